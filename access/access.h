@@ -1,0 +1,18 @@
+// Frame access: one decode run per frame request, and the pixel output.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/mpeg_info.h"
+
+// Decodes from the restart I-picture before firstFrame up to lastFrame,
+// delivering the frames of the window through the record's callback.
+void DecodeMPEG(MpegInfo *info);
+void SeekRestartPicture();
+void DecodeSequence(int32_t *frameNumber);
+
+// Pixel output (DecoderFrameOut is declared in decoder/decoder.h).
+void SendRGB(unsigned char *planes[3], int offset, int stride, int rows);
+void UpsampleVertical(const unsigned char *source, unsigned char *destination);
+void UpsampleHorizontal(const unsigned char *source, unsigned char *destination);
+void FreeColorPlanes();

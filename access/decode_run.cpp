@@ -1,0 +1,69 @@
+// The decode run: restart search, positioning and the sequence loop.
+
+#include <unistd.h>
+
+#include "access/access.h"
+#include "decoder/decoder.h"
+
+void SeekRestartPicture()
+{
+    MpegInfo *info = currentInfo;
+    int n = info->firstFrame;
+    int k = 0;
+    if (n >= 2) {
+        int a = n - 2;
+        while (a > 0 && info->picIndex[a].type != 'I')
+            a--;
+        k = a;
+    }
+    info->firstFrame = k;
+
+    int64_t picture = info->picIndex[k].offset;
+    // A system stream restarts at a pack start before the picture, so that
+    // the packet layer never begins inside a packet.
+    int64_t start = systemStream ? FindPackStartBefore(picture) : picture;
+    lseek(inputFd, start, SEEK_SET);
+    info->frameNumber = k;
+    DecoderInitInput();
+    DecoderRestartAt(picture);
+}
+
+void DecodeSequence(int32_t *frameNumber)
+{
+    MpegInfo *info = currentInfo;
+    int a = *frameNumber;
+    int i = 0;
+    DecoderBeginSequence();
+    for (;;) {
+        DecoderDecodePicture(a, i);
+        if (!secondFieldPending) {
+            a++;
+            i++;
+        }
+        if (!info->keepDecoding || DecoderReadHeaders() == 0)
+            break;
+    }
+    if (i > 0)
+        DecoderFlushLastFrame(a);
+    DecoderEndSequence();
+    *frameNumber = a;
+}
+
+void DecodeMPEG(MpegInfo *info)
+{
+    (void)info;
+    MpegInfo *record = currentInfo;
+    // No picture, or a frame the index does not hold: nothing to decode.
+    if (!record || !record->picIndex || record->picCount <= 0 || inputFd < 0 ||
+        record->firstFrame < 0 || record->firstFrame >= record->picCount)
+        return;
+    record->keepDecoding = 1;
+    SeekRestartPicture();
+    record->callback(-1, CallbackArg(record->firstFrame), nullptr);
+    DecoderReadHeaders();
+    while (record->keepDecoding) {
+        DecodeSequence(&record->frameNumber);
+        if (DecoderReadHeaders() != 1)
+            break;
+    }
+}

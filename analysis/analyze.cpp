@@ -1,0 +1,115 @@
+// AnalyzeMPEG: open, recognise, scan, and read the first headers.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "analysis/analysis.h"
+#include "analysis/scan_input.h"
+#include "analysis/scan_state.h"
+#include "decoder/decoder.h"
+
+MpegInfo *TheRecord();
+
+namespace {
+
+void SetMessage(MpegInfo *info, const char *text)
+{
+    snprintf(info->message, sizeof info->message, "%s", text);
+}
+
+void CloseInput()
+{
+    if (inputFd >= 0)
+        close(inputFd);
+    inputFd = -1;
+}
+
+}  // namespace
+
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
+{
+    MpegInfo *info = TheRecord();
+    currentInfo = info;
+    strncpy(info->path, path, sizeof info->path);
+    info->path[sizeof info->path - 1] = 0;
+    info->callback = callback;
+    info->picIndex = nullptr;
+    info->gopIndex = nullptr;
+    info->Clip = nullptr;
+    info->picCount = info->gopCount = 0;
+    info->picCapacity = info->gopCapacity = 0;
+    info->hasAudio = 0;
+    systemStream = 0;
+    info->message[0] = 0;
+    inputFd = -1;
+    // Nothing of the previous file's stream-level state carries over.
+    DecoderResetStreamState();
+    DecoderForgetSequenceHeaders();
+
+    ToggleLog();
+    info->outputMode = 9;
+
+    inputFd = open(path, O_RDONLY | O_CLOEXEC);
+    if (inputFd < 0) {
+        snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);
+        return info;
+    }
+    DecoderInitInput();
+    if (DecoderPeekBits(8) == 0x47) {
+        SetMessage(info, "Decoder currently does not parse transport streams");
+        CloseInput();
+        return info;
+    }
+    DecoderNextStartCode();
+    uint32_t first = DecoderPeekBits(32);
+    scanFirstOffset = DecoderInputOffset();
+    scanFirstCode = first;
+    if ((first == 0x1BA || first == 0x1E0) && scanFirstOffset >= 0) {
+        systemStream = 1;
+    } else if (first != 0x1B3 || scanFirstOffset < 0) {
+        // Also an empty file: the input then yields only sequence end codes.
+        SetMessage(info, "Unable to recognize stream type");
+        CloseInput();
+        return info;
+    }
+
+    info->picIndex = static_cast<PicEntry *>(indexAlloc(sizeof(PicEntry) * 171));
+    info->gopIndex = static_cast<int64_t *>(indexAlloc(sizeof(int64_t) * 11));
+    if (!info->picIndex || !info->gopIndex) {
+        SetMessage(info, "AnalyzeMPEG: Not enough memory");
+        CloseInput();
+        return info;
+    }
+    info->picCapacity = 171;
+    info->gopCapacity = 11;
+
+    switch (ScanStartCodes()) {
+    case -1:
+        SetMessage(info, "AnalyzeMPEG: Not enough memory");
+        CloseInput();
+        return info;
+    case -2:
+        SetMessage(info, " Missing Endcode");
+        break;
+    default:
+        break;
+    }
+
+    info->keepDecoding = 1;
+    lseek(inputFd, 0, SEEK_SET);
+    DecoderInitInput();
+
+    unsigned char *clip = static_cast<unsigned char *>(malloc(1024));
+    if (!clip)
+        DecoderError("Clip[] malloc failed\n");
+    info->Clip = clip + 384;
+    for (int i = -384; i < 640; i++)
+        info->Clip[i] = (unsigned char)(i < 0 ? 0 : i > 255 ? 255 : i);
+
+    DecoderInitIdct();
+    DecoderReadHeaders();
+    return info;
+}

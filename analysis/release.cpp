@@ -1,0 +1,29 @@
+// ReleaseMPEG: gives up a loaded stream so that the next can be analysed.
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "decoder/decoder.h"
+
+int ReleaseMPEG(MpegInfo *info)
+{
+    if (inputFd >= 0)
+        close(inputFd);
+    inputFd = -1;
+    free(info->picIndex);
+    free(info->gopIndex);
+    info->picIndex = nullptr;
+    info->gopIndex = nullptr;
+    info->picCount = info->gopCount = 0;
+    info->picCapacity = info->gopCapacity = 0;
+    if (info->Clip)
+        free(info->Clip - 384);
+    info->Clip = nullptr;
+    DecoderEndSequence();
+    FreeColorPlanes();
+    DecoderForgetSequenceHeaders();
+    ToggleLog();
+    return 0;
+}

@@ -1,0 +1,74 @@
+// ScanStartCodes: one sequential pass over the analysed file.
+
+#include <unistd.h>
+
+#include "analysis/analysis.h"
+#include "analysis/scan_state.h"
+#include "analysis/scan_input.h"
+#include "decoder/decoder.h"
+#include "decoder/raw_reader.h"
+#include "decoder/system_layer.h"
+
+int64_t scanFirstOffset;
+uint32_t scanFirstCode;
+
+namespace {
+
+constexpr size_t kBlock = 1u << 20;
+
+int ScanElementary(ScanState *s, RawReader *r)
+{
+    for (;;) {
+        if (!RawEnsure(r, 1))
+            return -2;
+        size_t n = RawAvail(r);
+        int result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
+        if (result <= 0)
+            return result;
+        RawSkip(r, n);
+    }
+}
+
+// Only the video payload is scanned; damaged packs and packets are
+// skipped up to the next start code.
+int ScanSystem(ScanState *s, RawReader *r)
+{
+    SystemLayer sys;
+    SystemInit(&sys, r, 0);
+    for (;;) {
+        const uint8_t *p;
+        int64_t off;
+        size_t n = SystemNextPayload(&sys, &p, &off, kBlock);
+        if (sys.sawAudio)
+            s->info->hasAudio = 1;
+        if (n == 0)
+            return sys.ended == SYSTEM_END_CODE ? 0 : -2;
+        int result = ScanSpan(s, p, n, off);
+        if (result <= 0)
+            return result;
+    }
+}
+
+}  // namespace
+
+int ScanStartCodes()
+{
+    MpegInfo *info = currentInfo;
+    info->picCount = 0;
+    info->gopCount = 0;
+    info->hasAudio = 0;
+
+    // An elementary stream is read from the byte after its first start code;
+    // a system stream from its first pack or packet, through the packet layer.
+    int64_t from = systemStream ? scanFirstOffset : scanFirstOffset + 4;
+    if (lseek(inputFd, from, SEEK_SET) < 0)
+        return -2;
+    RawReader r;
+    if (!RawOpen(&r, inputFd, kBlock))
+        return -1;
+    ScanState s;
+    ScanBegin(&s, info, scanFirstCode, scanFirstOffset, !systemStream);
+    int result = systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
+    RawClose(&r);
+    return result;
+}

@@ -1,0 +1,144 @@
+// One pass over the bytes. memchr finds the 0x01 of each start code prefix,
+// so ordinary bytes cost no more than the search; bytes near span edges and
+// the bytes taken after a GOP or picture start code go through the register.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/scan_state.h"
+#include "decoder/decoder.h"
+
+void *(*indexAlloc)(size_t bytes) = malloc;
+
+namespace {
+
+enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE };
+
+template <typename T>
+bool Grow(T **array, int32_t *capacity)
+{
+    if (*capacity > INT32_MAX / 2)
+        return false;
+    T *bigger = static_cast<T *>(indexAlloc(sizeof(T) * (size_t)*capacity * 2));
+    if (!bigger)
+        return false;
+    memcpy(bigger, *array, sizeof(T) * (size_t)*capacity);
+    free(*array);
+    *array = bigger;
+    *capacity *= 2;
+    return true;
+}
+
+char TypeLetter(uint8_t secondByte)
+{
+    switch ((secondByte >> 3) & 7) {
+    case 1: return 'I';
+    case 2: return 'P';
+    case 3: return 'B';
+    case 4: return 'D';
+    default: return '?';
+    }
+}
+
+// A start code ending in code, whose first byte lies at offset.
+int StartCode(ScanState *s, uint8_t code, int64_t offset)
+{
+    MpegInfo *info = s->info;
+    switch (code) {
+    case 0xB8:
+        if (info->gopCount == info->gopCapacity && !Grow(&info->gopIndex, &info->gopCapacity))
+            return -1;
+        info->gopIndex[info->gopCount] = offset;
+        s->skip = 4;
+        s->pending = PENDING_GOP;
+        break;
+    case 0xB9:
+        return 0;
+    case 0x00:
+        if (info->picCount == info->picCapacity && !Grow(&info->picIndex, &info->picCapacity))
+            return -1;
+        info->picIndex[info->picCount].offset = offset;
+        s->skip = 2;
+        s->pending = PENDING_PICTURE;
+        break;
+    case 0xB3:
+        DecoderNoteSequenceHeader(offset);
+        break;
+    case 0xC0:
+        if (s->countAudio)
+            info->hasAudio = 1;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void Taken(ScanState *s, uint8_t b)
+{
+    if (s->pending == PENDING_GOP) {
+        s->info->gopCount++;
+    } else if (s->pending == PENDING_PICTURE) {
+        s->info->picIndex[s->info->picCount].type = TypeLetter(b);
+        s->info->picCount++;
+    }
+    s->pending = PENDING_NONE;
+}
+
+}  // namespace
+
+void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio)
+{
+    s->info = info;
+    s->reg = firstCode;
+    s->skip = 0;
+    s->pending = PENDING_NONE;
+    for (int t = 0; t < 3; t++)
+        s->tail[t] = firstOffset + 1 + t;
+    s->countAudio = countAudio;
+}
+
+int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
+{
+    size_t i = 0;
+    int result = 1;
+    while (i < n && result > 0) {
+        if (s->skip || i < 3) {
+            uint8_t b = d[i];
+            s->reg = s->reg << 8 | b;
+            if (s->skip) {
+                if (--s->skip == 0)
+                    Taken(s, b);
+            } else if ((s->reg & 0xFFFFFF00u) == 0x100) {
+                int64_t first = i >= 3 ? base + (int64_t)i - 3 : s->tail[i];
+                result = StartCode(s, b, first);
+            }
+            i++;
+            continue;
+        }
+        // Candidates for the 0x01 lie at i - 1 ... n - 2, so that the code
+        // byte after it falls in this span at or after i.
+        const uint8_t *one = static_cast<const uint8_t *>(memchr(d + i - 1, 1, n - i));
+        if (!one) {
+            i = n;
+            s->reg = (uint32_t)d[n - 4] << 24 | (uint32_t)d[n - 3] << 16 | (uint32_t)d[n - 2] << 8 | d[n - 1];
+            break;
+        }
+        size_t j = (size_t)(one - d);
+        if (d[j - 1] == 0 && d[j - 2] == 0) {
+            uint8_t code = d[j + 1];
+            s->reg = 0x100u | code;
+            result = StartCode(s, code, base + (int64_t)j - 2);
+        } else {
+            s->reg = (uint32_t)d[j - 2] << 24 | (uint32_t)d[j - 1] << 16 | 1u << 8 | d[j + 1];
+        }
+        i = j + 2;
+    }
+    // Offsets of the last three bytes, for a start code that straddles spans.
+    int64_t old[3] = {s->tail[0], s->tail[1], s->tail[2]};
+    for (int t = 0; t < 3; t++) {
+        int64_t k = (int64_t)n - 3 + t;
+        s->tail[t] = k >= 0 ? base + k : old[3 + k];
+    }
+    return result;
+}

@@ -1,0 +1,12 @@
+// What header parsing tells the picture decoder adapter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Gives one unit's bytes to the picture decoder (ignored outside decode runs).
+void AdapterFeed(const uint8_t *unit, size_t length);
+// A picture header has been parsed; called before the header is fed.
+void AdapterPictureHeader();
+// True while units that begin before the restart picture are passed over.
+bool AdapterPassOver(int64_t unitOffset);

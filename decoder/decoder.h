@@ -1,0 +1,97 @@
+// The operations through which analysis, frame access and the demultiplexer
+// drive the MPEG video decoder: input, header parsing, picture decoding,
+// frame hand-out and the fatal-error hook.
+#pragma once
+
+#include <cstdint>
+
+// ---- input ----------------------------------------------------------------
+
+// The analysed file (opened by the analysis, repositioned by frame access,
+// read by the demultiplexer, closed by the release); -1 when not open.
+extern int inputFd;
+// 1 when the input is a system (program) stream: only the payload of video
+// stream 0xE0 reaches the decoder, and 0x000001B9 ends the input.
+extern int systemStream;
+
+// Empties the bit window and refills it from the descriptor's position.
+// Past the end of the input the window yields sequence end codes.
+void DecoderInitInput();
+uint32_t DecoderPeekBits(int n);  // n from 1 to 32; nothing consumed
+uint32_t DecoderGetBits(int n);
+void DecoderFlushBits(int n);
+// Byte-aligns and skips to the next 0x000001 prefix.
+void DecoderNextStartCode();
+// File offset of the byte that the window's next whole byte came from.
+int64_t DecoderInputOffset();
+
+// ---- headers --------------------------------------------------------------
+
+void DecoderInitIdct();
+// Reads sequence, extension and GOP headers up to and including a picture
+// header with its extensions (returns 1) or a sequence end code (returns 0).
+int DecoderReadHeaders();
+
+// Stream-level state from our own header parsing.
+struct DecoderStreamState {
+    int mpeg2;               // 1 once a sequence extension was parsed
+    int progressiveSequence; // 1 for MPEG-1
+    int chromaFormat;        // 1 = 4:2:0, 2 = 4:2:2, 3 = 4:4:4
+    int matrixCoefficients;  // last colour description; 5 for MPEG-1
+    int pictureCodingType;   // of the picture header read last: 1 I, 2 P, 3 B
+    int pictureStructure;    // 1 top field, 2 bottom field, 3 frame
+    int progressiveFrame;    // of the picture header read last
+    int topFieldFirst;
+    // Frame store geometry of the current sequence (set by DecoderBeginSequence).
+    int codedWidth, codedHeight, chromaWidth, chromaHeight;
+};
+extern DecoderStreamState decoderState;
+
+// Resets what a new file must not inherit from the file before it.
+void DecoderResetStreamState();
+
+// ---- decoding -------------------------------------------------------------
+
+// Positions decoding at the picture whose start code begins at pictureOffset:
+// the decoder is reset and primed with the sequence header in force there,
+// and input units that start before pictureOffset are passed over. Call after
+// the descriptor has been positioned and DecoderInitInput has run.
+void DecoderRestartAt(int64_t pictureOffset);
+
+void DecoderBeginSequence();
+void DecoderEndSequence();
+// n: frame number of this picture; k: frames completed before it in the run.
+void DecoderDecodePicture(int n, int k);
+void DecoderFlushLastFrame(int n);
+// 1 after the first field of a field pair, 0 otherwise.
+extern int secondFieldPending;
+
+// Implemented by the pixel output: one frame (or field) of a frame store.
+// offset and stride count luma samples; rows is the number of rows handed over.
+void DecoderFrameOut(unsigned char *planes[3], int offset, int stride, int rows, int n);
+// progressive_frame of the frame being handed out (selects the vertical filter).
+extern int handoutProgressiveFrame;
+
+// ---- system layer helpers --------------------------------------------------
+
+// The last pack start code that begins before pos (searching back 2048 bytes
+// at a time), or 0 when there is none.
+int64_t FindPackStartBefore(int64_t pos);
+
+// ---- fatal errors ---------------------------------------------------------
+
+// Shows text through the record's callback (-3, caption "Error") and ends
+// the process with status 1 (or calls decoderExitHook when one is set).
+[[noreturn]] void DecoderError(const char *text);
+// For fuzzing and tests: called instead of exit(1); must not return
+// (it throws). Null in the programs.
+extern void (*decoderExitHook)(int status);
+
+// ---- sequence headers met by the scan -------------------------------------
+
+// The scan notes where each sequence header starts, so that a decode run can
+// start with the sequence header in force at its restart picture.
+void DecoderNoteSequenceHeader(int64_t offset);
+void DecoderForgetSequenceHeaders();
+// Offset of the last sequence header before pos, or -1.
+int64_t DecoderSequenceHeaderBefore(int64_t pos);

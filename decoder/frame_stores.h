@@ -1,0 +1,20 @@
+// The three frame stores of a sequence run: backward and forward reference
+// and the auxiliary store for B-pictures, three planes each.
+#pragma once
+
+#include <cstdint>
+
+enum { STORE_BACKWARD = 0, STORE_FORWARD = 1, STORE_AUX = 2 };
+
+struct FrameStore {
+    uint8_t *planes[3];
+    int progressiveFrame;  // of the picture decoded into it
+};
+
+extern FrameStore frameStores[3];
+
+// Allocates the stores for the record's size when they are missing or too
+// small (fatal texts on failure); clears new stores to black.
+void EnsureFrameStores();
+void FreeFrameStores();
+bool FrameStoresExist();

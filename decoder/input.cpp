@@ -1,0 +1,209 @@
+// The decoder's input: the analysed file's bytes (or, for a system stream,
+// the payload of video stream 0xE0) in a FIFO with a 32-bit bit window.
+
+#include "decoder/input.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "decoder/decoder.h"
+#include "decoder/raw_reader.h"
+#include "decoder/system_layer.h"
+
+int inputFd = -1;
+int systemStream = 0;
+
+namespace {
+
+constexpr size_t kRawBlock = 256 * 1024;
+constexpr uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
+
+struct Segment {
+    size_t at;       // FIFO index of the segment's first byte
+    int64_t offset;  // its file offset; -1 past the end of the input
+};
+
+RawReader raw;
+bool rawOpen = false;
+SystemLayer sys;
+std::vector<uint8_t> fifo;
+size_t rd = 0;       // next unread byte
+int bitPos = 0;      // bits of fifo[rd] already consumed
+std::vector<Segment> segments;
+bool ended = false;
+
+void Append(const uint8_t *p, size_t n, int64_t offset)
+{
+    if (segments.empty() || segments.back().offset < 0 || offset < 0 ||
+        segments.back().offset + (int64_t)(fifo.size() - segments.back().at) != offset)
+        segments.push_back({fifo.size(), offset});
+    fifo.insert(fifo.end(), p, p + n);
+}
+
+void Compact()
+{
+    if (rd < (1u << 20) || rd < fifo.size() / 2)
+        return;
+    fifo.erase(fifo.begin(), fifo.begin() + (ptrdiff_t)rd);
+    size_t keep = 0;
+    for (size_t i = 0; i < segments.size(); i++)
+        if (i + 1 == segments.size() || segments[i + 1].at > rd)
+            segments[keep++] = segments[i];
+    segments.resize(keep);
+    for (Segment &s : segments) {
+        if (s.at < rd) {
+            if (s.offset >= 0)
+                s.offset += (int64_t)(rd - s.at);
+            s.at = 0;
+        } else {
+            s.at -= rd;
+        }
+    }
+    rd = 0;
+}
+
+// Appends the next piece of input; past the end, a sequence end code.
+void FillMore()
+{
+    if (!ended && rawOpen) {
+        if (systemStream) {
+            const uint8_t *p;
+            int64_t off;
+            size_t n = SystemNextPayload(&sys, &p, &off, kRawBlock);
+            if (n > 0) {
+                Append(p, n, off);
+                return;
+            }
+        } else if (RawEnsure(&raw, 1)) {
+            size_t n = RawAvail(&raw);
+            Append(RawPtr(&raw), n, RawOffset(&raw));
+            RawSkip(&raw, n);
+            return;
+        }
+        ended = true;
+    }
+    Append(kSequenceEnd, 4, -1);
+}
+
+void Ensure(size_t n)
+{
+    while (fifo.size() - rd < n)
+        FillMore();
+}
+
+int64_t OffsetAt(size_t index)
+{
+    for (size_t i = segments.size(); i-- > 0;)
+        if (segments[i].at <= index)
+            return segments[i].offset < 0 ? -1 : segments[i].offset + (int64_t)(index - segments[i].at);
+    return -1;
+}
+
+// Index of the next 0x000001 prefix at or after from (filling as needed),
+// or from + limit when none lies within limit bytes.
+size_t FindPrefix(size_t from, size_t limit)
+{
+    size_t i = from;
+    for (;;) {
+        Ensure(i - rd + 3);
+        const uint8_t *p = fifo.data();
+        size_t n = fifo.size();
+        while (i + 2 < n) {
+            const uint8_t *one = static_cast<const uint8_t *>(memchr(p + i + 2, 1, n - i - 2));
+            if (!one) {
+                i = n - 2;
+                break;
+            }
+            size_t j = (size_t)(one - p);
+            if (p[j - 1] == 0 && p[j - 2] == 0)
+                return j - 2;
+            i = j - 1;
+        }
+        if (i - from >= limit)
+            return from + limit;
+    }
+}
+
+}  // namespace
+
+void DecoderInitInput()
+{
+    if (rawOpen)
+        RawClose(&raw);
+    rawOpen = RawOpen(&raw, inputFd, kRawBlock);
+    SystemInit(&sys, &raw, 1);
+    fifo.clear();
+    segments.clear();
+    rd = 0;
+    bitPos = 0;
+    ended = false;
+}
+
+uint32_t DecoderPeekBits(int n)
+{
+    Ensure(5);
+    const uint8_t *p = fifo.data() + rd;
+    uint64_t v = (uint64_t)p[0] << 32 | (uint64_t)p[1] << 24 | (uint64_t)p[2] << 16 |
+                 (uint64_t)p[3] << 8 | p[4];
+    return (uint32_t)((v << bitPos) >> (40 - n)) ;
+}
+
+void DecoderFlushBits(int n)
+{
+    Ensure(5);
+    bitPos += n;
+    rd += (size_t)(bitPos >> 3);
+    bitPos &= 7;
+    Compact();
+}
+
+uint32_t DecoderGetBits(int n)
+{
+    uint32_t v = DecoderPeekBits(n);
+    DecoderFlushBits(n);
+    return v;
+}
+
+void DecoderNextStartCode()
+{
+    if (bitPos) {
+        rd++;
+        bitPos = 0;
+    }
+    for (;;) {
+        size_t at = FindPrefix(rd, kMaxUnit);
+        rd = at;
+        Compact();
+        if (fifo.size() - rd >= 3 && fifo[rd] == 0 && fifo[rd + 1] == 0 && fifo[rd + 2] == 1)
+            return;
+    }
+}
+
+int64_t DecoderInputOffset()
+{
+    Ensure(1);
+    return OffsetAt(rd);
+}
+
+const uint8_t *InputUnit(size_t *length)
+{
+    Ensure(4);
+    size_t next = FindPrefix(rd + 4, kMaxUnit - 4);
+    *length = next - rd;
+    return fifo.data() + rd;
+}
+
+void InputConsume(size_t n)
+{
+    Ensure(n);
+    rd += n;
+    bitPos = 0;
+    Compact();
+}
+
+int64_t InputUnitOffset()
+{
+    return OffsetAt(rd);
+}

@@ -1,0 +1,17 @@
+// Start-code units of the elementary video stream, for header parsing and
+// for feeding the picture decoder. A unit is a start code and the bytes up to
+// the next 0x000001 prefix.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The unit at the current (byte-aligned, start code) position. Its bytes
+// stay valid until the next input call; at most kMaxUnit bytes long.
+const uint8_t *InputUnit(size_t *length);
+void InputConsume(size_t n);
+// File offset of the current unit's first byte; -1 for the sequence end
+// codes that follow the end of the input.
+int64_t InputUnitOffset();
+
+constexpr size_t kMaxUnit = 8u << 20;

@@ -1,0 +1,290 @@
+// The picture decoder: libmpeg2 fed unit by unit, with our own frame stores
+// and our own bookkeeping of which store is handed out with which number.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include <inttypes.h>
+extern "C" {
+#include <mpeg2.h>
+}
+
+#include "analysis/mpeg_info.h"
+#include "decoder/adapter.h"
+#include "decoder/decoder.h"
+#include "decoder/frame_stores.h"
+#include "decoder/header_parse.h"
+#include "decoder/input.h"
+
+int secondFieldPending = 0;
+int handoutProgressiveFrame = 1;
+
+namespace {
+
+mpeg2dec_t *mpeg2 = nullptr;
+bool feeding = false;         // inside a decode run
+int64_t passOverBefore = -1;  // units starting before this offset are dropped
+size_t alreadyFed = 0;        // bytes of the next unit given to libmpeg2 early
+bool pictureDone = false;
+
+// Store roles; a reference picture goes into the older reference store.
+int olderRef = STORE_FORWARD, newerRef = STORE_BACKWARD;
+int currentStore = STORE_AUX;
+int currentIsB = 0;
+bool assigned = false;  // the decoder took a store for the current picture
+bool ownStores = true;  // false when libmpeg2's geometry disagrees with ours
+
+void SetBuf(int store)
+{
+    mpeg2_set_buf(mpeg2, frameStores[store].planes, &frameStores[store]);
+}
+
+void OnSequence()
+{
+    EnsureFrameStores();
+    const mpeg2_info_t *info = mpeg2_info(mpeg2);
+    const mpeg2_sequence_t *seq = info->sequence;
+    ownStores = seq && (int)seq->width <= decoderState.codedWidth &&
+                (int)seq->height <= decoderState.codedHeight &&
+                (int)seq->chroma_width <= decoderState.chromaWidth &&
+                (int)seq->chroma_height <= decoderState.chromaHeight;
+    if (!ownStores) {
+        // Never let the decoder write past our stores: it keeps its own.
+        mpeg2_custom_fbuf(mpeg2, 0);
+        return;
+    }
+    mpeg2_custom_fbuf(mpeg2, 1);
+    olderRef = STORE_FORWARD;
+    newerRef = STORE_BACKWARD;
+    SetBuf(STORE_FORWARD);
+    SetBuf(STORE_BACKWARD);
+}
+
+// Store roles follow the decoder's own view of the picture type, so that
+// they rotate exactly as its references do.
+void OnPicture()
+{
+    const mpeg2_picture_t *pic = mpeg2_info(mpeg2)->current_picture;
+    currentIsB = pic && (pic->flags & PIC_MASK_CODING_TYPE) == PIC_FLAG_CODING_TYPE_B;
+    if (currentIsB) {
+        currentStore = STORE_AUX;
+    } else {
+        currentStore = olderRef;
+        olderRef = newerRef;
+        newerRef = currentStore;
+    }
+    assigned = true;
+    if (ownStores)
+        SetBuf(currentStore);
+}
+
+void Pump(const uint8_t *p, size_t n)
+{
+    mpeg2_buffer(mpeg2, const_cast<uint8_t *>(p), const_cast<uint8_t *>(p) + n);
+    for (;;) {
+        switch (mpeg2_parse(mpeg2)) {
+        case STATE_BUFFER:
+            return;
+        case STATE_SEQUENCE:
+            OnSequence();
+            break;
+        case STATE_PICTURE:
+            OnPicture();
+            break;
+        case STATE_SLICE:
+        case STATE_SLICE_1ST:
+        case STATE_END:
+        case STATE_INVALID_END:
+            pictureDone = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void HandOut(int store, int n, int progressiveFrame)
+{
+    int height = currentInfo->height;
+    FrameStore &s = frameStores[store];
+    if (!s.planes[0])
+        return;
+    handoutProgressiveFrame = progressiveFrame;
+    // The pixel output reads width samples of each row handed over; a size
+    // that the stores were not made for gets no rows.
+    int rows = currentInfo->width <= decoderState.codedWidth && height <= decoderState.codedHeight ? height : 0;
+    int cw = decoderState.codedWidth;
+    if (decoderState.progressiveSequence || progressiveFrame) {
+        DecoderFrameOut(s.planes, 0, cw, rows, n);
+    } else {
+        DecoderFrameOut(s.planes, 0, 2 * cw, rows / 2, n);
+        DecoderFrameOut(s.planes, cw, 2 * cw, rows / 2, n);
+    }
+}
+
+bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
+
+bool Unusual(uint32_t code)
+{
+    uint8_t c = (uint8_t)code;
+    return c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c >= 0xB9;
+}
+
+}  // namespace
+
+void DecoderInitIdct()
+{
+    if (!mpeg2) {
+        // libmpeg2's integer IDCT, with its SIMD paths unless disabled for
+        // instrumented runs.
+        mpeg2_accel(getenv("ZUNT_NO_SIMD") ? 0 : MPEG2_ACCEL_DETECT);
+        mpeg2 = mpeg2_init();
+        if (!mpeg2)
+            DecoderError("decoder malloc failed\n");
+    }
+    feeding = false;
+    passOverBefore = -1;
+    alreadyFed = 0;
+    secondFieldPending = 0;
+}
+
+void AdapterFeed(const uint8_t *unit, size_t length)
+{
+    if (!feeding)
+        return;
+    size_t skip = alreadyFed < length ? alreadyFed : length;
+    alreadyFed = 0;
+    Pump(unit + skip, length - skip);
+}
+
+void AdapterPictureHeader()
+{
+    if (!secondFieldPending) {  // a second field shares its first field's store
+        assigned = false;
+        currentIsB = decoderState.pictureCodingType == 3;
+    }
+}
+
+bool AdapterPassOver(int64_t unitOffset)
+{
+    if (passOverBefore < 0)
+        return false;
+    if (unitOffset < passOverBefore)
+        return true;
+    passOverBefore = -1;
+    return false;
+}
+
+void DecoderRestartAt(int64_t pictureOffset)
+{
+    if (!mpeg2)
+        DecoderInitIdct();
+    off_t start = lseek(inputFd, 0, SEEK_CUR);
+    mpeg2_reset(mpeg2, 1);
+    feeding = true;
+    alreadyFed = 0;
+    secondFieldPending = 0;
+    pictureDone = false;
+
+    // Prime with the sequence header in force at the restart picture, read
+    // afresh so that a later sequence of the file starts with its own.
+    int64_t seq = DecoderSequenceHeaderBefore(pictureOffset);
+    if (seq >= 0) {
+        lseek(inputFd, systemStream ? FindPackStartBefore(seq + 4) : seq, SEEK_SET);
+        DecoderInitInput();
+        passOverBefore = seq;
+        for (bool first = true;; first = false) {
+            DecoderNextStartCode();
+            size_t n;
+            const uint8_t *u = InputUnit(&n);
+            int64_t at = InputUnitOffset();
+            uint8_t code = u[3];
+            if (at >= 0 && at < seq) {
+                InputConsume(n);
+                continue;
+            }
+            if (at < 0 || (first && code != 0xB3) || (!first && code != 0xB5 && code != 0xB2))
+                break;
+            // Parsed like any header (the record follows it), then fed.
+            ParseHeaderUnit(u, n);
+            Pump(u, n);
+            InputConsume(n);
+        }
+    }
+    lseek(inputFd, start, SEEK_SET);
+    DecoderInitInput();
+    passOverBefore = pictureOffset;
+}
+
+void DecoderBeginSequence()
+{
+    if (!decoderState.mpeg2) {
+        decoderState.progressiveSequence = 1;
+        decoderState.progressiveFrame = 1;
+        decoderState.pictureStructure = 3;
+        decoderState.chromaFormat = 1;
+        decoderState.matrixCoefficients = 5;
+    }
+    EnsureFrameStores();
+}
+
+void DecoderEndSequence()
+{
+    FreeFrameStores();
+}
+
+void DecoderDecodePicture(int n, int k)
+{
+    bool secondField = secondFieldPending != 0;
+    int progressiveFrame = decoderState.progressiveFrame;
+    bool field = decoderState.pictureStructure != 3;
+    pictureDone = false;
+
+    // Slices go to the decoder; then the first four bytes of the next unit,
+    // which make it finish the picture.
+    for (;;) {
+        DecoderNextStartCode();
+        size_t len;
+        const uint8_t *u = InputUnit(&len);
+        uint32_t code = 0x100u | u[3];
+        if (IsSlice(code)) {
+            if (feeding)
+                Pump(u, len);
+            InputConsume(len);
+            continue;
+        }
+        if (Unusual(code) && InputUnitOffset() >= 0) {
+            InputConsume(len);
+            continue;
+        }
+        if (feeding) {
+            Pump(u, 4);
+            alreadyFed = 4;
+        }
+        break;
+    }
+
+    if (assigned)
+        frameStores[currentStore].progressiveFrame = progressiveFrame;
+    if (field && !secondField) {
+        secondFieldPending = 1;
+        return;
+    }
+    secondFieldPending = 0;
+    if (k > 0) {
+        // This B-picture, or the reference decoded before this one (which a
+        // picture the decoder dropped did not displace).
+        int store = currentIsB ? STORE_AUX : assigned ? olderRef : newerRef;
+        HandOut(store, n - 1, frameStores[store].progressiveFrame);
+    }
+}
+
+void DecoderFlushLastFrame(int n)
+{
+    if (secondFieldPending)
+        return;
+    HandOut(newerRef, n - 1, decoderState.progressiveFrame);
+}

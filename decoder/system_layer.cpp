@@ -1,0 +1,194 @@
+#include "decoder/system_layer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "decoder/decoder.h"
+
+void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
+{
+    s->raw = raw;
+    s->fatal = fatal;
+    s->remaining = 0;
+    s->sawAudio = 0;
+    s->ended = SYSTEM_RUNNING;
+}
+
+int PacketHeaderSize(const uint8_t *h, size_t avail)
+{
+    if (avail < 1)
+        return -1;
+    if ((h[0] & 0xC0) == 0x80) {  // ISO/IEC 13818-1 PES header
+        if (avail < 3)
+            return -1;
+        return 3u + h[2] <= avail ? 3 + h[2] : -1;
+    }
+    size_t i = 0;
+    while (i < avail && h[i] == 0xFF)
+        i++;
+    if (i >= avail)
+        return -1;
+    if (h[i] >= 0x40) {  // STD buffer field
+        if (h[i] >= 0x80)
+            return -1;
+        i += 2;
+        if (i >= avail)
+            return -1;
+    }
+    uint8_t c = h[i];
+    size_t stamps;
+    if (c >= 0x30) {
+        if (c >= 0x40)
+            return -1;
+        stamps = 10;
+    } else if (c >= 0x20) {
+        stamps = 5;
+    } else if (c == 0x0F) {
+        stamps = 1;
+    } else {
+        return -1;
+    }
+    return i + stamps <= avail ? (int)(i + stamps) : -1;
+}
+
+// Skips to the next 0x000001 prefix in the raw input; false at the end.
+static bool SkipToPrefix(RawReader *r)
+{
+    for (;;) {
+        if (!RawEnsure(r, 3))
+            return false;
+        const uint8_t *p = RawPtr(r);
+        size_t n = RawAvail(r);
+        for (size_t i = 0; i + 2 < n;) {
+            const uint8_t *one = static_cast<const uint8_t *>(memchr(p + i + 2, 1, n - i - 2));
+            if (!one)
+                break;
+            size_t j = (size_t)(one - p);
+            if (p[j - 1] == 0 && p[j - 2] == 0) {
+                RawSkip(r, j - 2);
+                return true;
+            }
+            i = j - 1;
+        }
+        RawSkip(r, n - 2);  // the last two bytes may begin a prefix
+        if (!RawEnsure(r, 3))
+            return false;
+    }
+}
+
+static void Malformed(SystemLayer *s, const char *text)
+{
+    if (s->fatal)
+        DecoderError(text);
+    RawSkip(s->raw, 3);  // resynchronise at the next start code
+}
+
+size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, size_t limit)
+{
+    RawReader *r = s->raw;
+    while (s->ended == SYSTEM_RUNNING) {
+        if (s->remaining > 0) {
+            if (!RawEnsure(r, 1)) {
+                s->ended = SYSTEM_EOF;
+                break;
+            }
+            size_t n = (size_t)std::min<uint64_t>(std::min(RawAvail(r), limit), s->remaining);
+            *data = RawPtr(r);
+            *offset = RawOffset(r);
+            RawSkip(r, n);
+            s->remaining -= n;
+            return n;
+        }
+        if (!RawEnsure(r, 4)) {
+            s->ended = SYSTEM_EOF;
+            break;
+        }
+        const uint8_t *b = RawPtr(r);
+        if (b[0] != 0 || b[1] != 0 || b[2] != 1) {
+            // Padding between packs (zero bytes) or garbage: find the next start code.
+            if (!SkipToPrefix(r))
+                s->ended = SYSTEM_EOF;
+            continue;
+        }
+        uint8_t code = b[3];
+        if (code == 0xBA) {
+            if (!RawEnsure(r, 14)) {
+                s->ended = SYSTEM_EOF;
+                break;
+            }
+            b = RawPtr(r);
+            if ((b[4] & 0xC0) == 0x40)  // MPEG-2 pack header with its stuffing
+                RawSkip(r, 14 + (b[13] & 7));
+            else
+                RawSkip(r, 12);
+            continue;
+        }
+        if (code == 0xB9) {
+            s->ended = SYSTEM_END_CODE;
+            break;
+        }
+        if (code < 0xBB) {
+            if (s->fatal) {
+                char text[64];
+                snprintf(text, sizeof text, "Unexpected startcode %08x in system layer\n", 0x100u | code);
+                DecoderError(text);
+            }
+            RawSkip(r, 3);
+            continue;
+        }
+        if (!RawEnsure(r, 6)) {
+            s->ended = SYSTEM_EOF;
+            break;
+        }
+        b = RawPtr(r);
+        unsigned length = (unsigned)b[4] << 8 | b[5];
+        if (code == 0xC0)
+            s->sawAudio = 1;
+        if (code != 0xE0) {
+            RawSkip(r, 6 + (uint64_t)length);
+            continue;
+        }
+        size_t want = std::min<size_t>(6 + length, 6 + 300);
+        RawEnsure(r, want);
+        b = RawPtr(r);
+        size_t avail = std::min<size_t>(RawAvail(r), 6 + length) - 6;
+        int header = PacketHeaderSize(b + 6, avail);
+        if (header < 0) {
+            if (RawAvail(r) < want && r->state != 0) {  // cut off by the end of the file
+                s->ended = SYSTEM_EOF;
+                break;
+            }
+            Malformed(s, "Error in packet header\n");
+            continue;
+        }
+        RawSkip(r, 6 + (uint64_t)header);
+        s->remaining = length - (unsigned)header;
+    }
+    return 0;
+}
+
+int64_t FindPackStartBefore(int64_t pos)
+{
+    if (pos <= 4 || inputFd < 0)
+        return 0;
+    uint8_t block[2048 + 3];
+    // Windows of 2048 bytes going back; each also holds the 3 bytes after
+    // it, so that a code straddling two windows is tested once.
+    int64_t hi = pos - 4;  // highest position tested
+    while (hi >= 0) {
+        int64_t lo = hi >= 2047 ? hi - 2047 : 0;
+        size_t len = (size_t)(hi - lo) + 4;
+        ssize_t got = pread(inputFd, block, len, lo);
+        if (got < 4)
+            return 0;
+        for (int64_t s = std::min<int64_t>(hi, lo + got - 4); s >= lo; s--) {
+            const uint8_t *p = block + (s - lo);
+            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)
+                return s;
+        }
+        hi = lo - 1;
+    }
+    return 0;
+}

@@ -1,0 +1,571 @@
+#!/usr/bin/env python3
+"""Helpers for the ZUNT test fixtures (python3 standard library only).
+
+Sub-commands:
+  scan FILE            print what a video elementary stream contains
+  psplits FILE         print how many picture start codes of a system/program
+                       stream are split across two packets
+  demux FILE VOUT AOUT write the 0xE0 / 0xC0 payloads of a system/program stream
+  cutgop IN OUT N      copy an elementary stream starting at its N-th sequence
+                       header (0-based), used to make a stream that begins with
+                       an open GOP whose leading B-pictures lack their reference
+  describe DIR FILE... write DIR/<base>.ref for each FILE and print its line for
+                       expected.txt
+
+The .ref format and the expected.txt keys are described in
+tests/fixtures/README.md.
+"""
+
+import bisect
+import hashlib
+import os
+import subprocess
+import sys
+
+PICTYPE = {1: "I", 2: "P", 3: "B", 4: "D"}
+
+
+# --------------------------------------------------------------------------
+# Elementary video stream scan
+# --------------------------------------------------------------------------
+
+def start_codes(data):
+    """Yield (position, code) for every 00 00 01 xx in data."""
+    i = 0
+    n = len(data)
+    while True:
+        j = data.find(b"\x00\x00\x01", i)
+        if j < 0 or j + 3 >= n:
+            return
+        yield j, data[j + 3]
+        i = j + 3
+
+
+def be(data, pos, nbytes):
+    chunk = data[pos:pos + nbytes]
+    chunk = chunk + b"\x00" * (nbytes - len(chunk))
+    return int.from_bytes(chunk, "big")
+
+
+def scan_es(data):
+    """Parse the headers of an MPEG-1/MPEG-2 video elementary stream."""
+    info = {
+        "mpeg": 1,
+        "seqhdrs": 0,
+        "seqends": 0,
+        "gops": 0,
+        "closedgops": 0,
+        "brokenlinks": 0,
+        "pichdrs": 0,
+        "fields": 0,
+        "frames": [],        # coded order, one entry per frame: type letter
+        "sizes": [],         # distinct consecutive (w, h) of sequences
+        "chroma": 420,
+        "progressive_seq": None,
+        "colour": None,      # (primaries, transfer, matrix) if present
+        "display": None,     # (h, v) from sequence display extension
+        "tff": 0,            # pictures with top_field_first set
+        "rff": 0,
+        "altscan": 0,
+        "structs": set(),
+        "ends_with_seqend": data[-4:] == b"\x00\x00\x01\xb7",
+        "first_gop_closed": None,
+        "temporal_refs": [],
+    }
+    last = None            # code of the last header seen (for extensions)
+    cur_size = None
+    pending_field = None   # picture type of a first field waiting for its pair
+    pics = []              # list of dicts per picture header
+    for pos, code in start_codes(data):
+        p = pos + 4
+        if code == 0xB3:
+            info["seqhdrs"] += 1
+            w = (data[p] << 4) | (data[p + 1] >> 4)
+            h = ((data[p + 1] & 15) << 8) | data[p + 2]
+            cur_size = [w, h]
+            info["_pending_size"] = cur_size
+            last = code
+        elif code == 0xB5:
+            ext = data[p] >> 4
+            if ext == 1 and last == 0xB3:
+                info["mpeg"] = 2
+                v = be(data, p, 4)
+                info["progressive_seq"] = (v >> 19) & 1
+                cf = (v >> 17) & 3
+                info["chroma"] = {1: 420, 2: 422, 3: 444}.get(cf, 0)
+                hext = (v >> 15) & 3
+                vext = (v >> 13) & 3
+                cur_size[0] |= hext << 12
+                cur_size[1] |= vext << 12
+            elif ext == 2:
+                v = be(data, p, 8)  # 64 bits
+                colour_desc = (v >> 56) & 1
+                if colour_desc:
+                    prim = (v >> 48) & 255
+                    trc = (v >> 40) & 255
+                    mat = (v >> 32) & 255
+                    info["colour"] = (prim, trc, mat)
+                    rest = (v >> 0) & ((1 << 32) - 1)
+                    dh = (rest >> 18) & 0x3FFF
+                    dv = (rest >> 3) & 0x3FFF
+                else:
+                    rest = (v >> 24) & ((1 << 32) - 1)
+                    dh = (rest >> 18) & 0x3FFF
+                    dv = (rest >> 3) & 0x3FFF
+                info["display"] = (dh, dv)
+            elif ext == 8 and last == 0x00 and pics:
+                v = be(data, p, 5)  # 40 bits
+                st = (v >> 16) & 3
+                tff = (v >> 15) & 1
+                alt = (v >> 10) & 1
+                rff = (v >> 9) & 1
+                pics[-1]["struct"] = st
+                info["structs"].add(st)
+                info["tff"] += tff
+                info["rff"] += rff
+                info["altscan"] += alt
+        elif code == 0xB8:
+            info["gops"] += 1
+            v = be(data, p, 4)
+            closed = (v >> 6) & 1
+            broken = (v >> 5) & 1
+            info["closedgops"] += closed
+            info["brokenlinks"] += broken
+            if info["first_gop_closed"] is None:
+                info["first_gop_closed"] = closed
+            last = code
+        elif code == 0x00:
+            info["pichdrs"] += 1
+            tr = (data[p] << 2) | (data[p + 1] >> 6)
+            pt = (data[p + 1] >> 3) & 7
+            info["temporal_refs"].append(tr)
+            pics.append({"type": PICTYPE.get(pt, "?"), "struct": 3})
+            last = code
+        elif code == 0xB7:
+            info["seqends"] += 1
+            last = code
+        elif 0x01 <= code <= 0xAF:
+            pass  # slice
+        else:
+            last = code
+        # record size after the sequence extension (if any) has been applied
+        if code in (0x00, 0xB8) and "_pending_size" in info:
+            sz = tuple(info.pop("_pending_size"))
+            if not info["sizes"] or info["sizes"][-1] != sz:
+                info["sizes"].append(sz)
+    if "_pending_size" in info:
+        sz = tuple(info.pop("_pending_size"))
+        if not info["sizes"] or info["sizes"][-1] != sz:
+            info["sizes"].append(sz)
+    for pic in pics:
+        if pic["struct"] == 3:
+            if pending_field is not None:
+                raise ValueError("unpaired field picture")
+            info["frames"].append(pic["type"])
+        else:
+            info["fields"] += 1
+            if pending_field is None:
+                pending_field = pic["type"]
+            else:
+                info["frames"].append(pending_field)
+                pending_field = None
+    if pending_field is not None:
+        raise ValueError("stream ends with a lone field picture")
+    return info
+
+
+# --------------------------------------------------------------------------
+# System / program stream demultiplexing
+# --------------------------------------------------------------------------
+
+def demux(data):
+    """Split an MPEG-1 system or MPEG-2 program stream into its payloads.
+
+    Returns a dict with the video (0xE0) and audio (0xC0) payloads, the
+    payload start offsets of each video packet, packet sizes and other facts.
+    """
+    out = {
+        "video": bytearray(),
+        "audio": bytearray(),
+        "vbounds": [],        # offsets in video payload where a packet starts
+        "packs": 0,
+        "mpeg2packs": 0,
+        "maxpacket": 0,       # largest PES packet (start code .. end), bytes
+        "maxvpayload": 0,
+        "streams": set(),
+        "junk": 0,            # bytes skipped between structures (e.g. zeros)
+        "zerojunk": True,
+        "ends_with_end": data[-4:] == b"\x00\x00\x01\xb9",
+        "end_codes": 0,
+        "errors": [],
+    }
+    i = 0
+    n = len(data)
+    while i < n:
+        j = data.find(b"\x00\x00\x01", i)
+        if j < 0:
+            out["junk"] += n - i
+            if data[i:].strip(b"\x00"):
+                out["zerojunk"] = False
+            break
+        if j > i:
+            out["junk"] += j - i
+            if data[i:j].strip(b"\x00"):
+                out["zerojunk"] = False
+        if j + 3 >= n:
+            break
+        code = data[j + 3]
+        if code == 0xBA:
+            out["packs"] += 1
+            if (data[j + 4] >> 6) == 1:
+                out["mpeg2packs"] += 1
+                stuff = data[j + 13] & 7
+                i = j + 14 + stuff
+            else:
+                i = j + 12
+        elif code == 0xB9:
+            out["end_codes"] += 1
+            i = j + 4
+        elif code >= 0xBB:
+            length = be(data, j + 4, 2)
+            body = data[j + 6:j + 6 + length]
+            i = j + 6 + length
+            out["streams"].add(code)
+            out["maxpacket"] = max(out["maxpacket"], 6 + length)
+            if 0xC0 <= code <= 0xEF:
+                k = payload_offset(body)
+                if k is None:
+                    out["errors"].append("bad packet header at %d" % j)
+                    continue
+                payload = body[k:]
+                if code == 0xE0:
+                    out["vbounds"].append(len(out["video"]))
+                    out["video"] += payload
+                    out["maxvpayload"] = max(out["maxvpayload"], len(payload))
+                elif code == 0xC0:
+                    out["audio"] += payload
+        else:
+            out["errors"].append("unexpected start code %02X at %d" % (code, j))
+            i = j + 4
+    return out
+
+
+def payload_offset(body):
+    """Offset of the payload inside a packet body (after the length field)."""
+    if not body:
+        return 0
+    if (body[0] >> 6) == 2:             # MPEG-2 PES header
+        if len(body) < 3:
+            return None
+        return 3 + body[2]
+    k = 0                               # MPEG-1 packet header
+    while k < len(body) and body[k] == 0xFF:
+        k += 1
+    if k < len(body) and (body[k] >> 6) == 1:
+        k += 2
+    if k >= len(body):
+        return None
+    t = body[k] >> 4
+    if t == 2:
+        return k + 5
+    if t == 3:
+        return k + 10
+    if body[k] == 0x0F:
+        return k + 1
+    return None
+
+
+def split_start_codes(video, bounds):
+    """Start codes in the video payload whose 4 bytes span a packet boundary.
+
+    Returns a list of (payload offset, code, bytes before the boundary)."""
+    res = []
+    for pos, code in start_codes(bytes(video)):
+        k = bisect.bisect_right(bounds, pos)
+        if k < len(bounds) and bounds[k] <= pos + 3:
+            res.append((pos, code, bounds[k] - pos))
+    return res
+
+
+# --------------------------------------------------------------------------
+# FFmpeg reference
+# --------------------------------------------------------------------------
+
+def run(cmd):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE).stdout
+
+
+def ffmpeg_decode(path, pix_fmt):
+    return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                "-threads", "1", "-i", path, "-map", "0:v:0",
+                "-fps_mode", "passthrough", "-autoscale", "0",
+                "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
+
+
+def ffprobe_frames(path):
+    txt = run(["ffprobe", "-v", "error", "-threads", "1",
+               "-select_streams", "v:0", "-show_entries",
+               "frame=pict_type,width,height", "-of", "csv=p=0", path])
+    frames = []
+    for line in txt.decode().splitlines():
+        parts = [x for x in line.split(",") if x]
+        if len(parts) < 3:
+            continue
+        frames.append((int(parts[0]), int(parts[1]), parts[2]))
+    return frames
+
+
+def ffmpeg_copy(path, what, fmt):
+    return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                "-i", path, "-map", "0:%s:0" % what, "-c", "copy",
+                "-f", fmt, "-"])
+
+
+def plane_sizes(w, h, chroma):
+    if chroma == 420:
+        cw, ch = (w + 1) // 2, (h + 1) // 2
+    elif chroma == 422:
+        cw, ch = (w + 1) // 2, h
+    else:
+        cw, ch = w, h
+    return [(w, h), (cw, ch), (cw, ch)]
+
+
+def block_means(plane, pw, ph):
+    """8x8 block means of a pw x ph plane (bytes, stride pw), rounded
+    half up: (sum + n/2) / n with integer division."""
+    bw = (pw + 7) // 8
+    bh = (ph + 7) // 8
+    out = bytearray(bw * bh)
+    for by in range(bh):
+        y0 = by * 8
+        y1 = min(y0 + 8, ph)
+        sums = [0] * bw
+        for y in range(y0, y1):
+            row = plane[y * pw:(y + 1) * pw]
+            for bx in range(bw):
+                sums[bx] += sum(row[bx * 8:bx * 8 + 8])
+        rows = y1 - y0
+        for bx in range(bw):
+            cols = min(8, pw - bx * 8)
+            cnt = rows * cols
+            out[by * bw + bx] = (sums[bx] + cnt // 2) // cnt
+    return bytes(out)
+
+
+def make_ref(raw, sizes_per_frame, chroma):
+    """Build the .ref bytes. sizes_per_frame: list of (w, h) in display order.
+    A new segment (text header line) starts wherever the size changes."""
+    segs = []
+    for wh in sizes_per_frame:
+        if segs and segs[-1][0] == wh:
+            segs[-1][1] += 1
+        else:
+            segs.append([wh, 1])
+    out = bytearray()
+    off = 0
+    for (w, h), count in segs:
+        out += b"ZREF1 %d %d %d %d\n" % (w, h, chroma, count)
+        planes = plane_sizes(w, h, chroma)
+        fsize = sum(pw * ph for pw, ph in planes)
+        for _ in range(count):
+            frame = raw[off:off + fsize]
+            if len(frame) != fsize:
+                raise ValueError("short raw frame")
+            po = 0
+            for pw, ph in planes:
+                out += block_means(frame[po:po + pw * ph], pw, ph)
+                po += pw * ph
+            off += fsize
+    if off != len(raw):
+        raise ValueError("raw video has %d extra bytes" % (len(raw) - off))
+    return bytes(out), segs
+
+
+def split_sequences(data):
+    """Split an elementary stream after each sequence end code."""
+    parts = []
+    start = 0
+    for pos, code in start_codes(data):
+        if code == 0xB7:
+            parts.append(data[start:pos + 4])
+            start = pos + 4
+    if data[start:].strip(b"\x00"):
+        parts.append(data[start:])
+    return parts
+
+
+def md5(b):
+    return hashlib.md5(bytes(b)).hexdigest()
+
+
+def describe(outdir, path, log):
+    name = os.path.basename(path)
+    base = os.path.splitext(name)[0]
+    data = open(path, "rb").read()
+    kind = "ps" if data[:4] == b"\x00\x00\x01\xba" else "es"
+    kv = [("kind", kind)]
+    notes = []
+    dm = None
+    if kind == "ps":
+        dm = demux(data)
+        video = bytes(dm["video"])
+        audio = bytes(dm["audio"])
+        if dm["errors"]:
+            notes.append("demux errors: %s" % dm["errors"][:3])
+    else:
+        video = data
+        audio = b""
+    info = scan_es(video)
+    w, h = info["sizes"][0]
+    kv += [("mpeg", info["mpeg"]), ("width", w), ("height", h),
+           ("chroma", info["chroma"])]
+    if len(info["sizes"]) > 1:
+        kv.append(("sizes", ",".join("%dx%d" % s for s in info["sizes"])))
+    frames = info["frames"]
+    kv += [("pics", len(frames)), ("I", frames.count("I")),
+           ("P", frames.count("P")), ("B", frames.count("B"))]
+    if info["fields"]:
+        kv.append(("fields", info["fields"]))
+    kv += [("gops", info["gops"]), ("closed", info["closedgops"]),
+           ("seqhdrs", info["seqhdrs"]), ("seqends", info["seqends"]),
+           ("vend", 1 if info["ends_with_seqend"] else 0)]
+    if info["mpeg"] == 2:
+        kv.append(("progseq", info["progressive_seq"]))
+        st = info["structs"]
+        kv.append(("struct", "field" if st and 3 not in st else
+                   ("mixed" if len(st) > 1 else "frame")))
+        kv.append(("tff", info["tff"]))
+        if info["colour"]:
+            kv.append(("colour", "%d,%d,%d" % info["colour"]))
+        if info["display"]:
+            kv.append(("display", "%dx%d" % info["display"]))
+    if kind == "ps":
+        kv.append(("audio", 1 if 0xC0 in dm["streams"] else 0))
+        kv.append(("maxpkt", dm["maxpacket"]))
+        kv.append(("packs", dm["packs"]))
+        kv.append(("psend", 1 if dm["ends_with_end"] else 0))
+        kv.append(("zeropad", dm["junk"] if dm["zerojunk"] else -1))
+        splits = split_start_codes(video, dm["vbounds"])
+        kv.append(("splits", len(splits)))
+        kv.append(("psplits", sum(1 for s in splits if s[1] == 0x00)))
+        vm, am = md5(video), md5(audio)
+        vfmt = "mpeg2video" if info["mpeg"] == 2 else "mpeg1video"
+        fv = ffmpeg_copy(path, "v", vfmt)
+        agree = md5(fv) == vm
+        if 0xC0 in dm["streams"]:
+            fa = ffmpeg_copy(path, "a", "mp2")
+            agree = agree and md5(fa) == am
+            if md5(fa) != am:
+                notes.append("ffmpeg audio copy differs: %d vs %d bytes"
+                             % (len(fa), len(audio)))
+        if md5(fv) != vm:
+            notes.append("ffmpeg video copy differs: %d vs %d bytes"
+                         % (len(fv), len(video)))
+        kv.append(("vmd5", vm))
+        if 0xC0 in dm["streams"]:
+            kv.append(("amd5", am))
+        kv.append(("ffagree", 1 if agree else 0))
+        for s in splits:
+            if s[1] == 0x00:
+                notes.append("picture start code split at video payload "
+                             "offset %d after %d byte(s)" % (s[0], s[2]))
+    else:
+        kv.append(("audio", 0))
+        kv.append(("md5", md5(data)))
+    # FFmpeg decode
+    pix = {420: "yuv420p", 422: "yuv422p", 444: "yuv444p"}[info["chroma"]]
+    probe = ffprobe_frames(path)
+    raw = ffmpeg_decode(path, pix)
+    ref, segs = make_ref(raw, [(a, b) for a, b, _ in probe], info["chroma"])
+    nframes = sum(c for _, c in segs)
+    parts = split_sequences(data) if kind == "es" else [data]
+    if len(parts) > 1:
+        # Several sequences, each closed by a sequence end code. FFmpeg
+        # loses the last picture of a sequence when the next one changes
+        # size, so the reference is the concatenation of separate decodes
+        # of each sequence; "ffframes" records what a whole-file decode gives.
+        raw2 = b""
+        probe2 = []
+        tmp = os.path.join(outdir, ".part.tmp")
+        try:
+            for part in parts:
+                with open(tmp, "wb") as f:
+                    f.write(part)
+                probe2 += ffprobe_frames(tmp)
+                raw2 += ffmpeg_decode(tmp, pix)
+        finally:
+            if os.path.exists(tmp):
+                os.remove(tmp)
+        ref2, segs2 = make_ref(raw2, [(a, b) for a, b, _ in probe2],
+                               info["chroma"])
+        n2 = sum(c for _, c in segs2)
+        if ref2 != ref:
+            notes.append("whole-file decode (%d frames) differs from the "
+                         "per-sequence decodes (%d frames); using the latter"
+                         % (nframes, n2))
+            kv.append(("ffframes", nframes))
+        ref, segs, nframes, probe = ref2, segs2, n2, probe2
+    kv.append(("frames", nframes))
+    ptypes = [t for _, _, t in probe]
+    if nframes != len(frames):
+        notes.append("ffmpeg decodes %d frames, stream has %d"
+                     % (nframes, len(frames)))
+    for t in "IPB":
+        if ptypes.count(t) != frames.count(t):
+            notes.append("ffprobe %s count %d vs scan %d"
+                         % (t, ptypes.count(t), frames.count(t)))
+    kv.append(("ffprobe", "".join(ptypes)))
+    with open(os.path.join(outdir, base + ".ref"), "wb") as f:
+        f.write(ref)
+    line = name + " " + " ".join("%s=%s" % (k, v) for k, v in kv)
+    for n in notes:
+        log.write("%s: %s\n" % (name, n))
+    return line
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    cmd = argv[1]
+    if cmd == "scan":
+        data = open(argv[2], "rb").read()
+        if data[:4] == b"\x00\x00\x01\xba":
+            dm = demux(data)
+            data = bytes(dm["video"])
+            print("demux:", {k: v for k, v in dm.items()
+                             if k not in ("video", "audio", "vbounds")})
+            print("splits:", split_start_codes(data, dm["vbounds"])[:20])
+        info = scan_es(data)
+        for k, v in info.items():
+            if k == "frames":
+                v = "".join(v)
+            print("%s: %s" % (k, v))
+    elif cmd == "psplits":
+        dm = demux(open(argv[2], "rb").read())
+        sp = split_start_codes(bytes(dm["video"]), dm["vbounds"])
+        print(sum(1 for x in sp if x[1] == 0x00))
+    elif cmd == "demux":
+        dm = demux(open(argv[2], "rb").read())
+        open(argv[3], "wb").write(dm["video"])
+        open(argv[4], "wb").write(dm["audio"])
+    elif cmd == "cutgop":
+        data = open(argv[2], "rb").read()
+        n = int(argv[4])
+        seqs = [p for p, c in start_codes(data) if c == 0xB3]
+        open(argv[3], "wb").write(data[seqs[n]:])
+    elif cmd == "describe":
+        outdir = argv[2]
+        for path in argv[3:]:
+            print(describe(outdir, path, sys.stderr))
+            sys.stdout.flush()
+    else:
+        print(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

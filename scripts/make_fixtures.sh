@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# (Re)creates every stream in tests/fixtures/ plus expected.txt and the
+# .ref files (block means of FFmpeg's decode). Deterministic: running it
+# twice gives byte-identical files. Needs ffmpeg, mjpegtools and python3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+OUT=$ROOT/tests/fixtures
+TOOLS=$ROOT/scripts/fixture_tools.py
+
+need=""
+command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
+command -v mpeg2enc >/dev/null 2>&1 || need="$need mjpegtools"
+command -v mplex >/dev/null 2>&1 || need="$need mjpegtools"
+command -v python3 >/dev/null 2>&1 || need="$need python3"
+if [ -n "$need" ]; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    $SUDO apt-get update
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y $need
+fi
+
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+mkdir -p "$OUT"
+rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ref "$OUT"/expected.txt
+
+FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
+# Note: a later -flags replaces an earlier one, so every video encode passes
+# +bitexact inside its single -flags option.
+BX=(-fflags +bitexact -flags:a +bitexact)
+
+# testsrc2 video source: src SIZE SECONDS [RATE]
+src() { echo "testsrc2=size=$1:rate=${3:-25}:duration=$2"; }
+# 440 Hz sine, 44.1 kHz
+sine() { echo "sine=frequency=440:sample_rate=44100:duration=$1"; }
+
+# MPEG-1 video (encoder is single-threaded: the slice layout would otherwise
+# depend on the number of CPUs).
+M1=(-c:v mpeg1video -threads 1 -sc_threshold 1000000000)
+M2=(-c:v mpeg2video -threads 1 -sc_threshold 1000000000)
+
+# ---------------------------------------------------------------- MPEG-1 ES
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M1[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +cgop+bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_closed.m1v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M1[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_open.m1v"
+# The same open-GOP stream cut at its second sequence header: it starts with
+# an open GOP whose leading B-pictures reference a picture that is not there.
+python3 "$TOOLS" cutgop "$OUT/m1_open.m1v" "$OUT/m1_opencut.m1v" 1
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M1[@]}" -b:v 300k -g 12 -bf 0 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_nob.m1v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M1[@]}" -q:v 6 -g 1 -bf 0 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_intra.m1v"
+
+# ----------------------------------------------------- MPEG-1 system streams
+for ps in 1024 2048 4096 8192; do
+    "${FF[@]}" -f lavfi -i "$(src 176x144 2)" -f lavfi -i "$(sine 2)" \
+        -map 0:v -map 1:a "${M1[@]}" -b:v 400k -g 12 -bf 2 -flags +cgop+bitexact \
+        -c:a mp2 -b:a 128k -ac 2 "${BX[@]}" -packetsize $ps \
+        -f mpeg "$OUT/ps1_p$ps.mpg"
+done
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M1[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +cgop+bitexact "${BX[@]}" -f mpeg "$OUT/ps1_noaudio.mpg"
+
+# ---------------------------------------------------- MPEG-2 program stream
+# 2048-byte packs. Step through a fixed list of bitrates (so the choice is
+# deterministic) until a picture start code is split across two packs.
+found=0
+for br in $(seq 1000 20 2600); do
+    "${FF[@]}" -f lavfi -i "$(src 720x576 1)" -f lavfi -i "$(sine 1)" \
+        -map 0:v -map 1:a "${M2[@]}" -b:v ${br}k -maxrate 4000k -bufsize 1835008 \
+        -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 -flags +bitexact "${BX[@]}" \
+        -f vob "$OUT/ps2_vob.mpg"
+    if [ "$(python3 "$TOOLS" psplits "$OUT/ps2_vob.mpg")" -gt 0 ]; then
+        echo "ps2_vob.mpg: picture start code split with -b:v ${br}k" >&2
+        found=1
+        break
+    fi
+done
+[ $found = 1 ] || echo "WARNING: ps2_vob.mpg has no split picture start code" >&2
+
+# ---------------------------------------------------------------- MPEG-2 ES
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_prog.m2v"
+# Interlaced content: 50 fps source woven into 25 fps frames, so the two
+# fields of a frame show different moments.
+"${FF[@]}" -f lavfi -i "$(src 352x288 1 50),tinterlace=mode=interleave_top,setfield=tff" \
+    "${M2[@]}" -b:v 1500k -g 12 -bf 2 -flags +ilme+ildct+bitexact -top 1 -alternate_scan 1 \
+    "${BX[@]}" -f mpeg2video "$OUT/m2_tff.m2v"
+"${FF[@]}" -f lavfi -i "$(src 352x288 1 50),tinterlace=mode=interleave_bottom,setfield=bff" \
+    "${M2[@]}" -b:v 1500k -g 12 -bf 2 -flags +ilme+ildct+bitexact -top 0 \
+    "${BX[@]}" -f mpeg2video "$OUT/m2_bff.m2v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -pix_fmt yuv422p -profile:v 0 \
+    -b:v 500k -g 12 -bf 2 -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_422.m2v"
+"${FF[@]}" -f lavfi -i "$(src 360x240 1)" "${M2[@]}" -b:v 600k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_360x240.m2v"
+"${FF[@]}" -f lavfi -i "$(src 350x200 1)" "${M2[@]}" -b:v 600k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_350x200.m2v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
+    -colorspace bt709 -color_primaries bt709 -color_trc bt709 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_bt709.m2v"
+
+# ------------------------------------------------------------- mjpegtools
+# Interlaced frame pictures from mpeg2enc (-I 1: field/frame motion and DCT
+# decisions per macroblock). Per-field encoding (-I 2, field pictures)
+# crashes in the Debian 12 build of mpeg2enc (SIGSEGV in field motion
+# estimation), so field pictures are made by fixture_tools.py fieldpics.
+"${FF[@]}" -f lavfi -i "$(src 352x288 1 50),tinterlace=mode=interleave_top,setfield=tff" \
+    -pix_fmt yuv420p -field_order tt -f yuv4mpegpipe "$TMP/intl.y4m"
+mpeg2enc -v 0 -f 3 -I 1 -b 1500 -M 0 -o "$OUT/mj_intl.m2v" < "$TMP/intl.y4m"
+# VCD: mpeg2enc -f 1 + mplex -f 1 (sectors padded with zero bytes).
+"${FF[@]}" -f lavfi -i "$(src 352x288 2)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/vcd.y4m"
+mpeg2enc -v 0 -f 1 -M 0 -o "$TMP/vcd.m1v" < "$TMP/vcd.y4m"
+"${FF[@]}" -f lavfi -i "$(sine 2)" -c:a mp2 -b:a 224k -ac 2 "${BX[@]}" -f mp2 "$TMP/vcd.mp2"
+mplex -v 0 -f 1 -o "$OUT/mj_vcd.mpg" "$TMP/vcd.m1v" "$TMP/vcd.mp2"
+
+# ------------------------------------------------- concatenated sequences
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M1[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +cgop+bitexact "${BX[@]}" -f mpeg1video "$TMP/a.m1v"
+"${FF[@]}" -f lavfi -i "testsrc=size=176x144:rate=25:duration=1" "${M1[@]}" -b:v 300k \
+    -g 12 -bf 2 -flags +cgop+bitexact "${BX[@]}" -f mpeg1video "$TMP/b.m1v"
+"${FF[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=1" "${M1[@]}" -b:v 900k \
+    -g 12 -bf 2 -flags +cgop+bitexact "${BX[@]}" -f mpeg1video "$TMP/c.m1v"
+# FFmpeg's elementary streams do not end with a sequence end code: append
+# one (00 00 01 B7) to each part before concatenating.
+seqend() { printf '\000\000\001\267'; }
+{ cat "$TMP/a.m1v"; seqend; cat "$TMP/b.m1v"; seqend; } > "$OUT/cat_same.m1v"
+{ cat "$TMP/a.m1v"; seqend; cat "$TMP/c.m1v"; seqend; } > "$OUT/cat_grow.m1v"
+
+# ------------------------------------------- expected values and references
+cd "$OUT"
+{
+    echo "# ZUNT fixture expectations, written by scripts/make_fixtures.sh."
+    echo "# One line per file: name key=value ... (see README.md)."
+    python3 "$TOOLS" describe "$OUT" \
+        m1_closed.m1v m1_open.m1v m1_opencut.m1v m1_nob.m1v m1_intra.m1v \
+        ps1_p1024.mpg ps1_p2048.mpg ps1_p4096.mpg ps1_p8192.mpg ps1_noaudio.mpg \
+        ps2_vob.mpg \
+        m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \
+        m2_350x200.m2v m2_bt709.m2v mj_intl.m2v mj_vcd.mpg \
+        cat_same.m1v cat_grow.m1v
+    python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
+} > expected.txt 2> "$TMP/notes.txt"
+cat "$TMP/notes.txt" >&2
+ls -l "$OUT"
+du -sh "$OUT"
