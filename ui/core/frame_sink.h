@@ -1,0 +1,37 @@
+// The user interface's end of the host callback, without a window system:
+// delivered pixels are assembled into FrameBuffer, one frame after another.
+// The window program shows frames and message boxes through the two hooks.
+#pragma once
+
+#include "analysis/mpeg_info.h"
+
+// Blue, green, red per pixel; rows top to bottom, packed without padding.
+// Null until the first run after a load (-1), freed by -4.
+extern unsigned char *FrameBuffer;
+extern unsigned char *FrameCursor;  // where the next pixel goes
+extern int PixelColumn;             // pixels stored in the current row
+extern int PixelRow;                // complete rows stored in the current frame
+extern int FrameCounter;            // number of the frame being assembled
+extern int FrameToShow;             // set by -2
+
+// The size FrameBuffer was made for. It follows the record's size at the
+// start of every run and of every frame, so a later sequence of another
+// size gets a buffer of its own size; a frame never writes past the end.
+extern int FrameBufferWidth;
+extern int FrameBufferHeight;
+
+// The callback handed to AnalyzeMPEG: -1 starts a run (text = first frame
+// number), -2 sets FrameToShow, -3 shows a message box (text, caption),
+// -4 frees FrameBuffer, codes >= 0 are pixels (red; green and blue in the
+// pointer arguments). Codes below -4 are ignored. Always returns 0.
+int FrameSinkCallback(int code, char *text, const char *caption);
+
+// Called when frame number `frame` is complete in FrameBuffer and equals
+// FrameToShow (FrameBufferWidth x FrameBufferHeight pixels). The hook may
+// change FrameToShow, e.g. to collect a series of frames.
+extern void (*FrameShownHook)(int frame);
+// Called for -3: show text with caption and an OK button.
+extern void (*MessageBoxHook)(const char *text, const char *caption);
+
+// Frees FrameBuffer (as -4 does); for the window's destruction.
+void FreeFrameBuffer();
