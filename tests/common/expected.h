@@ -1,0 +1,58 @@
+// tests/fixtures/expected.txt: one line per fixture, "name key=value ...".
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zunt_test {
+
+struct Fixture {
+    std::string name;
+    std::map<std::string, std::string> values;
+
+    bool Has(const std::string &key) const { return values.count(key) != 0; }
+    std::string Get(const std::string &key) const
+    {
+        auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+    long Int(const std::string &key, long otherwise = -1) const
+    {
+        return Has(key) ? std::stol(Get(key)) : otherwise;
+    }
+    // The committed file: the fixtures folder, or the samples folder for the sample clip.
+    std::string Path() const
+    {
+        std::string fixture = std::string(ZUNT_FIXTURES) + "/" + name;
+        if (std::ifstream(fixture).good())
+            return fixture;
+        return std::string(ZUNT_SAMPLES) + "/" + name;
+    }
+};
+
+inline std::vector<Fixture> LoadFixtures()
+{
+    std::vector<Fixture> all;
+    std::ifstream in(std::string(ZUNT_FIXTURES) + "/expected.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        Fixture f;
+        words >> f.name;
+        std::string kv;
+        while (words >> kv) {
+            size_t eq = kv.find('=');
+            if (eq != std::string::npos)
+                f.values[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        all.push_back(f);
+    }
+    return all;
+}
+
+}  // namespace zunt_test
