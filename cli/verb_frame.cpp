@@ -1,0 +1,118 @@
+// zunt-cli frame / frames: decode runs exactly as a click on a line of the
+// frame list starts them, assembled by the frame sink and saved as TGA.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "cli/verbs.h"
+#include "ui/core/frame_sink.h"
+#include "ui/core/tga_writer.h"
+
+namespace {
+
+const char *outputPath;   // frame: the file; frames: the folder
+bool series;              // frames: one file per frame
+int lastWanted;
+int framesWritten;
+bool writeFailed;
+
+bool ParseFrame(const char *text, int *value)
+{
+    char *end;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (!*text || *end || errno || v < 0 || v > 0x7FFFFFFF)
+        return false;
+    *value = (int)v;
+    return true;
+}
+
+void Save(int frame)
+{
+    std::string path = outputPath;
+    if (series) {
+        char name[16];
+        snprintf(name, sizeof name, "/%06d.tga", frame);
+        path += name;
+    }
+    int error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth, FrameBufferHeight);
+    if (error) {
+        fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), strerror(error));
+        writeFailed = true;
+        currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
+        return;
+    }
+    framesWritten++;
+    if (series && frame < lastWanted)
+        FrameSinkCallback(-2, CallbackArg(frame + 1), nullptr);
+}
+
+// Decodes frames first to last (lines of the file) and saves each.
+int Run(const char *file, const char *firstText, const char *lastText)
+{
+    int first, last;
+    if (!ParseFrame(firstText, &first) || !ParseFrame(lastText, &last)) {
+        fprintf(stderr, "zunt-cli: a frame number is a whole number from 0 on\n");
+        return 2;
+    }
+    if (first > last) {
+        fprintf(stderr, "zunt-cli: FIRST (%d) is after LAST (%d)\n", first, last);
+        return 2;
+    }
+    MpegInfo *info = AnalyzeForVerb(file);
+    if (!info) {
+        ReleaseMPEG(currentInfo);
+        return 1;
+    }
+    if (info->message[0] == ' ')
+        fprintf(stderr, "%s\n", info->message);
+    int status = 0;
+    if (last >= info->picCount) {
+        fprintf(stderr, "zunt-cli: frame %d is not a line of %s (it has %d, numbered from 0)\n",
+                last, file, info->picCount);
+        status = 1;
+    } else {
+        lastWanted = last;
+        FrameShownHook = Save;
+        // What a click on a line does: the frame to show, the window, the run.
+        FrameSinkCallback(-2, CallbackArg(first), nullptr);
+        info->firstFrame = first;
+        info->lastFrame = last;
+        DecodeMPEG(info);
+        int expected = last - first + 1;
+        if (writeFailed) {
+            status = 1;
+        } else if (framesWritten < expected) {
+            fprintf(stderr, "zunt-cli: %s ended before frame %d\n", file, first + framesWritten);
+            status = 1;
+        }
+    }
+    ReleaseMPEG(info);
+    FrameSinkCallback(-4, nullptr, nullptr);
+    return status;
+}
+
+int RunFrame(char **args)
+{
+    outputPath = args[2];
+    series = false;
+    return Run(args[0], args[1], args[1]);
+}
+
+int RunFrames(char **args)
+{
+    outputPath = args[3];
+    series = true;
+    return Run(args[0], args[1], args[2]);
+}
+
+}  // namespace
+
+static RegisterVerb frame_verb({"frame", "FILE N OUT.tga", "save frame N as a TGA image", 3, RunFrame});
+static RegisterVerb frames_verb({"frames", "FILE FIRST LAST DIR", "save frames FIRST to LAST as DIR/NNNNNN.tga",
+                                 4, RunFrames});
