@@ -1,0 +1,82 @@
+// zunt-cli info and list, run as a script would run them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/run_command.h"
+#include "common/stream_builder.h"
+
+using namespace zunt_test;
+
+namespace {
+
+std::string Cli(const std::string &args) { return std::string(ZUNT_CLI) + " " + args; }
+std::string Sample() { return Quote(std::string(ZUNT_SAMPLES) + "/sample.mpg"); }
+
+TEST(CliInfo, PrintsTheRecordsFieldsInOrder)
+{
+    CommandResult r = RunCommand(Cli("info " + Sample()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "message:  Missing Endcode\n"
+              "systemStream: 1\n"
+              "width: 352\n"
+              "height: 288\n"
+              "frameRate: 25.000000\n"
+              "bitRate: 104857200\n"
+              "picCount: 100\n"
+              "gopCount: 10\n"
+              "hasAudio: 1\n");
+}
+
+TEST(CliInfo, ErrorsGoToStandardErrorWithStatusOne)
+{
+    TempDir dir;
+    CommandResult r = RunCommand(Cli("info " + Quote(dir.File("none.mpg"))));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "message: Base layer input file " + dir.File("none.mpg") + " not found\n");
+    EXPECT_EQ(r.err, "Base layer input file " + dir.File("none.mpg") + " not found\n");
+    r = RunCommand(Cli("info " + Quote(dir.Write("ts.mpg", {0x47, 0, 0}))));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "message: Decoder currently does not parse transport streams\n");
+}
+
+TEST(CliList, OneLabelPerPictureAndTheWarningOnStandardError)
+{
+    CommandResult r = RunCommand(Cli("list " + Sample()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, " Missing Endcode\n");
+    EXPECT_EQ(r.out.substr(0, 51), "00000:I  0:00:00\n00001:P  0:00:01\n00002:B  0:00:02\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100);
+    EXPECT_NE(r.out.find("\n00099:B  0:03:24\n"), std::string::npos);
+}
+
+TEST(CliList, ZeroFrameRateShowsZeroTimes)
+{
+    TempDir dir;
+    std::string clip = dir.Write("z.m1v", Cat({SequenceHeader(176, 144, 0), Gop(), Picture(1), Picture(2)}));
+    CommandResult r = RunCommand(Cli("list " + Quote(clip)));
+    EXPECT_EQ(r.out, "00000:I  0:00:00\n00001:P  0:00:00\n");
+}
+
+TEST(CliUsage, MistakesExitWithStatusTwo)
+{
+    for (const char *args : {"", "frobnicate x", "info", "info a b", "list"}) {
+        CommandResult r = RunCommand(Cli(args));
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+    CommandResult help = RunCommand(Cli("--help"));
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("info"), std::string::npos);
+}
+
+TEST(CliInfo, CreatesNoLogFile)
+{
+    TempDir dir;
+    RunCommand("cd " + Quote(dir.path()) + " && " + Cli("info " + Sample()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("protokol.txt")));
+}
+
+}  // namespace
