@@ -5,6 +5,10 @@ Sub-commands:
   scan FILE            print what a video elementary stream contains
   psplits FILE         print how many picture start codes of a system/program
                        stream are split across two packets
+  fieldpics RAW W H N OUT [MODEL]
+                       write an MPEG-2 field-picture stream from N yuv420p
+                       frames (see fieldpics()); MODEL gets the frames a
+                       decoder must output (exact, DC-only coding)
   demux FILE VOUT AOUT write the 0xE0 / 0xC0 payloads of a system/program stream
   cutgop IN OUT N      copy an elementary stream starting at its N-th sequence
                        header (0-based), used to make a stream that begins with
@@ -120,6 +124,8 @@ def scan_es(data):
                 alt = (v >> 10) & 1
                 rff = (v >> 9) & 1
                 pics[-1]["struct"] = st
+                if info.get("first_struct") is None:
+                    info["first_struct"] = st
                 info["structs"].add(st)
                 info["tff"] += tff
                 info["rff"] += rff
@@ -437,6 +443,10 @@ def describe(outdir, path, log):
         kv.append(("struct", "field" if st and 3 not in st else
                    ("mixed" if len(st) > 1 else "frame")))
         kv.append(("tff", info["tff"]))
+        kv.append(("altscan", info["altscan"]))
+        if st and 3 not in st:
+            kv.append(("firstfield",
+                       "top" if info["first_struct"] == 1 else "bottom"))
         if info["colour"]:
             kv.append(("colour", "%d,%d,%d" % info["colour"]))
         if info["display"]:
@@ -524,6 +534,170 @@ def describe(outdir, path, log):
         log.write("%s: %s\n" % (name, n))
     return line
 
+# --------------------------------------------------------------------------
+# Field-picture stream writer (mpeg2enc's per-field mode crashes here)
+# --------------------------------------------------------------------------
+
+class BitWriter:
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, n):
+        for i in range(n - 1, -1, -1):
+            self.bits.append((value >> i) & 1)
+
+    def put_str(self, s):
+        self.bits.extend(1 if c == "1" else 0 for c in s)
+
+    def align(self):
+        while len(self.bits) % 8:
+            self.bits.append(0)
+
+    def start(self, code):
+        self.align()
+        self.put(0x000001, 24)
+        self.put(code, 8)
+
+    def data(self):
+        self.align()
+        out = bytearray()
+        b = self.bits
+        for i in range(0, len(b), 8):
+            v = 0
+            for x in b[i:i + 8]:
+                v = (v << 1) | x
+            out.append(v)
+        return bytes(out)
+
+
+DC_LUMA = ["100", "00", "01", "101", "110", "1110", "11110", "111110",
+           "1111110", "11111110", "111111110", "111111111"]
+DC_CHROMA = ["00", "01", "10", "110", "1110", "11110", "111110", "1111110",
+             "11111110", "111111110", "1111111110", "1111111111"]
+
+
+def put_dc(bw, diff, table):
+    size = abs(diff).bit_length()
+    bw.put_str(table[size])
+    if size:
+        bw.put(diff if diff > 0 else diff + (1 << size) - 1, size)
+    bw.put_str("10")  # end of block (intra_vlc_format 0)
+
+
+def field_plane(plane, w, h, parity):
+    return b"".join(plane[y * w:(y + 1) * w] for y in range(parity, h, 2))
+
+
+def fieldpics(raw, w, h, nframes, gop=12):
+    """Write an MPEG-2 stream of field pictures (4:2:0, top field first).
+
+    Each frame: a top field and a bottom field picture. The top field is an
+    I-picture at the start of each GOP, otherwise a P-picture; the bottom
+    field is always a P-picture. In P fields, alternate macroblock rows
+    (which ones changes every frame) are intra coded (DC only) and the
+    others are "motion compensated, not coded" with a zero vector from
+    field 0 (the top field): for the top field that is the previous frame's
+    top field, for the bottom field it is the top field of the same frame.
+    Intra blocks carry only their DC, i.e. the 8x8 block mean of the source
+    field. Returns (stream bytes, list of decoded frames predicted by this
+    model as yuv420p bytes)."""
+    assert w % 16 == 0 and h % 32 == 0
+    cw, ch = w // 2, h // 2
+    fh = h // 2
+    mbw, mbh = w // 16, fh // 16
+    fsize = w * h + 2 * cw * ch
+    bw = BitWriter()
+    # sequence header + sequence extension
+    bw.start(0xB3)
+    bw.put(w, 12); bw.put(h, 12); bw.put(1, 4); bw.put(3, 4)
+    bw.put(5000, 18); bw.put(1, 1); bw.put(112, 10); bw.put(0, 1)
+    bw.put(0, 1); bw.put(0, 1)
+    bw.start(0xB5)
+    bw.put(1, 4); bw.put(0x48, 8); bw.put(0, 1); bw.put(1, 2)
+    bw.put(0, 2); bw.put(0, 2); bw.put(0, 12); bw.put(1, 1); bw.put(0, 8)
+    bw.put(1, 1); bw.put(0, 2); bw.put(0, 5)
+    model = []
+    prev_top = None  # model of the previous frame's top field (3 planes)
+    for k in range(nframes):
+        frame = raw[k * fsize:(k + 1) * fsize]
+        planes = [frame[:w * h], frame[w * h:w * h + cw * ch],
+                  frame[w * h + cw * ch:]]
+        if k % gop == 0:
+            bw.start(0xB8)
+            secs, pics = divmod(k, 25)
+            bw.put(0, 1); bw.put(0, 5); bw.put(0, 6); bw.put(1, 1)
+            bw.put(secs, 6); bw.put(pics, 6); bw.put(1, 1); bw.put(0, 1)
+        dec_fields = []
+        for parity in (0, 1):
+            src = [field_plane(planes[0], w, h, parity),
+                   field_plane(planes[1], cw, ch, parity),
+                   field_plane(planes[2], cw, ch, parity)]
+            intra_pic = parity == 0 and k % gop == 0
+            ref = None
+            if not intra_pic:
+                ref = dec_fields[0] if parity == 1 else prev_top
+            bw.start(0x00)
+            bw.put(k % gop, 10); bw.put(1 if intra_pic else 2, 3)
+            bw.put(0xFFFF, 16)
+            if not intra_pic:
+                bw.put(0, 1); bw.put(7, 3)
+            bw.put(0, 1)
+            bw.start(0xB5)
+            bw.put(8, 4)
+            bw.put(0xFFFF if intra_pic else 0x11FF, 16)
+            bw.put(0, 2); bw.put(1 + parity, 2)
+            bw.put(0, 10)
+            out = [bytearray(len(p)) for p in src]
+            for row in range(mbh):
+                mc_row = (not intra_pic) and (row + k) % 2 == 1
+                bw.start(row + 1)
+                bw.put(8, 5); bw.put(0, 1)
+                pred = [128, 128, 128]
+                for col in range(mbw):
+                    bw.put_str("1")
+                    if mc_row:
+                        bw.put_str("001")   # MC, not coded
+                        bw.put_str("01")    # field prediction
+                        bw.put(0, 1)        # reference: top field
+                        bw.put_str("11")    # zero vector
+                        for pi, (pw, bs) in enumerate(((w, 16), (cw, 8),
+                                                       (cw, 8))):
+                            for y in range(row * bs, row * bs + bs):
+                                a = y * pw + col * bs
+                                out[pi][a:a + bs] = ref[pi][a:a + bs]
+                        continue
+                    bw.put_str("1" if intra_pic else "00011")
+                    blocks = [(0, col * 16, row * 16), (0, col * 16 + 8, row * 16),
+                              (0, col * 16, row * 16 + 8),
+                              (0, col * 16 + 8, row * 16 + 8),
+                              (1, col * 8, row * 8), (2, col * 8, row * 8)]
+                    for pi, x0, y0 in blocks:
+                        pw = w if pi == 0 else cw
+                        s_ = 0
+                        for y in range(y0, y0 + 8):
+                            s_ += sum(src[pi][y * pw + x0:y * pw + x0 + 8])
+                        dc = (s_ + 32) // 64
+                        pk = 0 if pi == 0 else pi
+                        put_dc(bw, dc - pred[pk],
+                               DC_LUMA if pi == 0 else DC_CHROMA)
+                        pred[pk] = dc
+                        for y in range(y0, y0 + 8):
+                            out[pi][y * pw + x0:y * pw + x0 + 8] = bytes([dc]) * 8
+            dec_fields.append(out)
+        prev_top = dec_fields[0]
+        # weave the two decoded fields into a frame
+        fr = bytearray()
+        for pi, (pw, ph) in enumerate(((w, h), (cw, ch), (cw, ch))):
+            plane = bytearray(pw * ph)
+            for y in range(ph):
+                f = dec_fields[y % 2][pi]
+                plane[y * pw:(y + 1) * pw] = f[(y // 2) * pw:(y // 2 + 1) * pw]
+            fr += plane
+        model.append(bytes(fr))
+    bw.start(0xB7)
+    return bw.data(), model
+
+
 
 def main(argv):
     if len(argv) < 2:
@@ -543,6 +717,13 @@ def main(argv):
             if k == "frames":
                 v = "".join(v)
             print("%s: %s" % (k, v))
+    elif cmd == "fieldpics":
+        w, h, n = int(argv[3]), int(argv[4]), int(argv[5])
+        raw = open(argv[2], "rb").read()
+        stream, model = fieldpics(raw, w, h, n)
+        open(argv[6], "wb").write(stream)
+        if len(argv) > 7:
+            open(argv[7], "wb").write(b"".join(model))
     elif cmd == "psplits":
         dm = demux(open(argv[2], "rb").read())
         sp = split_start_codes(bytes(dm["video"]), dm["vbounds"])

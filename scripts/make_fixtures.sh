@@ -23,7 +23,7 @@ fi
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"
-rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ref "$OUT"/expected.txt
+rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ref "$OUT"/expected.txt "$OUT"/notes.txt
 
 FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 # Note: a later -flags replaces an earlier one, so every video encode passes
@@ -64,21 +64,17 @@ done
     -flags +cgop+bitexact "${BX[@]}" -f mpeg "$OUT/ps1_noaudio.mpg"
 
 # ---------------------------------------------------- MPEG-2 program stream
-# 2048-byte packs. Step through a fixed list of bitrates (so the choice is
-# deterministic) until a picture start code is split across two packs.
-found=0
-for br in $(seq 1000 20 2600); do
-    "${FF[@]}" -f lavfi -i "$(src 720x576 1)" -f lavfi -i "$(sine 1)" \
-        -map 0:v -map 1:a "${M2[@]}" -b:v ${br}k -maxrate 4000k -bufsize 1835008 \
-        -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 -flags +bitexact "${BX[@]}" \
-        -f vob "$OUT/ps2_vob.mpg"
-    if [ "$(python3 "$TOOLS" psplits "$OUT/ps2_vob.mpg")" -gt 0 ]; then
-        echo "ps2_vob.mpg: picture start code split with -b:v ${br}k" >&2
-        found=1
-        break
-    fi
-done
-[ $found = 1 ] || echo "WARNING: ps2_vob.mpg has no split picture start code" >&2
+# 2048-byte packs, 720x576 (testsrc2 drawn at 360x288 and scaled up, which
+# keeps the stream small). The video/audio bitrates were chosen by trying a
+# grid of them until a picture start code is split across two packs (about
+# 1 in 200 combinations here); the check below makes sure it still is.
+"${FF[@]}" -f lavfi -i "$(src 360x288 1),scale=720:576:flags=bilinear" -f lavfi -i "$(sine 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 820k -maxrate 4000k -bufsize 1835008 \
+    -g 12 -bf 2 -c:a mp2 -b:a 256k -ac 2 -flags +bitexact "${BX[@]}" \
+    -f vob "$OUT/ps2_vob.mpg"
+if [ "$(python3 "$TOOLS" psplits "$OUT/ps2_vob.mpg")" -eq 0 ]; then
+    echo "WARNING: ps2_vob.mpg has no split picture start code" >&2
+fi
 
 # ---------------------------------------------------------------- MPEG-2 ES
 "${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
@@ -109,6 +105,17 @@ done
 "${FF[@]}" -f lavfi -i "$(src 352x288 1 50),tinterlace=mode=interleave_top,setfield=tff" \
     -pix_fmt yuv420p -field_order tt -f yuv4mpegpipe "$TMP/intl.y4m"
 mpeg2enc -v 0 -f 3 -I 1 -b 1500 -M 0 -o "$OUT/mj_intl.m2v" < "$TMP/intl.y4m"
+# Field pictures written by fixture_tools.py (DC-only intra blocks plus
+# zero-vector field prediction, see fieldpics() there). Its own model of the
+# decoded frames must match FFmpeg's decode exactly.
+"${FF[@]}" -f lavfi -i "$(src 352x288 1 50),tinterlace=mode=interleave_top" \
+    -f rawvideo -pix_fmt yuv420p "$TMP/fld.yuv"
+python3 "$TOOLS" fieldpics "$TMP/fld.yuv" 352 288 25 "$OUT/fld_dc.m2v" "$TMP/fld_model.yuv"
+"${FF[@]}" -threads 1 -i "$OUT/fld_dc.m2v" -fps_mode passthrough -f rawvideo \
+    -pix_fmt yuv420p "$TMP/fld_dec.yuv"
+cmp -s "$TMP/fld_model.yuv" "$TMP/fld_dec.yuv" ||
+    echo "WARNING: fld_dc.m2v: FFmpeg's decode differs from the model" >&2
+
 # VCD: mpeg2enc -f 1 + mplex -f 1 (sectors padded with zero bytes).
 "${FF[@]}" -f lavfi -i "$(src 352x288 2)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/vcd.y4m"
 mpeg2enc -v 0 -f 1 -M 0 -o "$TMP/vcd.m1v" < "$TMP/vcd.y4m"
@@ -138,10 +145,10 @@ cd "$OUT"
         ps1_p1024.mpg ps1_p2048.mpg ps1_p4096.mpg ps1_p8192.mpg ps1_noaudio.mpg \
         ps2_vob.mpg \
         m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \
-        m2_350x200.m2v m2_bt709.m2v mj_intl.m2v mj_vcd.mpg \
+        m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
         cat_same.m1v cat_grow.m1v
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
-} > expected.txt 2> "$TMP/notes.txt"
-cat "$TMP/notes.txt" >&2
+} > expected.txt 2> notes.txt
+cat notes.txt >&2
 ls -l "$OUT"
 du -sh "$OUT"
