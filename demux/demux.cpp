@@ -1,0 +1,212 @@
+// DemuxMPEG: one pass over the loaded file through a fixed window; the
+// payload of video stream 0xE0 and audio stream 0xC0 goes to two files.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/mpeg_info.h"
+#include "decoder/decoder.h"
+#include "demux/demux.h"
+#include "demux/packet_header.h"
+
+namespace {
+
+constexpr int kWindow = 4096;
+
+const char kNoFile[] = "no file available";
+const char kNoAudio[] = "file contains no audio";
+const char kVideoCreate[] = "video create error";
+const char kAudioCreate[] = "audio create error";
+const char kNoSystemStartCode[] = "No SYSTEM_START_CODE";
+const char kBadHeader[] = "Error in packet header";
+const char kBadAfterStd[] = "Error 2 in packet header\n";
+const char kBadTimeStamp[] = "Error 3in packet header";
+const char kOverwrite[] = "output file would overwrite the source file";
+const char kReadError[] = "read error in the source file";
+const char kCutHeader[] = "file ends inside a unit header";
+const char kVideoWrite[] = "video write error";
+const char kAudioWrite[] = "audio write error";
+
+unsigned char window[kWindow];
+int fill;      // valid bytes at the window's start
+bool atEnd;    // the file has no more bytes
+char videoPath[kOutputPathSize];
+char audioPath[kOutputPathSize];
+
+// Reads until fill reaches limit or the file ends; a short read is no end.
+bool Fill(int limit)
+{
+    while (fill < limit && !atEnd) {
+        ssize_t n = read(inputFd, window + fill, (size_t)(limit - fill));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            atEnd = true;
+        fill += (int)n;
+    }
+    return true;
+}
+
+void Consume(int n)
+{
+    fill -= n;
+    memmove(window, window + n, (size_t)fill);
+}
+
+bool Write(FILE *out, const unsigned char *bytes, int n)
+{
+    return n == 0 || fwrite(bytes, 1, (size_t)n, out) == (size_t)n;
+}
+
+// The part of a unit beyond the window: copied to out (dropped when out is
+// null) as it is read, so packets of any valid length are consumed whole.
+// A file that ends first ends the unit there.
+const char *PassRest(int rest, FILE *out, const char *writeError)
+{
+    while (rest > 0 && !atEnd) {
+        fill = 0;
+        if (!Fill(rest < kWindow ? rest : kWindow))
+            return kReadError;
+        if (out && !Write(out, window, fill))
+            return writeError;
+        rest -= fill;
+    }
+    fill = 0;
+    return nullptr;
+}
+
+// mplex pads sectors with zero bytes between units: they are skipped up to
+// the next 00 00 01. Returns false when something else stands there.
+bool SkipZeros()
+{
+    int k = 0;
+    while (k < fill && window[k] == 0)
+        k++;
+    if (k == fill) {
+        // Two zeros may begin the prefix that the next read completes.
+        Consume(atEnd || k < 2 ? k : k - 2);
+        return true;
+    }
+    if (k < 2 || window[k] != 0x01)
+        return false;
+    Consume(k - 2);
+    return true;
+}
+
+const char *Split(FILE *video, FILE *audio)
+{
+    for (;;) {
+        if (!Fill(kWindow))
+            return kReadError;
+        if (fill == 0)
+            return nullptr;
+        if (window[0] == 0 && !(fill >= 3 && window[1] == 0 && window[2] == 1)) {
+            if (!SkipZeros())
+                return kNoSystemStartCode;
+            continue;
+        }
+        if (fill < 4)
+            return kCutHeader;
+        int32_t code = (int32_t)ReadBigEndian(window, 4);
+        if (code == 0x1B9)
+            return nullptr;
+        if (code == 0x1BA) {
+            // Always the 12-byte MPEG-1 pack header.
+            if (fill < 12)
+                return kCutHeader;
+            Consume(12);
+            continue;
+        }
+        if (code < 0x1BB)
+            return kNoSystemStartCode;
+        if (fill < 6)
+            return kCutHeader;
+        int size = 6 + (int)ReadBigEndian(window + 4, 2);
+        int inWindow = size < fill ? size : fill;
+        FILE *out = code == 0x1E0 ? video : code == 0x1C0 ? audio : nullptr;
+        const char *writeError = out == video ? kVideoWrite : kAudioWrite;
+        if (out) {
+            int payload = 0;
+            switch (ParsePacketHeader(window, inWindow, &payload)) {
+            case HeaderResult::ok:
+                break;
+            case HeaderResult::badByte:
+                return kBadHeader;
+            case HeaderResult::badAfterStd:
+                return kBadAfterStd;
+            case HeaderResult::badTimeStamp:
+                return kBadTimeStamp;
+            case HeaderResult::cut:
+                // Only a file that ends inside the header is cut; a packet
+                // shorter than its header is malformed.
+                return size > fill && atEnd ? kCutHeader : kBadHeader;
+            }
+            if (!Write(out, window + payload, inWindow - payload))
+                return writeError;
+        }
+        Consume(inWindow);
+        if (size > inWindow) {
+            if (const char *error = PassRest(size - inWindow, out, writeError))
+                return error;
+        }
+    }
+}
+
+// Outputs whose names equal the source's would empty the file being read.
+bool WouldOverwriteSource(const char *source)
+{
+    if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
+        return true;
+    // Links can still lead an output name to the source.
+    struct stat in;
+    if (fstat(inputFd, &in) != 0)
+        return false;
+    auto same = [&in](const char *path) {
+        struct stat out;
+        return stat(path, &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+    };
+    return same(videoPath) || same(audioPath);
+}
+
+}  // namespace
+
+const char *DemuxMPEG()
+{
+    if (!currentInfo)
+        return kNoFile;
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
+    const char *source = currentInfo->path;
+    MakeOutputPath(videoPath, source, "m1v");
+    MakeOutputPath(audioPath, source, "mp3");
+    if (WouldOverwriteSource(source))
+        return kOverwrite;
+    // Checked before anything is created: a closed descriptor yields no files.
+    if (lseek(inputFd, 0, SEEK_SET) != 0)
+        return kReadError;
+
+    FILE *video = fopen(videoPath, "wb+");
+    if (!video)
+        return kVideoCreate;
+    FILE *audio = fopen(audioPath, "wb+");
+    if (!audio) {
+        fclose(video);
+        return kAudioCreate;
+    }
+    fill = 0;
+    atEnd = false;
+    const char *result = Split(video, audio);
+    // A full disk may show only when the buffers are flushed.
+    bool videoClosed = fclose(video) == 0;
+    bool audioClosed = fclose(audio) == 0;
+    if (!result && !videoClosed)
+        result = kVideoWrite;
+    if (!result && !audioClosed)
+        result = kAudioWrite;
+    return result;
+}

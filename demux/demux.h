@@ -1,0 +1,22 @@
+// Splitting the loaded MPEG-1 system stream into its video and audio
+// elementary streams, written beside the source.
+#pragma once
+
+#include <cstdint>
+
+// Null when the whole file was split, otherwise a constant text saying why not.
+const char *DemuxMPEG();
+
+// Longest source path the record holds, and the room an output path needs.
+constexpr int kSourcePathMax = 159;
+constexpr int kOutputPathSize = kSourcePathMax + 5;  // "." + 3 letters + NUL
+
+// dest (kOutputPathSize bytes): source with the extension of its own file
+// name replaced by extension (3 letters), or extension appended when the
+// name has none. Sources longer than kSourcePathMax are cut there.
+void MakeOutputPath(char *dest, const char *source, const char *extension);
+// True when source's own extension is extension, in any case.
+bool HasExtension(const char *source, const char *extension);
+
+// The unsigned value of n (1, 2 or 4) bytes, the first most significant.
+uint32_t ReadBigEndian(const unsigned char *bytes, int n);
