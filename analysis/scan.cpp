@@ -66,6 +66,10 @@ int ScanStartCodes()
     RawReader r;
     if (!RawOpen(&r, inputFd, kBlock))
         return -1;
+    // The scan starts after an elementary stream's first sequence header,
+    // which a decode run from the first picture needs too.
+    if (!systemStream)
+        DecoderNoteSequenceHeader(scanFirstOffset);
     ScanState s;
     ScanBegin(&s, info, scanFirstCode, scanFirstOffset, !systemStream);
     int result = systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
