@@ -195,14 +195,14 @@ void DecoderRestartAt(int64_t pictureOffset)
     if (seq >= 0) {
         lseek(inputFd, systemStream ? FindPackStartBefore(seq + 4) : seq, SEEK_SET);
         DecoderInitInput();
-        passOverBefore = seq;
-        for (bool first = true;; first = false) {
+        bool first = true;
+        for (;;) {
             DecoderNextStartCode();
             size_t n;
             const uint8_t *u = InputUnit(&n);
             int64_t at = InputUnitOffset();
             uint8_t code = u[3];
-            if (at >= 0 && at < seq) {
+            if (at >= 0 && at < seq) {  // a system stream's pack begins earlier
                 InputConsume(n);
                 continue;
             }
@@ -212,6 +212,7 @@ void DecoderRestartAt(int64_t pictureOffset)
             ParseHeaderUnit(u, n);
             Pump(u, n);
             InputConsume(n);
+            first = false;
         }
     }
     lseek(inputFd, start, SEEK_SET);
