@@ -1,0 +1,99 @@
+#include "access/frame_capture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "decoder/decoder.h"
+
+extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows,
+                                                   int n);
+
+namespace zunt_test {
+
+FrameOutLog frameOutLog;
+HostLog hostLog;
+
+void ResetFrameOutLog(int capture)
+{
+    frameOutLog = FrameOutLog();
+    frameOutLog.capture = capture;
+}
+
+namespace {
+
+void Keep(unsigned char **planes, int offset, int stride, int rows, int n)
+{
+    CapturedFrame &f = frameOutLog.captured;
+    const MpegInfo *info = currentInfo;
+    int cw = decoderState.codedWidth;
+    if (f.calls == 0) {
+        f.n = n;
+        f.width = info->width;
+        f.height = info->height;
+        f.chroma = decoderState.chromaFormat == 1 ? 420 : decoderState.chromaFormat == 2 ? 422 : 444;
+        f.y.assign((size_t)f.width * f.height, 0);
+        f.chromaWidth = f.chroma == 444 ? f.width : (f.width + 1) / 2;
+        f.chromaHeight = f.chroma == 420 ? (f.height + 1) / 2 : f.height;
+        f.cb.resize((size_t)f.chromaWidth * f.chromaHeight);
+        f.cr.resize(f.cb.size());
+        for (int r = 0; r < f.chromaHeight; r++)
+            for (int c = 0; c < f.chromaWidth; c++) {
+                size_t from = (size_t)r * decoderState.chromaWidth + c;
+                f.cb[(size_t)r * f.chromaWidth + c] = planes[1][from];
+                f.cr[(size_t)r * f.chromaWidth + c] = planes[2][from];
+            }
+    }
+    f.calls++;
+    for (int r = 0; r < rows; r++) {
+        int at = offset + r * stride;
+        int row = at / cw;
+        if (row < f.height && at % cw == 0)
+            std::copy(planes[0] + at, planes[0] + at + f.width, f.y.begin() + (ptrdiff_t)row * f.width);
+    }
+}
+
+}  // namespace
+
+int CountingCallback(int code, char *text, const char *caption)
+{
+    if (code >= 0) {
+        hostLog.pixels++;
+        if (hostLog.keepPixels) {
+            hostLog.pixelValues.push_back(code);
+            hostLog.pixelValues.push_back((int)CallbackValue(text));
+            hostLog.pixelValues.push_back((int)CallbackValue(caption));
+        }
+    } else if (code == -1) {
+        hostLog.runStarts.push_back((int)CallbackValue(text));
+    }
+    return 0;
+}
+
+MpegInfo *Load(const char *path)
+{
+    hostLog = HostLog();
+    MpegInfo *info = AnalyzeMPEG(path, CountingCallback);
+    EXPECT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << path << ": " << info->message;
+    return info;
+}
+
+void DecodeFrame(MpegInfo *info, int n)
+{
+    info->firstFrame = n;
+    info->lastFrame = n;
+    DecodeMPEG(info);
+}
+
+}  // namespace zunt_test
+
+using namespace zunt_test;
+
+extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+{
+    frameOutLog.calls.push_back({offset, stride, rows, n});
+    if (n == frameOutLog.capture)
+        Keep(planes, offset, stride, rows, n);
+    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+}
