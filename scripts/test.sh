@@ -5,3 +5,11 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The core and its tests again under AddressSanitizer and UBSan.
+BUILD_DIR=build-asan scripts/build.sh -DZUNT_SANITIZE=ON -DZUNT_BUILD_GUI=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+# A short fuzzing run of every target (20 s each); longer runs: scripts/fuzz.sh.
+scripts/fuzz.sh 20

@@ -1,0 +1,159 @@
+// Analyses the input as a file, then decodes its first, middle and last
+// frame. Every input must end in a message, a fatal text or whole frames:
+// each frame of the delivery window arrives with exactly width x height
+// pixels (an interlaced frame of odd height with one row fewer, as its two
+// fields hold height / 2 rows each), and the file is never changed.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "decoder/decoder.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// Work bounds of the target, not of the program: a frame's pixel count does
+// not depend on the file's size, so huge announced sizes are left to the
+// damaged-input tests and only analysed here.
+constexpr long kMaxFramePixels = 1L << 21;
+constexpr long kMaxRunPixels = 1L << 24;
+
+std::vector<uint8_t> frame;  // the assembled pixels of the current hand-out
+long sent;                   // pixels that arrived during the current hand-out
+long allowed;                // pixels the current hand-out may send
+bool inHandOut;
+int frameNumber = -1;        // frame whose pixels are being added up
+long frameRows;              // rows delivered for it so far
+int frameHeight, frameWidth;
+bool sawFatalText;
+
+void EndFrame()
+{
+    if (frameNumber < 0)
+        return;
+    long whole = frameHeight;
+    long fields = 2L * (frameHeight / 2);
+    if (frameRows != whole && frameRows != fields)
+        Finding("a delivered frame does not hold width x height pixels");
+    frameNumber = -1;
+}
+
+int Callback(int code, char *text, const char *caption)
+{
+    if (code >= 0) {
+        if (!inHandOut)
+            Finding("a pixel outside a frame hand-out");
+        if (code > 255 || CallbackValue(text) > 255 || CallbackValue(caption) > 255 ||
+            CallbackValue(text) < 0 || CallbackValue(caption) < 0)
+            Finding("a colour component outside 0..255");
+        if (sent >= allowed)
+            Finding("more pixels than the hand-out's rows hold");
+        uint8_t *p = &frame[(size_t)sent * 3];
+        p[0] = (uint8_t)CallbackValue(caption);
+        p[1] = (uint8_t)CallbackValue(text);
+        p[2] = (uint8_t)code;
+        sent++;
+        return 0;
+    }
+    if (code == -3) {
+        if (!text || !caption || strcmp(caption, "Error") != 0)
+            Finding("a message box without text or caption Error");
+        sawFatalText = true;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The pixel output, seen from the decoder's side: every hand-out inside the
+// window must send exactly its rows of width pixels.
+extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
+extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+{
+    MpegInfo *info = currentInfo;
+    bool inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
+    if (inWindow) {
+        if (n != frameNumber) {
+            EndFrame();
+            frameNumber = n;
+            frameRows = 0;
+            frameWidth = info->width;
+            frameHeight = info->height;
+        }
+        if (info->width != frameWidth || info->height != frameHeight)
+            Finding("the picture size changed within one frame");
+        frameRows += rows;
+    }
+    allowed = inWindow ? (long)rows * info->width : 0;
+    if (allowed > (long)(frame.size() / 3))
+        frame.resize((size_t)allowed * 3);
+    sent = 0;
+    inHandOut = true;
+    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+    inHandOut = false;
+    if (sent != allowed)
+        Finding("a hand-out sent fewer pixels than its rows hold");
+}
+
+namespace {
+
+// The restart picture that the run for frame n starts at.
+int RestartPicture(const MpegInfo *info, int n)
+{
+    if (n < 2)
+        return 0;
+    int a = n - 2;
+    while (a > 0 && info->picIndex[a].type != 'I')
+        a--;
+    return a;
+}
+
+void DecodeFrame(MpegInfo *info, int n)
+{
+    long pixels = (long)info->width * info->height;
+    if (info->width <= 0 || info->height <= 0 || pixels > kMaxFramePixels)
+        return;
+    if ((long)(n - RestartPicture(info, n) + 1) * pixels > kMaxRunPixels)
+        return;
+    info->firstFrame = n;
+    info->lastFrame = n;
+    frameNumber = -1;
+    DecodeMPEG(info);
+    EndFrame();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzSetUp();
+    const std::string &path = WriteInput(data, size);
+    sawFatalText = false;
+    MpegInfo *info = nullptr;
+    try {
+        info = AnalyzeMPEG(path.c_str(), Callback);
+        bool error = info->message[0] && info->message[0] != ' ';
+        if (error && info->Clip)
+            Finding("an analysis error left the stream prepared for decoding");
+        if (!error) {
+            int count = info->picCount;
+            if (count > 0) {
+                DecodeFrame(info, 0);
+                DecodeFrame(info, count - 1);
+                DecodeFrame(info, count / 2);
+            }
+        }
+    } catch (const FatalExit &e) {
+        if (e.status != 1 || !sawFatalText)
+            Finding("a fatal exit without its text or with a status other than 1");
+        info = currentInfo;
+    }
+    inHandOut = false;
+    ReleaseMPEG(info);
+    if (!FileHolds(path, data, size))
+        Finding("the source file changed");
+    return 0;
+}
