@@ -47,10 +47,11 @@ void OnSequence()
     EnsureFrameStores();
     const mpeg2_info_t *info = mpeg2_info(mpeg2);
     const mpeg2_sequence_t *seq = info->sequence;
-    ownStores = seq && (int)seq->width <= decoderState.codedWidth &&
-                (int)seq->height <= decoderState.codedHeight &&
-                (int)seq->chroma_width <= decoderState.chromaWidth &&
-                (int)seq->chroma_height <= decoderState.chromaHeight;
+    // Its strides are its widths: our stores fit only when they agree.
+    ownStores = seq && (int)seq->width == decoderState.codedWidth &&
+                (int)seq->height == decoderState.codedHeight &&
+                (int)seq->chroma_width == decoderState.chromaWidth &&
+                (int)seq->chroma_height == decoderState.chromaHeight;
     if (!ownStores) {
         // Never let the decoder write past our stores: it keeps its own.
         mpeg2_custom_fbuf(mpeg2, 0);
