@@ -33,6 +33,9 @@ const char kAudioWrite[] = "audio write error";
 unsigned char window[kWindow];
 int fill;      // valid bytes at the window's start
 bool atEnd;    // the file has no more bytes
+// Larger than stdio's own, so that a write call carries many payloads.
+char videoBuffer[1 << 16];
+char audioBuffer[1 << 16];
 char videoPath[kOutputPathSize];
 char audioPath[kOutputPathSize];
 
@@ -98,10 +101,17 @@ bool SkipZeros()
     return true;
 }
 
+// Reads only when fewer than n bytes are valid, so that small units do not
+// cost a read each. False on a read error.
+bool TopUp(int n)
+{
+    return fill >= n || Fill(kWindow);
+}
+
 const char *Split(FILE *video, FILE *audio)
 {
     for (;;) {
-        if (!Fill(kWindow))
+        if (!TopUp(3))
             return kReadError;
         if (fill == 0)
             return nullptr;
@@ -110,6 +120,8 @@ const char *Split(FILE *video, FILE *audio)
                 return kNoSystemStartCode;
             continue;
         }
+        if (!TopUp(4))
+            return kReadError;
         if (fill < 4)
             return kCutHeader;
         int32_t code = (int32_t)ReadBigEndian(window, 4);
@@ -117,6 +129,8 @@ const char *Split(FILE *video, FILE *audio)
             return nullptr;
         if (code == 0x1BA) {
             // Always the 12-byte MPEG-1 pack header.
+            if (!TopUp(12))
+                return kReadError;
             if (fill < 12)
                 return kCutHeader;
             Consume(12);
@@ -124,9 +138,14 @@ const char *Split(FILE *video, FILE *audio)
         }
         if (code < 0x1BB)
             return kNoSystemStartCode;
+        if (!TopUp(6))
+            return kReadError;
         if (fill < 6)
             return kCutHeader;
         int size = 6 + (int)ReadBigEndian(window + 4, 2);
+        // The whole unit when it fits the window; the file may end first.
+        if (!TopUp(size < kWindow ? size : kWindow))
+            return kReadError;
         int inWindow = size < fill ? size : fill;
         FILE *out = code == 0x1E0 ? video : code == 0x1C0 ? audio : nullptr;
         const char *writeError = out == video ? kVideoWrite : kAudioWrite;
@@ -198,6 +217,8 @@ const char *DemuxMPEG()
         fclose(video);
         return kAudioCreate;
     }
+    setvbuf(video, videoBuffer, _IOFBF, sizeof videoBuffer);
+    setvbuf(audio, audioBuffer, _IOFBF, sizeof audioBuffer);
     fill = 0;
     atEnd = false;
     const char *result = Split(video, audio);

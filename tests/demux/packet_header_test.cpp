@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LengthZero", Unit(0xE0, {}, {}), "Error in packet header"},
         ErrorCase{"LengthInsidePts", Unit(0xC0, kPts, {}, 3), "Error in packet header"},
         ErrorCase{"LengthInsideStuffing", Unit(0xE0, {0xFF, 0xFF, 0xFF, 0x0F}, {}, 2), "Error in packet header"},
+        // A header that does not fit the window is malformed, not cut off.
+        ErrorCase{"StuffingBeyondTheWindow", Unit(0xE0, Bytes(4200, 0xFF), {0x0F, 1, 2}), "Error in packet header"},
         ErrorCase{"LengthInsideMpeg2Header", Unit(0xE0, {0x80, 0x80, 0x0A}, Bytes(4), 7),
                   "Error in packet header"}),
     [](const testing::TestParamInfo<ErrorCase> &i) { return std::string(i.param.what); });
