@@ -11,6 +11,8 @@ FrameStore frameStores[3];
 namespace {
 
 int allocLuma, allocChroma;  // plane sizes of the current allocation
+FrameStore blank;
+int blankLuma, blankChroma;
 
 struct Geometry {
     int codedWidth, codedHeight, chromaWidth, chromaHeight;
@@ -83,8 +85,38 @@ void EnsureFrameStores()
     decoderState.chromaHeight = g.chromaHeight;
 }
 
+FrameStore &BlankFrameStore()
+{
+    Geometry g = Needed();
+    int luma = g.codedWidth * g.codedHeight;
+    int chroma = g.chromaWidth * g.chromaHeight;
+    if (!blank.planes[0] || luma != blankLuma || chroma != blankChroma) {
+        for (uint8_t *&p : blank.planes) {
+            free(p);
+            p = nullptr;
+        }
+        for (int plane = 0; plane < 3; plane++) {
+            blank.planes[plane] = AlignedPlane(plane == 0 ? (size_t)luma : (size_t)chroma, plane == 0 ? 16 : 128);
+            if (!blank.planes[plane])
+                DecoderError(kStoreTexts[2]);
+        }
+        blank.progressiveFrame = 1;
+        blankLuma = luma;
+        blankChroma = chroma;
+    }
+    decoderState.codedWidth = g.codedWidth;
+    decoderState.codedHeight = g.codedHeight;
+    decoderState.chromaWidth = g.chromaWidth;
+    decoderState.chromaHeight = g.chromaHeight;
+    return blank;
+}
+
 void FreeFrameStores()
 {
+    for (uint8_t *&p : blank.planes) {
+        free(p);
+        p = nullptr;
+    }
     for (FrameStore &s : frameStores)
         for (uint8_t *&p : s.planes) {
             free(p);

@@ -17,4 +17,8 @@ extern FrameStore frameStores[3];
 // small (fatal texts on failure); clears new stores to black.
 void EnsureFrameStores();
 void FreeFrameStores();
+// A black store of the record's size, for a frame that must go out at a
+// size the stores were not made for; sets decoderState's geometry to its
+// own (the caller restores it). Freed by FreeFrameStores.
+FrameStore &BlankFrameStore();
 bool FrameStoresExist();

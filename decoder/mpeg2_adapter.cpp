@@ -107,16 +107,9 @@ void Pump(const uint8_t *p, size_t n)
     }
 }
 
-void HandOut(int store, int n, int progressiveFrame)
+void SendStore(FrameStore &s, int n, int progressiveFrame)
 {
-    int height = currentInfo->height;
-    FrameStore &s = frameStores[store];
-    if (!s.planes[0])
-        return;
-    handoutProgressiveFrame = progressiveFrame;
-    // The pixel output reads width samples of each row handed over; a size
-    // that the stores were not made for gets no rows.
-    int rows = currentInfo->width <= decoderState.codedWidth && height <= decoderState.codedHeight ? height : 0;
+    int rows = currentInfo->height;
     int cw = decoderState.codedWidth;
     if (decoderState.progressiveSequence || progressiveFrame) {
         DecoderFrameOut(s.planes, 0, cw, rows, n);
@@ -124,6 +117,28 @@ void HandOut(int store, int n, int progressiveFrame)
         DecoderFrameOut(s.planes, 0, 2 * cw, rows / 2, n);
         DecoderFrameOut(s.planes, cw, 2 * cw, rows / 2, n);
     }
+}
+
+void HandOut(int store, int n, int progressiveFrame)
+{
+    FrameStore &s = frameStores[store];
+    if (!s.planes[0])
+        return;
+    handoutProgressiveFrame = progressiveFrame;
+    if (currentInfo->width <= decoderState.codedWidth && currentInfo->height <= decoderState.codedHeight) {
+        SendStore(s, n, progressiveFrame);
+        return;
+    }
+    // A sequence header that the decoder did not take (damaged, or found
+    // inside picture data) changed the record's size. The host counts
+    // width x height pixels to a frame, so the frame goes out black at
+    // that size rather than short.
+    DecoderStreamState saved = decoderState;
+    SendStore(BlankFrameStore(), n, progressiveFrame);
+    decoderState.codedWidth = saved.codedWidth;
+    decoderState.codedHeight = saved.codedHeight;
+    decoderState.chromaWidth = saved.chromaWidth;
+    decoderState.chromaHeight = saved.chromaHeight;
 }
 
 bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
