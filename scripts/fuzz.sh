@@ -63,8 +63,9 @@ cmake --build "$BUILD" -j"$(nproc)" --target $TARGETS
 # ---- seeds ----------------------------------------------------------------------
 # Whole fixtures, and their first 4 and 16 KiB, which decode in a fraction
 # of the time and so leave more time to mutate.
-SEEDS=$BUILD/seeds
-rm -rf "$SEEDS"
+# Each run makes its own, so that several runs may share the build.
+SEEDS=$(mktemp -d "$BUILD/seeds.XXXXXX")
+trap 'rm -rf "$SEEDS"' EXIT INT TERM
 mkdir -p "$SEEDS/files" "$SEEDS/system"
 for f in tests/fixtures/*.m1v tests/fixtures/*.m2v tests/fixtures/*.mpg samples/*.mpg; do
     [ -f "$f" ] || continue
