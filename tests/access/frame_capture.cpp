@@ -7,8 +7,6 @@
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
 
-extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows,
-                                                   int n);
 
 namespace zunt_test {
 

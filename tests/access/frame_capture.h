@@ -7,6 +7,9 @@
 
 #include "analysis/mpeg_info.h"
 
+// The pixel output itself, past the wrapper.
+extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
+
 namespace zunt_test {
 
 struct FrameOutCall {

@@ -1,0 +1,280 @@
+// Decode runs on the committed fixtures: the restart picture, the numbers
+// handed out, the end of a run, field delivery and the system-stream start.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "access/access.h"
+#include "access/frame_capture.h"
+#include "analysis/analysis.h"
+#include "common/temp_file.h"
+#include "decoder/decoder.h"
+#include "ui/core/frame_sink.h"
+
+using namespace zunt_test;
+
+namespace {
+
+std::string Fixture(const char *name)
+{
+    return std::string(ZUNT_FIXTURES) + "/" + name;
+}
+
+std::vector<int> HandedOut()
+{
+    std::vector<int> numbers;
+    for (const FrameOutCall &c : frameOutLog.calls)
+        numbers.push_back(c.n);
+    return numbers;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i <= to; i++)
+        v.push_back(i);
+    return v;
+}
+
+TEST(DecodeRun, RestartPictureAndNumbering)
+{
+    // m1_closed: I-pictures at entries 0, 10, 20, 30, 40 (closed GOPs); the
+    // flush hands out the last frame, 49, even when N + 2 lies beyond it.
+    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    ASSERT_EQ(info->picCount, 50);
+    struct Case {
+        int wanted, restart;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {10, 0}, {11, 0}, {12, 10}, {21, 10}, {22, 20}, {48, 40}};
+    for (const Case &c : cases) {
+        hostLog = HostLog();
+        ResetFrameOutLog(-1);
+        DecodeFrame(info, c.wanted);
+        EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.restart}) << "frame " << c.wanted;
+        EXPECT_EQ(info->firstFrame, c.restart);
+        EXPECT_EQ(info->lastFrame, c.wanted);
+        // K ... N delivered, N + 1 stops the run, the flush hands out N + 2.
+        EXPECT_EQ(HandedOut(), Range(c.restart, std::min(c.wanted + 2, 49))) << "frame " << c.wanted;
+        EXPECT_EQ(hostLog.pixels, (long)(c.wanted - c.restart + 1) * 176 * 144);
+        EXPECT_EQ(info->keepDecoding, 0);
+    }
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
+{
+    // m1_nob: I P P ... with I at 0, 12, 24, ...; frame 13 has no I in 1 ... 11.
+    MpegInfo *info = Load(Fixture("m1_nob.m1v").c_str());
+    ASSERT_EQ(info->picIndex[12].type, 'I');
+    DecodeFrame(info, 13);
+    EXPECT_EQ(info->firstFrame, 0);
+    DecodeFrame(info, 14);
+    EXPECT_EQ(info->firstFrame, 12);
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, LastLineEndsWithTheFlushAtTheEndOfTheFile)
+{
+    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    ResetFrameOutLog(49);
+    DecodeFrame(info, 49);
+    EXPECT_EQ(HandedOut(), Range(40, 49));
+    EXPECT_EQ(frameOutLog.captured.n, 49);
+    EXPECT_EQ(info->keepDecoding, 1);  // the file ended, nothing stopped the run
+    EXPECT_EQ(info->frameNumber, 50);
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, NumbersContinueAcrossSequences)
+{
+    // cat_grow: 25 frames of 176 x 144, a sequence end, 25 frames of 352 x 288.
+    MpegInfo *info = Load(Fixture("cat_grow.m1v").c_str());
+    ASSERT_EQ(info->picCount, 50);
+    int restart = 26 - 2;
+    while (restart > 0 && info->picIndex[restart].type != 'I')
+        restart--;
+    ASSERT_LT(restart, 25) << "the run must start in the first sequence";
+    std::vector<std::pair<int, int>> sizes;
+    ResetFrameOutLog(-1);
+    DecodeFrame(info, 26);
+    EXPECT_EQ(HandedOut(), Range(restart, 28));
+    // Every frame arrives at its own sequence's size.
+    EXPECT_EQ(hostLog.pixels, (long)(25 - restart) * 176 * 144 + 2L * 352 * 288);
+    EXPECT_EQ(info->width, 352);
+    // A run inside the first sequence again gets its size back.
+    DecodeFrame(info, 5);
+    EXPECT_EQ(info->width, 176);
+    EXPECT_EQ(info->height, 144);
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, FramesOutsideTheIndexDoNothing)
+{
+    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    for (int n : {-1, 50, 1000}) {
+        hostLog = HostLog();
+        ResetFrameOutLog(-1);
+        DecodeFrame(info, n);
+        EXPECT_TRUE(hostLog.runStarts.empty()) << n;
+        EXPECT_TRUE(frameOutLog.calls.empty()) << n;
+    }
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, StreamWithoutPicturesDoesNothing)
+{
+    TempDir dir;
+    // A sequence header and a sequence end code: 176 x 144, no picture.
+    std::string path = dir.Write("empty.m1v", {0x00, 0x00, 0x01, 0xB3, 0x0B, 0x00, 0x90, 0x13, 0xFF, 0xFF, 0xE0, 0x18,
+                                               0x00, 0x00, 0x01, 0xB7});
+    MpegInfo *info = Load(path.c_str());
+    ASSERT_EQ(info->picCount, 0);
+    ResetFrameOutLog(-1);
+    DecodeFrame(info, 0);
+    EXPECT_TRUE(hostLog.runStarts.empty());
+    EXPECT_TRUE(frameOutLog.calls.empty());
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, InterlacedFrameArrivesAsTwoFields)
+{
+    MpegInfo *info = Load(Fixture("m2_tff.m2v").c_str());
+    ResetFrameOutLog(5);
+    DecodeFrame(info, 5);
+    std::vector<FrameOutCall> mine;
+    for (const FrameOutCall &c : frameOutLog.calls)
+        if (c.n == 5)
+            mine.push_back(c);
+    ASSERT_EQ(mine.size(), 2u);
+    const int cw = decoderState.codedWidth;
+    EXPECT_EQ(cw, 352);
+    EXPECT_EQ((std::vector<int>{mine[0].offset, mine[0].stride, mine[0].rows}), (std::vector<int>{0, 2 * cw, 144}));
+    EXPECT_EQ((std::vector<int>{mine[1].offset, mine[1].stride, mine[1].rows}), (std::vector<int>{cw, 2 * cw, 144}));
+    ReleaseMPEG(info);
+}
+
+// Luma of a BGR pixel, near enough to tell rows of different fields apart.
+double Luma(const unsigned char *bgr)
+{
+    return 16 + (65.738 * bgr[2] + 129.057 * bgr[1] + 25.064 * bgr[0]) / 256;
+}
+
+std::vector<unsigned char> shown;
+void KeepShown(int)
+{
+    shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3);
+}
+
+TEST(DecodeRun, FieldsFillTheUpperAndLowerHalfOfThePicture)
+{
+    // The two fields of mj_intl come from different moments, so a field row
+    // matches only the frame row it was taken from.
+    MpegInfo *info = AnalyzeMPEG(Fixture("mj_intl.m2v").c_str(), FrameSinkCallback);
+    FrameShownHook = KeepShown;
+    FrameSinkCallback(-2, CallbackArg(7), nullptr);
+    ResetFrameOutLog(7);
+    DecodeFrame(info, 7);
+    FrameShownHook = nullptr;
+    const CapturedFrame &f = frameOutLog.captured;
+    ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
+    double right = 0, wrong = 0;
+    for (int r = 0; r < 288; r++) {
+        int top = r < 144;
+        int frameRow = top ? 2 * r : 2 * (r - 144) + 1;
+        int otherRow = top ? 2 * r + 1 : 2 * (r - 144);
+        for (int c = 0; c < 352; c++) {
+            double y = Luma(&shown[((size_t)r * 352 + c) * 3]);
+            right += std::fabs(y - f.y[(size_t)frameRow * 352 + c]);
+            wrong += std::fabs(y - f.y[(size_t)otherRow * 352 + c]);
+        }
+    }
+    right /= 352.0 * 288;
+    wrong /= 352.0 * 288;
+    EXPECT_LT(right, 1.5);
+    EXPECT_GT(wrong, 2 * right);
+    ReleaseMPEG(info);
+    FrameSinkCallback(-4, nullptr, nullptr);
+}
+
+TEST(DecodeRun, SystemStreamStartsAtAPackStartBeforeTheRestartPicture)
+{
+    // Packs of 8192 bytes: the pack start often lies more than 2048 bytes
+    // before the picture.
+    MpegInfo *info = Load(Fixture("ps1_p8192.mpg").c_str());
+    std::vector<uint8_t> file = ReadAll(Fixture("ps1_p8192.mpg"));
+    auto packAt = [&](int64_t s) { return s >= 0 && !memcmp(&file[(size_t)s], "\x00\x00\x01\xBA", 4); };
+    bool farBack = false;
+    for (int i = 0; i < info->picCount; i++) {
+        if (info->picIndex[i].type != 'I')
+            continue;
+        int64_t p = info->picIndex[i].offset;
+        int64_t s = FindPackStartBefore(p);
+        if (p > 4) {
+            ASSERT_TRUE(packAt(s)) << "entry " << i;
+            EXPECT_LE(s, p - 4);
+            for (int64_t t = s + 1; t <= p - 4; t++)
+                ASSERT_FALSE(packAt(t)) << "a later pack start at " << t << " for entry " << i;
+        }
+        farBack |= p - s > 2048;
+    }
+    EXPECT_TRUE(farBack) << "the fixture no longer tests the search beyond 2048 bytes";
+    ReleaseMPEG(info);
+}
+
+TEST(DecodeRun, ColoursDoNotDependOnTheFileLoadedBefore)
+{
+    // m2_prog has no colour description; m2_bt709 says matrix 1.
+    auto pixels = [](const char *name) {
+        MpegInfo *info = Load(Fixture(name).c_str());
+        hostLog.keepPixels = true;
+        DecodeFrame(info, 3);
+        std::vector<int> v = hostLog.pixelValues;
+        ReleaseMPEG(info);
+        return v;
+    };
+    std::vector<int> fresh = pixels("m2_prog.m2v");
+    pixels("m2_bt709.m2v");
+    EXPECT_EQ(pixels("m2_prog.m2v"), fresh);
+}
+
+// Fatal errors: the text reaches the host as -3 with caption "Error", then
+// the process ends with status 1.
+void PrintMessage(const char *text, const char *caption)
+{
+    fprintf(stderr, "%s: %s", caption, text);
+}
+
+TEST(DecodeRunDeath, PacketLayerErrorEndsTheProcess)
+{
+    // Overwrite the start code right after the first video packet past the
+    // last picture with 0x000001B0, which the packet layer must refuse.
+    TempDir dir;
+    MpegInfo *good = Load(Fixture("ps1_noaudio.mpg").c_str());
+    size_t from = (size_t)good->picIndex[good->picCount - 1].offset;
+    ReleaseMPEG(good);
+    std::vector<uint8_t> file = ReadAll(Fixture("ps1_noaudio.mpg"));
+    size_t at = 0;
+    for (size_t i = from; i + 6 < file.size(); i++)
+        if (!memcmp(&file[i], "\x00\x00\x01\xE0", 4)) {
+            at = i + 6 + ((size_t)file[i + 4] << 8 | file[i + 5]);
+            break;
+        }
+    ASSERT_GT(at, 0u);
+    file[at + 3] = 0xB0;
+    std::string path = dir.Write("bad.mpg", file);
+    MessageBoxHook = PrintMessage;
+    EXPECT_EXIT(
+        {
+            MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+            DecodeFrame(info, info->picCount - 1);
+        },
+        ::testing::ExitedWithCode(1), "Error: Unexpected startcode 000001b0 in system layer");
+    MessageBoxHook = nullptr;
+}
+
+}  // namespace

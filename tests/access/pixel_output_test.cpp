@@ -1,0 +1,243 @@
+// The pixel output on hand-made planes: colour matrix, chroma filters and
+// the delivery window.
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "access/access.h"
+#include "access/frame_capture.h"
+#include "decoder/decoder.h"
+
+using namespace zunt_test;
+
+namespace {
+
+// A record and decoder state for a small coded picture, with the clipping
+// table the analysis would have made.
+class PixelOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = currentInfo;
+        savedState = decoderState;
+        info = MpegInfo();
+        for (int i = -384; i < 640; i++)
+            clip[i + 384] = (unsigned char)std::clamp(i, 0, 255);
+        info.Clip = clip + 384;
+        info.callback = CountingCallback;
+        info.outputMode = 9;
+        currentInfo = &info;
+        hostLog = HostLog();
+        hostLog.keepPixels = true;
+        Geometry(16, 16, 1, 0);
+        handoutProgressiveFrame = 1;
+    }
+    void TearDown() override
+    {
+        FreeColorPlanes();
+        currentInfo = saved;
+        decoderState = savedState;
+        handoutProgressiveFrame = 1;
+    }
+    void Geometry(int width, int height, int chromaFormat, int mpeg2)
+    {
+        info.width = width;
+        info.height = height;
+        decoderState.mpeg2 = mpeg2;
+        decoderState.chromaFormat = chromaFormat;
+        decoderState.codedWidth = (width + 15) / 16 * 16;
+        decoderState.codedHeight = (height + 15) / 16 * 16;
+        decoderState.chromaWidth = chromaFormat == 3 ? decoderState.codedWidth : decoderState.codedWidth / 2;
+        decoderState.chromaHeight = chromaFormat == 1 ? decoderState.codedHeight / 2 : decoderState.codedHeight;
+    }
+    // One flat frame of the current geometry.
+    void Flat(int y, int cb, int cr)
+    {
+        luma.assign((size_t)decoderState.codedWidth * decoderState.codedHeight, (unsigned char)y);
+        size_t c = (size_t)decoderState.chromaWidth * decoderState.chromaHeight;
+        chromaB.assign(c, (unsigned char)cb);
+        chromaR.assign(c, (unsigned char)cr);
+        planes[0] = luma.data();
+        planes[1] = chromaB.data();
+        planes[2] = chromaR.data();
+    }
+    std::array<int, 3> FirstPixel() const
+    {
+        return {hostLog.pixelValues[0], hostLog.pixelValues[1], hostLog.pixelValues[2]};
+    }
+
+    MpegInfo info;
+    MpegInfo *saved;
+    DecoderStreamState savedState;
+    unsigned char clip[1024];
+    std::vector<unsigned char> luma, chromaB, chromaR;
+    unsigned char *planes[3];
+};
+
+TEST_F(PixelOutput, ColourConversionEdgeValues)
+{
+    struct Case {
+        int matrix, y, cb, cr;
+        std::array<int, 3> rgb;
+    };
+    const Case cases[] = {
+        {5, 16, 128, 128, {0, 0, 0}},
+        {5, 235, 128, 128, {255, 255, 255}},
+        {5, 128, 128, 128, {130, 130, 130}},
+        {0, 128, 128, 128, {130, 130, 130}},
+        {5, 81, 90, 240, {254, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        decoderState.matrixCoefficients = c.matrix;
+        Flat(c.y, c.cb, c.cr);
+        hostLog.pixelValues.clear();
+        SendRGB(planes, 0, decoderState.codedWidth, 1);
+        EXPECT_EQ(FirstPixel(), c.rgb) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr;
+    }
+}
+
+TEST_F(PixelOutput, BlueUsesItsOwnRoundingAddend)
+{
+    decoderState.matrixCoefficients = 5;
+    Flat(74, 126, 128);
+    SendRGB(planes, 0, decoderState.codedWidth, 1);
+    EXPECT_EQ(FirstPixel()[2], 64);  // 32768 in place of 32786 gives 63
+}
+
+TEST_F(PixelOutput, MatrixRowFollowsMatrixCoefficients)
+{
+    // Cr alone moves red by crv: rows 0/1 (117504), 5 (104597), 7 (117579),
+    // and the reserved values use row 5.
+    Flat(128, 128, 200);
+    auto red = [&](int matrix) {
+        decoderState.matrixCoefficients = matrix;
+        hostLog.pixelValues.clear();
+        SendRGB(planes, 0, decoderState.codedWidth, 1);
+        return FirstPixel()[0];
+    };
+    int y = 76309 * (128 - 16);
+    EXPECT_EQ(red(1), std::min(255, (y + 117504 * 72 + 32768) >> 16));
+    EXPECT_EQ(red(5), (y + 104597 * 72 + 32768) >> 16);
+    EXPECT_EQ(red(4), (y + 104448 * 72 + 32768) >> 16);
+    EXPECT_EQ(red(9), red(5));
+    EXPECT_EQ(red(255), red(5));
+}
+
+TEST_F(PixelOutput, SendsWidthPixelsOfEachRowHandedOver)
+{
+    Geometry(20, 18, 1, 1);  // coded 32 x 32
+    decoderState.matrixCoefficients = 5;
+    Flat(128, 128, 128);
+    for (int r = 0; r < decoderState.codedHeight; r++)  // row number in the luma, the last column brighter
+        for (int c = 0; c < decoderState.codedWidth; c++)
+            luma[(size_t)r * decoderState.codedWidth + c] = (unsigned char)(c < 20 ? 16 + r : 235);
+    SendRGB(planes, decoderState.codedWidth, 2 * decoderState.codedWidth, 9);
+    ASSERT_EQ(hostLog.pixelValues.size(), 20u * 9 * 3);
+    for (int r = 0; r < 9; r++) {
+        int expected = ((76309 * (1 + 2 * r) + 32768) >> 16);  // frame row 2r + 1
+        EXPECT_EQ(hostLog.pixelValues[(size_t)r * 20 * 3], expected) << "row " << r;
+        EXPECT_EQ(hostLog.pixelValues[((size_t)r * 20 + 19) * 3], expected) << "row " << r;
+    }
+}
+
+TEST_F(PixelOutput, DeliveryWindow)
+{
+    Flat(16, 128, 128);
+    info.firstFrame = 3;
+    info.lastFrame = 4;
+    info.keepDecoding = 1;
+    struct Step {
+        int n;
+        long pixels;
+        int keep;
+    };
+    const Step steps[] = {{2, 0, 1}, {3, 256, 1}, {4, 512, 1}, {5, 512, 0}};
+    for (const Step &s : steps) {
+        __real__Z15DecoderFrameOutPPhiiii(planes, 0, 16, 16, s.n);
+        EXPECT_EQ(hostLog.pixels, s.pixels) << "after frame " << s.n;
+        EXPECT_EQ(info.keepDecoding, s.keep) << "after frame " << s.n;
+    }
+}
+
+// Chroma filters on one column / one row with a step in it, against the
+// taps written out by hand, edges repeating the outermost sample.
+int Tap(const std::vector<int> &s, int k)
+{
+    return s[(size_t)std::clamp(k, 0, (int)s.size() - 1)];
+}
+int Round(int sum)
+{
+    return std::clamp((sum + 128) >> 8, 0, 255);
+}
+
+TEST_F(PixelOutput, HorizontalFilterBothModes)
+{
+    Geometry(16, 16, 2, 0);
+    std::vector<int> row = {0, 0, 0, 255, 255, 10, 200, 90};  // w = 8
+    std::vector<unsigned char> src((size_t)8 * 16), dst((size_t)16 * 16);
+    for (int y = 0; y < 16; y++)
+        std::copy(row.begin(), row.end(), src.begin() + y * 8);
+    for (int mpeg2 : {0, 1}) {
+        decoderState.mpeg2 = mpeg2;
+        UpsampleHorizontal(src.data(), dst.data());
+        for (int i = 0; i < 8; i++) {
+            auto s = [&](int d) { return Tap(row, i + d); };
+            int even = mpeg2 ? s(0)
+                             : Round(5 * s(-3) - 21 * s(-2) + 70 * s(-1) + 228 * s(0) - 37 * s(1) + 11 * s(2));
+            int odd = mpeg2 ? Round(21 * s(-2) - 52 * s(-1) + 159 * s(0) + 159 * s(1) - 52 * s(2) + 21 * s(3))
+                            : Round(11 * s(-2) - 37 * s(-1) + 228 * s(0) + 70 * s(1) - 21 * s(2) + 5 * s(3));
+            EXPECT_EQ(dst[(size_t)15 * 16 + 2 * i], even) << "mpeg2 " << mpeg2 << " column " << 2 * i;
+            EXPECT_EQ(dst[(size_t)15 * 16 + 2 * i + 1], odd) << "mpeg2 " << mpeg2 << " column " << 2 * i + 1;
+        }
+    }
+    // A flat row stays flat up to the edges (the taps add up to 256).
+    std::fill(src.begin(), src.end(), 77);
+    UpsampleHorizontal(src.data(), dst.data());
+    EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](unsigned char v) { return v == 77; }));
+}
+
+TEST_F(PixelOutput, VerticalFilterFrameAndFieldModes)
+{
+    Geometry(16, 32, 1, 1);  // chroma 8 x 16, h = 16 rows
+    const int w = 8, h = 16;
+    std::vector<int> column = {0, 255, 0, 255, 30, 40, 200, 210, 90, 10, 250, 250, 0, 0, 128, 255};
+    std::vector<unsigned char> src((size_t)w * h), dst((size_t)w * 2 * h);
+    for (int j = 0; j < h; j++)
+        std::fill(src.begin() + j * w, src.begin() + (j + 1) * w, (unsigned char)column[(size_t)j]);
+    auto out = [&](int r) { return (int)dst[(size_t)r * w + w - 1]; };
+
+    handoutProgressiveFrame = 1;
+    UpsampleVertical(src.data(), dst.data());
+    for (int j = 0; j < h; j++) {
+        auto s = [&](int d) { return Tap(column, j + d); };
+        EXPECT_EQ(out(2 * j), Round(3 * s(-3) - 16 * s(-2) + 67 * s(-1) + 227 * s(0) - 32 * s(1) + 7 * s(2)));
+        EXPECT_EQ(out(2 * j + 1), Round(7 * s(-2) - 32 * s(-1) + 227 * s(0) + 67 * s(1) - 16 * s(2) + 3 * s(3)));
+    }
+
+    // Field mode: each field repeats its own outermost sample.
+    handoutProgressiveFrame = 0;
+    UpsampleVertical(src.data(), dst.data());
+    auto t = [&](int k) { return column[(size_t)std::clamp(k, 0, h - 2)]; };
+    auto b = [&](int k) { return column[(size_t)std::clamp(k, 1, h - 1)]; };
+    for (int j = 0; j < h; j += 2) {
+        EXPECT_EQ(out(2 * j), Round(t(j - 6) - 7 * t(j - 4) + 30 * t(j - 2) + 248 * t(j) - 21 * t(j + 2) + 5 * t(j + 4)));
+        EXPECT_EQ(out(2 * j + 2),
+                  Round(7 * t(j - 4) - 35 * t(j - 2) + 194 * t(j) + 110 * t(j + 2) - 24 * t(j + 4) + 4 * t(j + 6)));
+        EXPECT_EQ(out(2 * j + 1),
+                  Round(4 * b(j - 5) - 24 * b(j - 3) + 110 * b(j - 1) + 194 * b(j + 1) - 35 * b(j + 3) + 7 * b(j + 5)));
+        EXPECT_EQ(out(2 * j + 3),
+                  Round(5 * b(j - 3) - 21 * b(j - 1) + 248 * b(j + 1) + 30 * b(j + 3) - 7 * b(j + 5) + b(j + 7)));
+    }
+    // Fields kept apart: a top field of 0 and a bottom field of 255 stay so
+    // in every row, also at the edges; the frame filter would mix them.
+    for (int j = 0; j < h; j++)
+        std::fill(src.begin() + j * w, src.begin() + (j + 1) * w, (unsigned char)(j % 2 ? 255 : 0));
+    UpsampleVertical(src.data(), dst.data());
+    for (int r = 0; r < 2 * h; r++)
+        EXPECT_EQ(out(r), r % 2 ? 255 : 0) << "row " << r;
+}
+
+}  // namespace
