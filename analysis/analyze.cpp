@@ -33,8 +33,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
 {
     MpegInfo *info = TheRecord();
     currentInfo = info;
-    strncpy(info->path, path, sizeof info->path);
-    info->path[sizeof info->path - 1] = 0;
+    size_t kept = strnlen(path, sizeof info->path - 1);
+    memcpy(info->path, path, kept);
+    memset(info->path + kept, 0, sizeof info->path - kept);
     info->callback = callback;
     info->picIndex = nullptr;
     info->gopIndex = nullptr;
