@@ -1,0 +1,80 @@
+// Splitting: DemuxMPEG on a large MPEG-1 system stream against plain read()
+// of the same file, both timed in every iteration. The outputs go beside the
+// stream, into the benchmark's folder, and are removed afterwards.
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+#include "analysis/analysis.h"
+#include "bench/results_table.h"
+#include "bench/streams.h"
+#include "demux/demux.h"
+#include "ui/core/frame_sink.h"
+
+namespace {
+
+void BM_DemuxMPEG(benchmark::State &state, const char *name)
+{
+    std::string path = StreamPath(name);
+    uint64_t bytes = ReadWholeFile(path);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    if (bytes == 0 || (info->message[0] && info->message[0] != ' ') || !info->hasAudio) {
+        ReleaseMPEG(info);
+        state.SkipWithError("stream missing: run scripts/make_bench_streams.sh");
+        return;
+    }
+    char video[kOutputPathSize], audio[kOutputPathSize];
+    MakeOutputPath(video, info->path, "m1v");
+    MakeOutputPath(audio, info->path, "mp3");
+    std::string copy = path + ".copy";
+    // As on a first split, no output exists yet when a run starts.
+    auto removeOutputs = [&] {
+        remove(video);
+        remove(audio);
+        remove(copy.c_str());
+    };
+    double split = 0, plain = 0, copying = 0;
+    for (auto _ : state) {
+        removeOutputs();
+        double t0 = Seconds();
+        ReadWholeFile(path);
+        double t1 = Seconds();
+        const char *result = DemuxMPEG();
+        double t2 = Seconds();
+        removeOutputs();
+        double t3 = Seconds();
+        CopyWholeFile(path, copy);
+        double t4 = Seconds();
+        if (result) {
+            state.SkipWithError(result);
+            break;
+        }
+        state.SetIterationTime(t2 - t1);
+        split += t2 - t1;
+        plain += t1 - t0;
+        copying += t4 - t3;
+    }
+    removeOutputs();
+    ReleaseMPEG(info);
+    if (split == 0)
+        return;
+    double mb = (double)bytes * (double)state.iterations() / 1e6;
+    double ratio = plain / split;
+    state.counters["MB/s"] = mb / split;
+    state.counters["read_MB/s"] = mb / plain;
+    state.counters["copy_MB/s"] = mb / copying;
+    state.counters["ratio"] = ratio;
+    std::string what = std::string("DemuxMPEG, ") + name + Format(" (%.0f MB)", (double)bytes / 1e6);
+    AddResult({what, Format("%.0f MB/s", mb / split), Format("read(): %.0f MB/s", mb / plain), Format("%.2f", ratio),
+               ">= 0.5", ratio >= 0.5 ? Verdict::holds : Verdict::fails});
+    // Splitting writes what it reads: plain copying is the floor of that.
+    AddResult({what + ", against copying", Format("%.0f MB/s", mb / split),
+               Format("read() + write(): %.0f MB/s", mb / copying), Format("%.2f", copying / split), "—", Verdict::none});
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_DemuxMPEG, vcd_big, "vcd_big.mpg")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,132 @@
+// zunt_bench_rss SMALL LARGE: peak resident size while loading each file and
+// while decoding one frame of the large one, printed as rows of the results
+// table. Each phase starts from a reset peak (/proc/self/clear_refs).
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "bench/results_table.h"
+#include "decoder/decoder.h"
+#include "ui/core/frame_sink.h"
+
+namespace {
+
+// A field of /proc/self/status in KiB.
+long StatusKiB(const char *key)
+{
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    size_t n = strlen(key);
+    while (fgets(line, sizeof line, f))
+        if (!strncmp(line, key, n) && line[n] == ':')
+            value = atol(line + n + 1);
+    fclose(f);
+    return value;
+}
+
+bool ResetPeak()
+{
+    int fd = open("/proc/self/clear_refs", O_WRONLY);
+    bool done = fd >= 0 && write(fd, "5", 1) == 1;
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
+std::string MiB(double kib) { return Format("%.1f MiB", kib / 1024); }
+
+const char *Name(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+struct Load {
+    long before, peak;
+    double index;  // KiB the indexes hold at their capacity
+    int pictures;
+};
+
+Load Measure(const char *path)
+{
+    Load l;
+    l.before = StatusKiB("VmRSS");
+    ResetPeak();
+    MpegInfo *info = AnalyzeMPEG(path, FrameSinkCallback);
+    l.peak = StatusKiB("VmHWM");
+    l.index = ((double)info->picCapacity * sizeof(PicEntry) + (double)info->gopCapacity * sizeof(int64_t)) / 1024;
+    l.pictures = info->picCount;
+    return l;
+}
+
+ResultRow LoadRow(const Load &load, const char *path, double beyond)
+{
+    return {std::string("Peak RSS while loading ") + Name(path) + Format(" (%.0f pictures)", load.pictures),
+            MiB((double)load.peak) + ", " + MiB((double)(load.peak - load.before)) + " above the process before",
+            "index " + MiB(load.index) + " + buffers " + MiB(beyond), "—", "—", Verdict::none};
+}
+
+void PrintRow(const ResultRow &row)
+{
+    printf("| %s | %s | %s | %s | %s | %s |\n", row.what.c_str(), row.figure.c_str(), row.limit.c_str(),
+           row.ratio.c_str(), row.target.c_str(),
+           row.verdict == Verdict::holds ? "yes" : row.verdict == Verdict::fails ? "**no**" : "—");
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: zunt_bench_rss SMALL.mpg LARGE.mpg\n");
+        return 2;
+    }
+    logEnabled = false;
+    Load small = Measure(argv[1]);
+    ReleaseMPEG(currentInfo);
+    Load large = Measure(argv[2]);
+    MpegInfo *info = currentInfo;
+    if (small.peak < 0 || (info->message[0] && info->message[0] != ' ')) {
+        fprintf(stderr, "zunt_bench_rss: %s\n", info->message[0] ? info->message : "no /proc/self/status");
+        return 1;
+    }
+    double beyondSmall = (double)(small.peak - small.before) - small.index;
+    double beyondLarge = (double)(large.peak - large.before) - large.index;
+    PrintRow(LoadRow(small, argv[1], beyondSmall));
+    ResultRow row = LoadRow(large, argv[2], beyondLarge);
+    // Nothing but the index may grow with the file.
+    row.ratio = Format("buffers %.2f", beyondLarge / beyondSmall) + " × the small file's";
+    row.target = "buffers do not grow with the file (<= 1 MiB more)";
+    row.verdict = beyondLarge - beyondSmall <= 1024 ? Verdict::holds : Verdict::fails;
+    PrintRow(row);
+
+    // The first run after a load allocates the frame stores, the scratch
+    // planes and the frame buffer: what a click on a line costs at most.
+    int n = info->picCount / 2;
+    long before = StatusKiB("VmRSS");
+    ResetPeak();
+    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    info->firstFrame = info->lastFrame = n;
+    DecodeMPEG(info);
+    long peak = StatusKiB("VmHWM");
+    double cw = decoderState.codedWidth, ch = decoderState.codedHeight;
+    double stores = 3 * (cw * ch + 2.0 * decoderState.chromaWidth * decoderState.chromaHeight);
+    double scratch = decoderState.chromaFormat == 1 ? 2 * (cw / 2 * ch) + 2 * cw * ch : decoderState.chromaFormat == 2 ? 2 * cw * ch : 0;
+    double frame = 3.0 * info->width * info->height;
+    double needed = (stores + scratch + frame) / 1024;
+    double limit = (double)before + needed;
+    printf("| Peak RSS while decoding frame %d of %s | %s, %s above the loaded process | "
+           "loaded process + frame stores, scratch planes, frame buffer: %s + %s | %.2f | — | — |\n",
+           n, Name(argv[2]), MiB((double)peak).c_str(), MiB((double)(peak - before)).c_str(),
+           MiB((double)before).c_str(), MiB(needed).c_str(), (double)peak / limit);
+    FrameSinkCallback(-4, nullptr, nullptr);
+    ReleaseMPEG(info);
+    return 0;
+}

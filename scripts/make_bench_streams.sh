@@ -1,0 +1,65 @@
+#!/bin/sh
+# Makes the benchmark streams with ffmpeg into DIR (default: a new temporary
+# folder, printed on standard output). Nothing here is committed.
+#   dvd.mpg      720x576 MPEG-2 program stream (-f vob), 6 Mbit/s, GOP 12,
+#                2 B-pictures, interlaced, MP2 audio, 2 minutes
+#   dvd.m2v      its video elementary stream (libmpeg2 alone reads it)
+#   dvd_1gb.mpg  dvd.mpg repeated to about 1 GB
+#   vcd.mpg      352x288 MPEG-1 system stream with MP2 audio, 2 minutes
+#   vcd.m1v      its video elementary stream
+#   vcd_big.mpg  vcd.mpg repeated to about 256 MB
+# Files that already exist are kept, so a second run costs nothing.
+set -eu
+
+DIR=${1:-$(mktemp -d "${TMPDIR:-/tmp}/zunt-bench.XXXXXX")}
+mkdir -p "$DIR"
+SECONDS_LONG=${ZUNT_BENCH_SECONDS:-120}
+FF="ffmpeg -hide_banner -loglevel error -nostdin -y"
+
+# Moving content with grain in every frame, so that the encoder spends the
+# whole bit rate as on real footage.
+video() {  # size
+    echo "testsrc2=size=$1:rate=25:duration=$SECONDS_LONG,noise=alls=14:allf=t+u"
+}
+audio="sine=frequency=440:sample_rate=48000:duration=$SECONDS_LONG"
+
+if [ ! -s "$DIR/dvd.mpg" ]; then
+    $FF -f lavfi -i "$(video 720x576)" -f lavfi -i "$audio" \
+        -c:v mpeg2video -pix_fmt yuv420p -b:v 6M -minrate 6M -maxrate 6M -bufsize 1835k \
+        -g 12 -bf 2 -flags +ildct+ilme -top 1 \
+        -c:a mp2 -b:a 192k -f vob "$DIR/dvd.tmp" && mv "$DIR/dvd.tmp" "$DIR/dvd.mpg"
+fi
+if [ ! -s "$DIR/vcd.mpg" ]; then
+    $FF -f lavfi -i "$(video 352x288)" -f lavfi -i "$audio" \
+        -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k -bufsize 327k -g 12 -bf 2 \
+        -c:a mp2 -ar 44100 -b:a 224k -f mpeg "$DIR/vcd.tmp" && mv "$DIR/vcd.tmp" "$DIR/vcd.mpg"
+fi
+[ -s "$DIR/dvd.m2v" ] || $FF -i "$DIR/dvd.mpg" -map 0:v -c copy -f mpeg2video "$DIR/dvd.m2v"
+[ -s "$DIR/vcd.m1v" ] || $FF -i "$DIR/vcd.mpg" -map 0:v -c copy -f mpeg1video "$DIR/vcd.m1v"
+
+# Copies of a system stream, one after another; every copy but the last
+# loses its end code 0x000001B9, which would end the scan and the split.
+repeat() {  # source target bytes
+    [ -s "$2" ] && return 0
+    size=$(stat -c %s "$1")
+    copies=$(( ($3 + size - 1) / size ))
+    body="$DIR/body.tmp"
+    if [ "$(tail -c 4 "$1" | od -An -tx1 | tr -d ' \n')" = "000001b9" ]; then
+        head -c $((size - 4)) "$1" >"$body"
+    else
+        cp "$1" "$body"
+    fi
+    : >"$2.tmp"
+    i=1
+    while [ "$i" -lt "$copies" ]; do
+        cat "$body" >>"$2.tmp"
+        i=$((i + 1))
+    done
+    cat "$1" >>"$2.tmp"
+    rm -f "$body"
+    mv "$2.tmp" "$2"
+}
+repeat "$DIR/dvd.mpg" "$DIR/dvd_1gb.mpg" 1000000000
+repeat "$DIR/vcd.mpg" "$DIR/vcd_big.mpg" 256000000
+
+echo "$DIR"
