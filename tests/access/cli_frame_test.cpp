@@ -1,0 +1,106 @@
+// zunt-cli frame and frames.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "common/run_command.h"
+#include "common/temp_file.h"
+#include "ui/core/frame_sink.h"
+
+using namespace zunt_test;
+
+namespace {
+
+const std::string kCli = ZUNT_CLI;
+const std::string kSample = std::string(ZUNT_SAMPLES) + "/sample.mpg";
+
+std::string Fixture(const char *name)
+{
+    return std::string(ZUNT_FIXTURES) + "/" + name;
+}
+
+std::vector<unsigned char> kept;
+void Keep(int)
+{
+    kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3);
+}
+
+TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)
+{
+    TempDir dir;
+    std::string out = dir.File("f0.tga");
+    CommandResult r = RunCommand(kCli + " frame " + Quote(kSample) + " 0 " + Quote(out));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> file = ReadAll(out);
+    ASSERT_EQ(file.size(), 18u + 352 * 288 * 3);
+
+    // The same run in this process, through the frame sink.
+    MpegInfo *info = AnalyzeMPEG(kSample.c_str(), FrameSinkCallback);
+    FrameShownHook = Keep;
+    FrameSinkCallback(-2, CallbackArg(0), nullptr);
+    info->firstFrame = info->lastFrame = 0;
+    DecodeMPEG(info);
+    FrameShownHook = nullptr;
+    ReleaseMPEG(info);
+    FrameSinkCallback(-4, nullptr, nullptr);
+    ASSERT_EQ(kept.size(), (size_t)352 * 288 * 3);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), file.begin() + 18));
+
+    if (system("command -v identify >/dev/null 2>&1") == 0) {
+        CommandResult id = RunCommand("identify " + Quote(out));
+        EXPECT_EQ(id.status, 0) << id.err;
+        EXPECT_NE(id.out.find("TGA 352x288"), std::string::npos) << id.out;
+    }
+}
+
+TEST(CliFrame, FramesWritesOneNumberedFilePerFrame)
+{
+    TempDir dir;
+    std::string file = Fixture("m1_closed.m1v");
+    CommandResult r = RunCommand(kCli + " frames " + Quote(file) + " 11 13 " + Quote(dir.path()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"000011.tga", "000012.tga", "000013.tga"}));
+    // A closed GOP starts at 10, so each equals a run of its own.
+    for (int n : {11, 12, 13}) {
+        std::string single = dir.File("single.tga");
+        ASSERT_EQ(RunCommand(kCli + " frame " + Quote(file) + " " + std::to_string(n) + " " + Quote(single)).status, 0);
+        char name[16];
+        snprintf(name, sizeof name, "%06d.tga", n);
+        EXPECT_EQ(ReadAll(dir.File(name)), ReadAll(single)) << n;
+    }
+}
+
+TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
+{
+    TempDir dir;
+    std::string out = dir.File("x.tga");
+    struct Case {
+        std::string arguments, text;
+    };
+    const Case cases[] = {
+        {"frame " + Quote(Fixture("m1_closed.m1v")) + " 50 " + Quote(out), "frame 50 is not a line"},
+        // Field pictures: 50 lines but 25 frames, so line 49 is never reached.
+        {"frame " + Quote(Fixture("fld_dc.m2v")) + " 49 " + Quote(out), "ended before frame 49"},
+        {"frame " + Quote(Fixture("m1_closed.m1v")) + " 3 " + Quote(dir.File("no/such/folder.tga")), "cannot write"},
+        {"frames " + Quote(Fixture("m1_closed.m1v")) + " 48 52 " + Quote(dir.path()), "frame 52 is not a line"},
+        {"frame " + Quote(dir.File("missing.mpg")) + " 0 " + Quote(out), "not found"},
+    };
+    for (const Case &c : cases) {
+        CommandResult r = RunCommand(kCli + " " + c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << c.arguments << "\n" << r.err;
+    }
+    EXPECT_EQ(RunCommand(kCli + " frame " + Quote(Fixture("m1_closed.m1v")) + " x " + Quote(out)).status, 2);
+}
+
+}  // namespace
