@@ -14,6 +14,7 @@
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
+#include "decoder/frame_stores.h"
 #include "ui/core/frame_sink.h"
 
 using namespace zunt_test;
@@ -240,6 +241,42 @@ TEST(DecodeRun, ColoursDoNotDependOnTheFileLoadedBefore)
     std::vector<int> fresh = pixels("m2_prog.m2v");
     pixels("m2_bt709.m2v");
     EXPECT_EQ(pixels("m2_prog.m2v"), fresh);
+}
+
+TEST(DecodeRun, EachFrameSendsWidthTimesHeightPixels)
+{
+    // Sizes that are not multiples of 16, 4:2:2, interlaced, a program stream.
+    for (const char *name : {"m2_360x240.m2v", "m2_350x200.m2v", "m2_422.m2v", "mj_intl.m2v", "ps2_vob.mpg"}) {
+        MpegInfo *info = Load(Fixture(name).c_str());
+        DecodeFrame(info, 14);
+        EXPECT_EQ(hostLog.pixels, (long)(14 - info->firstFrame + 1) * info->width * info->height) << name;
+        ReleaseMPEG(info);
+    }
+}
+
+TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
+{
+    MpegInfo *info = Load(Fixture("m2_422.m2v").c_str());
+    DecodeFrame(info, 20);
+    EXPECT_FALSE(FrameStoresExist());  // each sequence run frees its stores
+    ReleaseMPEG(info);
+    EXPECT_EQ(inputFd, -1);
+    EXPECT_EQ(info->picIndex, nullptr);
+    EXPECT_EQ(info->gopIndex, nullptr);
+    EXPECT_EQ(info->Clip, nullptr);
+    EXPECT_EQ(info->picCount, 0);
+    EXPECT_EQ(info->gopCount, 0);
+    EXPECT_FALSE(LogIsOpen());
+
+    // A stream that failed to open releases without harm, and the next one
+    // decodes at its own size and chroma format.
+    info = AnalyzeMPEG("/nonexistent/file.mpg", CountingCallback);
+    ReleaseMPEG(info);
+    info = Load(Fixture("m2_tff.m2v").c_str());
+    hostLog = HostLog();
+    DecodeFrame(info, 2);
+    EXPECT_EQ(hostLog.pixels, 3L * 352 * 288);
+    ReleaseMPEG(info);
 }
 
 // Fatal errors: the text reaches the host as -3 with caption "Error", then
