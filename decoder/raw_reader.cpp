@@ -5,11 +5,19 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+// The kernel copies into a buffer that is not cache-line aligned several
+// times slower, so every read goes to an aligned address.
+constexpr size_t kAlign = 64;
+
+}  // namespace
+
 bool RawOpen(RawReader *r, int fd, size_t cap)
 {
     r->fd = fd;
     r->cap = cap;
-    r->buf = static_cast<uint8_t *>(malloc(cap));
+    r->buf = static_cast<uint8_t *>(aligned_alloc(kAlign, (cap + 2 * kAlign - 1) / kAlign * kAlign));
     r->pos = r->end = 0;
     off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
     r->base = at < 0 ? 0 : at;
@@ -30,15 +38,17 @@ bool RawEnsure(RawReader *r, size_t n)
         return true;
     if (n > r->cap || r->state != 0)
         return false;
-    if (r->pos > 0) {
-        size_t have = r->end - r->pos;
-        memmove(r->buf, r->buf + r->pos, have);
-        r->base += (int64_t)r->pos;
-        r->pos = 0;
-        r->end = have;
+    // The bytes kept go just below an aligned address, where the read lands.
+    size_t have = r->end - r->pos;
+    size_t pad = (kAlign - have % kAlign) % kAlign;
+    if (r->pos != pad) {
+        memmove(r->buf + pad, r->buf + r->pos, have);
+        r->base += (int64_t)r->pos - (int64_t)pad;
+        r->pos = pad;
+        r->end = pad + have;
     }
     while (r->end - r->pos < n && r->state == 0) {
-        ssize_t got = read(r->fd, r->buf + r->end, r->cap - r->end);
+        ssize_t got = read(r->fd, r->buf + r->end, r->cap + kAlign - r->end);
         if (got > 0)
             r->end += (size_t)got;
         else if (got == 0)
