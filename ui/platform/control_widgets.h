@@ -1,0 +1,74 @@
+// The Qt widgets behind the controls.
+#pragma once
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "ui/platform/window_object.h"
+
+struct DialogItem;
+
+// Static control: text, white rectangle, icon or bitmap.
+class StaticWidget : public QWidget, public WindowObject {
+public:
+    StaticWidget(QWidget *parent, const DialogItem &item);
+    ~StaticWidget() override;
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void SetText(const QString &text) override;
+    QString Text() const override { return m_text; }
+    HBITMAP Bitmap() const { return m_bitmap; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    CWnd *MakeWrapper() override;
+
+private:
+    void PaintNative();
+    void FitToImage();
+    QString m_text;
+    HBITMAP m_bitmap = nullptr;
+    HICON m_icon = nullptr;
+};
+
+class ButtonWidget : public QPushButton, public WindowObject {
+public:
+    ButtonWidget(QWidget *parent, const DialogItem &item);
+    void SetText(const QString &text) override { setText(text); }
+    QString Text() const override { return text(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    CWnd *MakeWrapper() override;
+};
+
+class GroupWidget : public QGroupBox, public WindowObject {
+public:
+    GroupWidget(QWidget *parent, const DialogItem &item);
+    void SetText(const QString &text) override { setTitle(text); }
+    QString Text() const override { return title(); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    CWnd *MakeWrapper() override;
+};
+
+// The bar never moves by itself: every user action becomes WM_VSCROLL to
+// the parent, and only SBM_SETPOS moves the thumb, as on the platform.
+class ScrollBarWidget : public QScrollBar, public WindowObject {
+public:
+    ScrollBarWidget(QWidget *parent, const DialogItem &item);
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    CWnd *MakeWrapper() override;
+
+private:
+    void OnAction(int action);
+    void OnReleased();
+    void Notify(UINT code, int pos);
+    int m_min = 0, m_max = 0, m_pos = 0;
+};

@@ -1,0 +1,78 @@
+#include "ui/platform/file_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "ui/platform/modal_answer.h"
+#include "ui/platform/window_object.h"
+
+namespace {
+
+// "Name (x)|*.a;*.b|..." becomes Qt's "Name (*.a *.b)" list.
+QStringList QtFilters(const std::string &filter)
+{
+    QStringList parts = QString::fromLocal8Bit(filter.c_str()).split(QLatin1Char('|'));
+    QStringList result;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString name = parts[i];
+        name.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        result << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string AddDefaultExtension(const std::string &path, const std::string &extension)
+{
+    if (extension.empty() || path.empty())
+        return path;
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.find('.') != std::string::npos)
+        return path;
+    return path + "." + extension;
+}
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd *pParentWnd)
+    : m_bOpen(bOpenFileDialog), m_defExt(lpszDefExt ? lpszDefExt : ""), m_fileName(lpszFileName ? lpszFileName : ""),
+      m_flags(dwFlags), m_filter(lpszFilter ? lpszFilter : ""), m_pParentWnd(pParentWnd)
+{
+}
+
+int CFileDialog::DoModal()
+{
+    ModalRecord record(ModalRecord::FileDialog);
+    record.open = m_bOpen;
+    record.defaultExtension = m_defExt;
+    record.filter = m_filter;
+    record.flags = m_flags;
+    record.fileName = m_fileName;
+    if (std::optional<int> answer = AskModalAnswerer(record)) {
+        m_path = *answer == IDOK ? AddDefaultExtension(record.fileName, m_defExt) : "";
+        return *answer;
+    }
+
+    QFileDialog dialog(WidgetOf(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr));
+    dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Without OFN_FILEMUSTEXIST a name that does not exist may be typed.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtFilters(m_filter));
+    if (!m_defExt.empty())
+        dialog.setDefaultSuffix(QString::fromLocal8Bit(m_defExt.c_str()));
+    if (!m_bOpen && !(m_flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!m_fileName.empty())
+        dialog.selectFile(QString::fromLocal8Bit(m_fileName.c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    m_path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    return IDOK;
+}

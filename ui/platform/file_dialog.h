@@ -1,0 +1,32 @@
+// The open and save file dialogs.
+#pragma once
+
+#include <string>
+
+#include "ui/platform/win_types.h"
+
+class CWnd;
+
+class CFileDialog {
+public:
+    // lpszFilter: "Name|patterns|Name|patterns||", patterns separated by ';'.
+    CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
+                DWORD dwFlags = 0, LPCTSTR lpszFilter = nullptr, CWnd *pParentWnd = nullptr);
+    virtual ~CFileDialog() = default;
+
+    virtual int DoModal();
+    CString GetPathName() const { return CString(m_path); }
+
+private:
+    BOOL m_bOpen;
+    std::string m_defExt;
+    std::string m_fileName;
+    DWORD m_flags;
+    std::string m_filter;
+    CWnd *m_pParentWnd;
+    std::string m_path;
+};
+
+// A name typed without an extension gets the default extension, as the
+// dialog appends it.
+std::string AddDefaultExtension(const std::string &path, const std::string &extension);

@@ -1,0 +1,107 @@
+#include "ui/platform/menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "ui/platform/modal_answer.h"
+#include "ui/platform/resources.h"
+#include "ui/platform/window_object.h"
+
+CMenu::~CMenu() { DestroyMenu(); }
+
+static void AddItems(CMenu &menu, const MenuItemResource *items, int count)
+{
+    for (int i = 0; i < count; i++) {
+        const MenuItemResource &r = items[i];
+        if (!r.text) {
+            menu.AppendMenu(MF_SEPARATOR);
+        } else if (r.popup) {
+            menu.AppendMenu(MF_POPUP, 0, r.text);
+            AddItems(*menu.GetSubMenu(i), r.popup, r.popupCount);
+        } else {
+            menu.AppendMenu(MF_STRING, r.id, r.text);
+        }
+    }
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    const MenuResource *r = FindMenuResource(nIDResource);
+    if (!r)
+        return FALSE;
+    DestroyMenu();
+    AddItems(*this, r->items, r->itemCount);
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    m_items.clear();
+    return TRUE;
+}
+
+CMenu *CMenu::GetSubMenu(int nPos) const
+{
+    if (nPos < 0 || nPos >= (int)m_items.size())
+        return nullptr;
+    return m_items[nPos].popup.get();
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem)
+{
+    Item item;
+    item.flags = nFlags;
+    if (!(nFlags & MF_SEPARATOR)) {
+        item.text = lpszNewItem ? lpszNewItem : "";
+        item.id = (UINT)nIDNewItem;
+    }
+    if (nFlags & MF_POPUP)
+        item.popup = std::make_unique<CMenu>();
+    m_items.push_back(std::move(item));
+    return TRUE;
+}
+
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
+{
+    for (Item &item : m_items) {
+        if (!(item.flags & (MF_SEPARATOR | MF_POPUP)) && item.id == nIDEnableItem) {
+            UINT before = item.flags & (MF_GRAYED | MF_DISABLED);
+            item.flags = (item.flags & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
+            return before;
+        }
+    }
+    return (UINT)-1;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *)
+{
+    (void)nFlags;  // left/top aligned; Qt menus take either mouse button
+    ModalRecord record(ModalRecord::Menu);
+    record.at = POINT{x, y};
+    for (const Item &item : m_items)
+        record.items.push_back({item.text, item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0});
+    int chosen = 0;
+    if (std::optional<int> answer = AskModalAnswerer(record)) {
+        chosen = *answer;
+    } else {
+        QMenu menu(WidgetOf(pWnd ? pWnd->m_hWnd : nullptr));
+        for (const Item &item : m_items) {
+            if (item.flags & MF_SEPARATOR) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction *a = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
+            a->setData(item.id);
+            a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        }
+        if (QAction *a = menu.exec(QPoint(x, y)))
+            chosen = a->data().toInt();
+    }
+    // A grayed item cannot be chosen.
+    for (const Item &item : m_items)
+        if (chosen && item.id == (UINT)chosen && (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
+            chosen = 0;
+    if (chosen && pWnd && pWnd->m_hWnd)
+        pWnd->m_hWnd->Deliver(m_system ? WM_SYSCOMMAND : WM_COMMAND, (WPARAM)chosen, 0);
+    return TRUE;
+}

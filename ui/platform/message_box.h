@@ -1,0 +1,9 @@
+// Message boxes with an OK button.
+#pragma once
+
+#include "ui/platform/win_types.h"
+
+// Modal to owner (may be null); returns IDOK.
+int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
+// Captioned with the application's name.
+int AfxMessageBox(LPCTSTR text, UINT type = 0);

@@ -1,0 +1,51 @@
+// Lets tests answer modal dialogs, message boxes and menus instead of a
+// user, and records what was shown.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/platform/win_types.h"
+
+class CWnd;
+
+struct ShownMenuItem {
+    std::string text;  // empty for a separator
+    UINT id;
+    bool grayed;
+};
+
+struct ModalRecord {
+    enum Kind { MessageBox, FileDialog, Dialog, Menu };
+    explicit ModalRecord(Kind k) : kind(k) {}
+    Kind kind;
+    std::string caption;  // message box caption, dialog caption
+    std::string text;     // message box text
+    UINT type = 0;        // message box MB_ flags
+    // File dialogs.
+    bool open = false;
+    std::string defaultExtension;
+    std::string filter;
+    DWORD flags = 0;
+    std::string fileName;  // the answer: the name the user "typed"
+    // Dialogs: the template (0 for property sheets) and the live window,
+    // valid only while the answerer runs.
+    UINT templateId = 0;
+    CWnd *window = nullptr;
+    // Menus.
+    std::vector<ShownMenuItem> items;
+    POINT at{0, 0};
+};
+
+// Returns the answer (IDOK, IDCANCEL, a menu command, 0 for no choice) or
+// nothing to let the real dialog run.
+using ModalAnswerer = std::function<std::optional<int>(ModalRecord &)>;
+
+void SetModalAnswerer(ModalAnswerer answerer);
+// Every modal that asked the answerer, in order.
+std::vector<ModalRecord> &ModalHistory();
+
+// Internal: asks the answerer and records the question.
+std::optional<int> AskModalAnswerer(ModalRecord &record);

@@ -1,0 +1,234 @@
+#include "ui/platform/wnd.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "ui/platform/dialog.h"
+#include "ui/platform/menu.h"
+#include "ui/platform/message_box.h"
+#include "ui/platform/window_object.h"
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
+CWnd::~CWnd()
+{
+    if (m_hWnd)
+        m_hWnd->Detach();
+}
+
+CWnd *CWnd::FromHandle(HWND hWnd) { return hWnd ? hWnd->Object() : nullptr; }
+
+BOOL CWnd::SubclassWindow(HWND hWnd)
+{
+    if (!hWnd || m_hWnd)
+        return FALSE;
+    hWnd->Attach(this);
+    return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    HWND h = m_hWnd;
+    if (h)
+        h->Detach();
+    return h;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_hWnd ? m_hWnd->Send(message, wParam, lParam) : 0;
+}
+
+const MessageMap *CWnd::GetThisMessageMap()
+{
+    static const MessageMapEntry entries[] = {{0, 0, 0, nullptr}};
+    static const MessageMap map = {nullptr, entries};
+    return &map;
+}
+
+const MessageMap *CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
+{
+    for (const MessageMap *map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
+        for (const MessageMapEntry *e = map->entries; e->message; e++) {
+            if (e->message != message)
+                continue;
+            if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
+                continue;
+            *pResult = e->handler(this, wParam, lParam);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CurrentMessage saved = m_current;
+    m_current = {message, wParam, lParam};
+    LRESULT result = 0;
+    if (!OnWndMsg(message, wParam, lParam, &result))
+        result = DefWindowProc(message, wParam, lParam);
+    m_current = saved;
+    return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_hWnd ? m_hWnd->DefaultProc(message, wParam, lParam) : 0;
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
+
+void CWnd::DoDataExchange(CDataExchange *) {}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+CWnd *CWnd::GetDlgItem(int nID) const
+{
+    if (!m_hWnd)
+        return nullptr;
+    for (QObject *child : m_hWnd->Widget()->children()) {
+        WindowObject *w = WindowOf(qobject_cast<QWidget *>(child));
+        if (w && w->Id() == nID)
+            return w->Object();
+    }
+    return nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const { return m_hWnd ? m_hWnd->Id() : 0; }
+
+void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
+{
+    if (CWnd *item = GetDlgItem(nID))
+        item->SetWindowText(lpszString);
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString) { SendMessage(WM_SETTEXT, 0, (LPARAM)lpszString); }
+
+CWnd *CWnd::GetParent() const
+{
+    if (!m_hWnd || !(m_hWnd->Style() & WS_CHILD))
+        return nullptr;
+    return FromHandle(WindowOf(m_hWnd->Widget()->parentWidget()));
+}
+
+DWORD CWnd::GetStyle() const { return m_hWnd ? m_hWnd->Style() : 0; }
+
+BOOL CWnd::IsIconic() const { return m_hWnd && m_hWnd->Widget()->isMinimized(); }
+
+void CWnd::GetWindowRect(RECT *r) const
+{
+    *r = RECT{0, 0, 0, 0};
+    if (!m_hWnd)
+        return;
+    QWidget *w = m_hWnd->Widget();
+    QPoint tl = w->mapToGlobal(QPoint(0, 0));
+    *r = RECT{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+}
+
+void CWnd::GetClientRect(RECT *r) const
+{
+    QSize s = m_hWnd ? m_hWnd->ClientSize() : QSize();
+    *r = RECT{0, 0, s.width(), s.height()};
+}
+
+void CWnd::ClientToScreen(POINT *p) const
+{
+    if (!m_hWnd)
+        return;
+    QPoint g = m_hWnd->Widget()->mapToGlobal(m_hWnd->ClientOrigin() + QPoint(p->x, p->y));
+    *p = POINT{g.x(), g.y()};
+}
+
+CWnd *CWnd::ChildWindowFromPoint(POINT point) const
+{
+    if (!m_hWnd)
+        return nullptr;
+    QWidget *w = m_hWnd->Widget();
+    QPoint p = m_hWnd->ClientOrigin() + QPoint(point.x, point.y);
+    if (!w->rect().contains(p))
+        return nullptr;
+    // The first child in creation order wins, as the platform searches.
+    for (QObject *child : w->children()) {
+        QWidget *cw = qobject_cast<QWidget *>(child);
+        WindowObject *c = WindowOf(cw);
+        if (c && cw->geometry().contains(p))
+            return c->Object();
+    }
+    return const_cast<CWnd *>(this);
+}
+
+void CWnd::Invalidate(BOOL bErase)
+{
+    (void)bErase;  // Qt always repaints the background first
+    if (m_hWnd)
+        m_hWnd->Widget()->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (!m_hWnd)
+        return;
+    // Paints what is invalid, children included, before returning.
+    m_hWnd->Widget()->repaint();
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
+{
+    return (HICON)SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, (LPARAM)hIcon);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    return ShowMessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : "Error", nType);
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    return nBar == SB_CTL ? (int)SendMessage(SBM_SETPOS, (WPARAM)nPos, bRedraw) : 0;
+}
+
+int CWnd::GetScrollPos(int nBar) const
+{
+    return nBar == SB_CTL ? (int)const_cast<CWnd *>(this)->SendMessage(SBM_GETPOS) : 0;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+    if (nBar == SB_CTL)
+        SendMessage(bRedraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, (WPARAM)nMinPos, (LPARAM)nMaxPos);
+}
+
+void CWnd::OnPaint() { Default(); }
+void CWnd::OnContextMenu(CWnd *, CPoint) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+HCURSOR CWnd::OnQueryDragIcon() { return (HCURSOR)Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar *) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
+
+int GetSystemMetrics(int nIndex)
+{
+    switch (nIndex) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+CMenu *CWnd::GetSystemMenu(BOOL bRevert) const
+{
+    (void)bRevert;
+    return m_hWnd ? m_hWnd->SystemMenu() : nullptr;
+}

@@ -1,0 +1,86 @@
+// CWnd: the C++ object attached to a window. Messages reach it through
+// WindowProc, which looks them up in the message map and hands the rest to
+// the window's default processing.
+#pragma once
+
+#include "ui/platform/message_map.h"
+#include "ui/platform/object.h"
+
+class CMenu;
+class CDataExchange;
+
+class CWnd : public CObject {
+    DECLARE_DYNAMIC(CWnd)
+public:
+    CWnd() = default;
+    ~CWnd() override;
+    CWnd(const CWnd &) = delete;
+    CWnd &operator=(const CWnd &) = delete;
+
+    HWND m_hWnd = nullptr;
+
+    // The object attached to hWnd, or a wrapper owned by the window.
+    static CWnd *FromHandle(HWND hWnd);
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    BOOL SubclassWindow(HWND hWnd);
+    HWND UnsubclassWindow();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Default processing of the message being handled.
+    LRESULT Default();
+
+    virtual void DoDataExchange(CDataExchange *pDX);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    CWnd *GetDlgItem(int nID) const;
+    int GetDlgCtrlID() const;
+    void SetDlgItemText(int nID, LPCTSTR lpszString);
+    void SetWindowText(LPCTSTR lpszString);
+    CWnd *GetParent() const;
+    DWORD GetStyle() const;
+    BOOL IsIconic() const;
+
+    void GetWindowRect(RECT *lpRect) const;
+    void GetClientRect(RECT *lpRect) const;
+    void ClientToScreen(POINT *lpPoint) const;
+    CWnd *ChildWindowFromPoint(POINT point) const;
+
+    void Invalidate(BOOL bErase = TRUE);
+    void UpdateWindow();
+
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+    CMenu *GetSystemMenu(BOOL bRevert) const;
+    int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+    // Scroll bar controls (nBar SB_CTL).
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    int GetScrollPos(int nBar) const;
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+
+protected:
+    static const MessageMap *GetThisMessageMap();
+    virtual const MessageMap *GetMessageMap() const;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult);
+
+    // Handlers a message map may name; each does the default processing.
+    void OnPaint();
+    void OnContextMenu(CWnd *pWnd, CPoint point);
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    HCURSOR OnQueryDragIcon();
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+
+private:
+    struct CurrentMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    CurrentMessage m_current{0, 0, 0};
+};
+
+int GetSystemMetrics(int nIndex);
