@@ -1,0 +1,40 @@
+// The main dialog's context menu and "Save TGA".
+#include "ui/app/main_dlg.h"
+#include "ui/app/resource.h"
+#include "ui/core/frame_sink.h"
+#include "ui/core/tga_writer.h"
+#include "ui/platform/file.h"
+#include "ui/platform/file_dialog.h"
+#include "ui/platform/menu.h"
+
+void CMainDlg::OnContextMenu(CWnd *, CPoint point)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_POPUP))
+        return;
+    CMenu *pPopup = menu.GetSubMenu(0);
+    CWnd *pWndPopupOwner = this;
+    while (pWndPopupOwner->GetStyle() & WS_CHILD)
+        pWndPopupOwner = pWndPopupOwner->GetParent();
+    pPopup->EnableMenuItem(ID_SAVE_TGA, FrameBuffer ? MF_BYCOMMAND | MF_ENABLED
+                                                    : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);
+    menu.DestroyMenu();
+}
+
+void CMainDlg::OnSaveTga()
+{
+    CFileDialog dlg(FALSE, "TGA", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK || !FrameBuffer)
+        return;
+    // The buffer's own size: it is what the pixels fill.
+    int width = FrameBufferWidth;
+    int height = FrameBufferHeight;
+    CFile file(dlg.GetPathName(), CFile::modeCreate | CFile::modeWrite);
+    unsigned char header[kTgaHeaderSize];
+    MakeTgaHeader(header, width, height);
+    file.Write(header, kTgaHeaderSize);
+    file.Write(FrameBuffer, (UINT)((size_t)width * (size_t)height * 3));
+    file.Close();
+}

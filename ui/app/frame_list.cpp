@@ -1,0 +1,149 @@
+#include "ui/app/frame_list.h"
+
+#include <cstring>
+
+#include "access/access.h"
+#include "analysis/mpeg_info.h"
+#include "ui/app/frame_sink_host.h"
+#include "ui/app/main_dlg.h"
+#include "ui/core/frame_label.h"
+#include "ui/platform/gdi.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr COLORREF kSelected = RGB(200, 0, 0);
+constexpr int kLineHeight = 12;
+constexpr int kTextLeft = 20;
+constexpr int kBottomMargin = 10;
+constexpr int kClickOffset = 2;
+constexpr int kPage = 5;
+constexpr int kVisibleLines = 11;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLineList, CStatic)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_PAINT()
+    ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+CLineList::CLineList() : m_pData(nullptr), m_nSelected(-1), m_nFirst(0), m_pScrollBar(nullptr), m_nCount(0) {}
+
+CLineList::~CLineList() = default;
+
+void CLineList::GetLineText(char *, int) {}
+
+void CLineList::Connect(int kind, void *object)
+{
+    if (kind == 0) {
+        m_pData = object;
+        SetFirstLine(0);
+        m_nSelected = 0;
+        // The bar follows the list back to the top.
+        if (m_pScrollBar)
+            m_pScrollBar->SetScrollPos(SB_CTL, 0, TRUE);
+    } else if (kind == 1) {
+        m_pScrollBar = static_cast<CWnd *>(object);
+        m_pScrollBar->SetScrollRange(SB_CTL, 0, 0, TRUE);
+    }
+}
+
+void CLineList::SetLineCount(int count)
+{
+    m_nCount = count;
+    if (m_pScrollBar)
+        m_pScrollBar->SetScrollRange(SB_CTL, 0, count - kVisibleLines, TRUE);
+    Invalidate(TRUE);
+}
+
+void CLineList::SetFirstLine(int index)
+{
+    m_nFirst = index;
+    Invalidate(TRUE);
+}
+
+void CLineList::OnScroll(UINT code, UINT pos, CScrollBar *bar)
+{
+    if (!bar)
+        return;
+    int current = bar->GetScrollPos();
+    int next;
+    switch (code) {
+    case SB_LINEUP: next = current - 1; break;
+    case SB_LINEDOWN: next = current + 1; break;
+    case SB_PAGEUP: next = current - kPage; break;
+    case SB_PAGEDOWN: next = current + kPage; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: next = (int)pos; break;
+    default: return;
+    }
+    if (next < 0)
+        return;
+    bar->SetScrollPos(next, TRUE);
+    SetFirstLine(bar->GetScrollPos());
+}
+
+void CLineList::OnLButtonDown(UINT, CPoint point)
+{
+    int line = m_nFirst + (point.y - kClickOffset) / kLineHeight;
+    // Below the last line there is nothing to choose.
+    if (line < 0 || line >= m_nCount)
+        return;
+    m_nSelected = line;
+    GetLineText(nullptr, -3);
+    Invalidate(TRUE);
+}
+
+void CLineList::OnMouseMove(UINT, CPoint) { Default(); }
+
+void CLineList::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rect;
+    GetWindowRect(&rect);
+    int height = rect.Height() - 4;
+    CBrush brush(kBackground);
+    CRect fill(0, 0, rect.Width() - 4, height);
+    dc.FillRect(&fill, &brush);
+
+    CFont font;
+    font.CreatePointFont(90, "Arial", &dc);
+    CFont *oldFont = dc.SelectObject(&font);
+    dc.SetTextColor(kText);
+    char line[80];
+    for (int i = m_nFirst, y = 0; i < m_nCount && y < height - kBottomMargin; i++, y += kLineHeight) {
+        GetLineText(line, i);
+        if (i == m_nSelected)
+            dc.SetTextColor(kSelected);
+        ::TextOutA(dc.m_hDC, kTextLeft, y, line, (int)strlen(line));
+        if (i == m_nSelected)
+            dc.SetTextColor(kText);
+    }
+    dc.SelectObject(oldFont);
+    font.DeleteObject();
+    brush.DeleteObject();
+}
+
+void CFrameList::GetLineText(char *buffer, int index)
+{
+    auto *info = static_cast<MpegInfo *>(m_pData);
+    if (!info) {
+        if (buffer)
+            strcpy(buffer, "No data available!");
+        return;
+    }
+    if (index >= 0) {
+        FormatFrameLabel(buffer, info, index);
+        return;
+    }
+    if (index == -3) {
+        UiHostCallback(-2, CallbackArg(m_nSelected), nullptr);
+        info->firstFrame = m_nSelected;
+        info->lastFrame = m_nSelected;
+        g_pMainDlg->SetStatus("Calculating frame ...");
+        DecodeMPEG(info);
+        g_pMainDlg->SetStatus("Ready.");
+    }
+}

@@ -1,0 +1,66 @@
+#include "ui/app/frame_sink_host.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ui/app/main_dlg.h"
+#include "ui/core/frame_sink.h"
+
+BITMAPINFOHEADER FrameBitmapHeader;
+
+void InitFrameBitmapHeader()
+{
+    FrameBitmapHeader = BITMAPINFOHEADER{40, 32, -16, 1, 24, BI_RGB, 0, 1000, 1000, 0, 0};
+}
+
+HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pixels)
+{
+    if (!header)
+        return nullptr;
+    // Bitmap rows fill multiples of 4 bytes, the frame buffer's are packed:
+    // other widths get a padded copy, so nothing past the buffer is read.
+    std::vector<unsigned char> padded;
+    size_t packed = (size_t)(header->biWidth > 0 ? header->biWidth : 0) * 3;
+    size_t stride = (packed + 3) & ~(size_t)3;
+    if (pixels && stride != packed) {
+        size_t rows = (size_t)(header->biHeight < 0 ? -(long long)header->biHeight : header->biHeight);
+        padded.assign(stride * rows, 0);
+        for (size_t y = 0; y < rows; y++)
+            memcpy(padded.data() + y * stride, pixels + y * packed, packed);
+        pixels = padded.data();
+    }
+    HDC hdc = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(hdc, header, CBM_INIT, pixels, reinterpret_cast<const BITMAPINFO *>(header),
+                                    DIB_RGB_COLORS);
+    ReleaseDC(nullptr, hdc);
+    return bitmap;
+}
+
+namespace {
+
+void ShowFrame(int)
+{
+    FrameBitmapHeader.biWidth = FrameBufferWidth;
+    FrameBitmapHeader.biHeight = -FrameBufferHeight;
+    HBITMAP bitmap = MakeFrameBitmap(&FrameBitmapHeader, FrameBuffer);
+    HBITMAP previous = g_pMainDlg->m_picture.SetBitmap(bitmap);
+    if (previous)
+        DeleteObject(previous);
+    g_pMainDlg->UpdateWindow();
+}
+
+void ShowMessage(const char *text, const char *caption)
+{
+    g_pMainDlg->MessageBox(text, caption, MB_OK);
+}
+
+// The platform-free sink assembles the pixels; these show its results.
+const bool hooksInstalled = (FrameShownHook = ShowFrame, MessageBoxHook = ShowMessage, true);
+
+}  // namespace
+
+int UiHostCallback(int code, char *text, const char *caption)
+{
+    (void)hooksInstalled;
+    return FrameSinkCallback(code, text, caption);
+}

@@ -1,0 +1,20 @@
+// The frame sink's window side: the callback handed to AnalyzeMPEG, which
+// shows the chosen frame in the picture control and message boxes over
+// the main dialog.
+#pragma once
+
+#include "ui/platform/gdi.h"
+
+// Describes FrameBuffer to the bitmap creation.
+extern BITMAPINFOHEADER FrameBitmapHeader;
+
+// The initial values the main dialog sets: 32 x -16, 24 bits, uncompressed.
+void InitFrameBitmapHeader();
+
+// A screen-compatible bitmap of packed 24-bit rows (blue, green, red), or
+// null for a null header.
+HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pixels);
+
+// -1 starts a run, -2 sets the frame to show, -3 shows a message box,
+// -4 frees the frame buffer, codes >= 0 are pixels. Always returns 0.
+int UiHostCallback(int code, char *text, const char *caption);

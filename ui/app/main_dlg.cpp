@@ -1,0 +1,191 @@
+#include "ui/app/main_dlg.h"
+
+#include "analysis/analysis.h"
+#include "demux/demux.h"
+#include "ui/app/about_dlg.h"
+#include "ui/app/frame_sink_host.h"
+#include "ui/app/resource.h"
+#include "ui/core/frame_sink.h"
+#include "ui/platform/app.h"
+#include "ui/platform/drop.h"
+#include "ui/platform/file_dialog.h"
+#include "ui/platform/gdi.h"
+#include "ui/platform/menu.h"
+
+CMainDlg *g_pMainDlg = nullptr;
+
+BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
+    ON_WM_CONTEXTMENU()
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_VSCROLL()
+    ON_BN_CLICKED(IDC_LOAD, OnLoad)
+    ON_BN_CLICKED(IDC_INFO, OnInfo)
+    ON_WM_LBUTTONDOWN()
+    ON_COMMAND(ID_SAVE_TGA, OnSaveTga)
+    ON_BN_CLICKED(IDC_DEMUX, OnDemux)
+    ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
+{
+    m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
+    m_pInfo = nullptr;
+    g_pMainDlg = this;
+}
+
+CMainDlg::~CMainDlg()
+{
+    if (m_pInfo)
+        ReleaseMPEG(m_pInfo);
+    if (FrameBuffer)
+        FreeFrameBuffer();
+}
+
+void CMainDlg::DoDataExchange(CDataExchange *pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIST, m_list);
+    DDX_Control(pDX, IDC_PICTURE, m_picture);
+}
+
+BOOL CMainDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    InitFrameBitmapHeader();
+
+    if (CMenu *pSysMenu = GetSystemMenu(FALSE)) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
+    SetStatus("use Load or Drag 'n Drop to load file");
+    return TRUE;
+}
+
+void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
+
+int CMainDlg::LoadVideo(const char *path)
+{
+    if (m_pInfo) {
+        ReleaseMPEG(m_pInfo);
+        UiHostCallback(-4, nullptr, nullptr);
+    }
+    SetStatus("Loading video ...");
+    m_pInfo = AnalyzeMPEG(path, UiHostCallback);
+    m_list.Connect(0, m_pInfo);
+    SetStatus("Ready.");
+    if (m_pInfo->message[0] != '\0') {
+        if (m_pInfo->message[0] != ' ') {
+            // Nothing of a failed record may be listed or decoded.
+            m_list.SetLineCount(0);
+            MessageBox(m_pInfo->message, "Error", MB_OK);
+            return -1;
+        }
+        MessageBox(m_pInfo->message, "Warning", MB_OK);
+    }
+    m_list.SetLineCount(m_pInfo->picCount);
+    m_list.OnLButtonDown(0, CPoint(20, 10));
+    return 0;
+}
+
+void CMainDlg::OnLoad()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "MPEG Files (*.mpg;*.mpeg)|*.mpg;*.mpeg|All Files (*.*)|*.*||", this);
+    if (dlg.DoModal() == IDOK)
+        LoadVideo(dlg.GetPathName());
+}
+
+LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DROPFILES) {
+        char path[298];
+        DragQueryFileA((HDROP)wParam, 0, path, sizeof path);
+        LoadVideo(path);
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CMainDlg::OnDemux()
+{
+    SetStatus("Demultiplexing video/audio ...");
+    const char *error = DemuxMPEG();
+    SetStatus("Ready.");
+    if (error)
+        MessageBox(error, "Error", MB_OK);
+}
+
+void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+void CMainDlg::OnPaint()
+{
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
+        int cxIcon = GetSystemMetrics(SM_CXICON);
+        int cyIcon = GetSystemMetrics(SM_CYICON);
+        CRect rect;
+        GetClientRect(&rect);
+        int x = (rect.Width() - cxIcon + 1) / 2;
+        int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
+    } else {
+        CPaintDC dc(this);
+    }
+}
+
+HCURSOR CMainDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+
+void CMainDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar)
+{
+    m_list.OnScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CMainDlg::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CWnd *pChild = ChildWindowFromPoint(point);
+    if (!m_pInfo || !pChild)
+        return;
+    ClientToScreen(&point);
+    CRect rect;
+    pChild->GetWindowRect(&rect);
+    point.x -= rect.left;
+    point.y -= rect.top;
+    if (pChild == &m_list)
+        m_list.OnLButtonDown(nFlags, point);
+}
+
+BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    (void)nFlags;
+    // The wheel over the list or its bar scrolls like the bar's line steps.
+    CWnd *pBar = GetDlgItem(IDC_SCROLLBAR);
+    CRect list, bar;
+    m_list.GetWindowRect(&list);
+    if (pBar)
+        pBar->GetWindowRect(&bar);
+    if (!list.PtInRect(pt) && !(pBar && bar.PtInRect(pt)))
+        return FALSE;
+    for (int notches = zDelta / WHEEL_DELTA; notches != 0; notches += notches > 0 ? -1 : 1)
+        m_list.OnScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0, static_cast<CScrollBar *>(pBar));
+    return TRUE;
+}

@@ -1,0 +1,47 @@
+// The main dialog (template 102): frame list, frame picture, status line
+// and the buttons that load, inform, demultiplex and exit.
+#pragma once
+
+#include "analysis/mpeg_info.h"
+#include "ui/app/frame_list.h"
+#include "ui/platform/controls.h"
+#include "ui/platform/dialog.h"
+
+// The frame picture; the frame sink gives it its bitmap.
+class CFramePicture : public CStatic {};
+
+class CMainDlg : public CDialog {
+public:
+    explicit CMainDlg(CWnd *pParent = nullptr);
+    ~CMainDlg() override;
+
+    // 0: loaded (possibly with a warning); -1: error.
+    int LoadVideo(const char *path);
+    void SetStatus(LPCTSTR text);
+
+    MpegInfo *m_pInfo;
+    CFrameList m_list;
+    CFramePicture m_picture;
+    HICON m_hIcon;
+
+protected:
+    void DoDataExchange(CDataExchange *pDX) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+
+    void OnContextMenu(CWnd *pWnd, CPoint point);
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    void OnLoad();
+    void OnInfo();
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnSaveTga();
+    void OnDemux();
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CMainDlg *g_pMainDlg;

@@ -1,0 +1,47 @@
+#include "ui/app/mpg_info1.h"
+
+#include "ui/app/main_dlg.h"
+#include "ui/app/resource.h"
+#include "ui/core/sheet_text.h"
+
+IMPLEMENT_DYNCREATE(CMpgInfo1, CPropertyPage)
+
+CMpgInfo1::CMpgInfo1() : CPropertyPage(IDD_INFO), m_pInfo(nullptr) {}
+
+CMpgInfo1::~CMpgInfo1() = default;
+
+void CMpgInfo1::DoDataExchange(CDataExchange *pDX) { CPropertyPage::DoDataExchange(pDX); }
+
+BOOL CMpgInfo1::OnInitDialog()
+{
+    if (m_pInfo) {
+        char lines[4][80];
+        FormatSheetLines(lines, m_pInfo, m_psp.pszTitle ? m_psp.pszTitle : "");
+        SetDlgItemText(IDC_LINE1, lines[0]);
+        SetDlgItemText(IDC_LINE2, lines[1]);
+        SetDlgItemText(IDC_LINE3, lines[2]);
+        SetDlgItemText(IDC_LINE4, lines[3]);
+    }
+    CPropertyPage::OnInitDialog();
+    return TRUE;
+}
+
+void CMainDlg::OnInfo()
+{
+    CPropertySheet sheet(m_pInfo ? m_pInfo->path : "No video loaded!", nullptr, 0);
+    CMpgInfo1 general;
+    CMpgInfo1 details;
+    general.m_psp.pszTitle = "General";
+    general.m_psp.dwFlags |= PSP_USETITLE;
+    general.m_psp.dwFlags &= ~PSP_HASHELP;
+    general.m_pInfo = m_pInfo;
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.m_psh.dwFlags &= ~PSH_HASHELP;
+    details.m_psp.pszTitle = "Details";
+    details.m_psp.dwFlags |= PSP_USETITLE;
+    details.m_psp.dwFlags &= ~PSP_HASHELP;
+    details.m_pInfo = m_pInfo;
+    sheet.AddPage(&general);
+    sheet.AddPage(&details);
+    sheet.DoModal();
+}

@@ -1,0 +1,24 @@
+// Resource and control numbers of the window program.
+#pragma once
+
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr unsigned IDD_MAIN = 102;
+constexpr unsigned IDR_POPUP = 103;
+constexpr unsigned IDR_MAINFRAME = 128;
+constexpr unsigned IDD_INFO = 130;
+
+constexpr int IDC_SCROLLBAR = 1000;
+constexpr int IDC_LOAD = 1012;
+constexpr int IDC_PICTURE = 1015;
+constexpr int IDC_INFO = 1016;
+constexpr int IDC_LIST = 1017;
+constexpr int IDC_LINE1 = 1020;
+constexpr int IDC_LINE2 = 1021;
+constexpr int IDC_LINE3 = 1022;
+constexpr int IDC_LINE4 = 1023;
+constexpr int IDC_DEMUX = 1021;
+constexpr int IDC_STATUS = 1022;
+
+constexpr unsigned ID_SAVE_TGA = 32771;
