@@ -1,0 +1,15 @@
+// The chroma filters one destination row at a time, so that the pixel
+// output converts only the rows it sends, while they are in cache.
+#pragma once
+
+// Row `row` (0 .. coded height - 1) of UpsampleVertical's destination.
+void UpsampleVerticalRow(const unsigned char *source, unsigned char *destination, int row);
+// Row `row` (0 .. coded height - 1) of UpsampleHorizontal's destination.
+void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row);
+
+// Clip[] of the record holds exactly this for every index the filters and
+// the matrix form (-384 .. 639); as arithmetic the loops vectorise.
+inline unsigned char Saturate(int v)
+{
+    return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
+}
