@@ -1,10 +1,12 @@
 // The pixel output: the delivery window, chroma to full size, and the
 // YCbCr to RGB matrix, one callback per pixel.
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
 #include "access/access.h"
+#include "access/chroma_rows.h"
 #include "decoder/decoder.h"
 
 namespace {
@@ -44,6 +46,22 @@ void MakePlanes()
     planesFormat = decoderState.chromaFormat;
 }
 
+// Full-size chroma row `row` of a 4:2:0 or 4:2:2 frame.
+void ConvertChromaRow(unsigned char *planes[3], int row)
+{
+    if (decoderState.chromaFormat == 1) {
+        UpsampleVerticalRow(planes[1], halfCb, row);
+        UpsampleVerticalRow(planes[2], halfCr, row);
+        UpsampleHorizontalRow(halfCb, fullCb, row);
+        UpsampleHorizontalRow(halfCr, fullCr, row);
+    } else {
+        UpsampleHorizontalRow(planes[1], fullCb, row);
+        UpsampleHorizontalRow(planes[2], fullCr, row);
+    }
+}
+
+constexpr int kChunk = 256;
+
 }  // namespace
 
 void FreeColorPlanes()
@@ -70,37 +88,50 @@ void SendRGB(unsigned char *planes[3], int offset, int stride, int rows)
 {
     MpegInfo *info = currentInfo;
     const unsigned char *cb = planes[1], *cr = planes[2];
-    if (decoderState.chromaFormat != 3) {
+    int cw = decoderState.codedWidth, ch = decoderState.codedHeight;
+    // The chroma rows are converted as the rows that use them are sent: a
+    // field's call converts its own rows, and the pixels are the same as
+    // from whole converted planes.
+    bool byRow = decoderState.chromaFormat != 3;
+    if (byRow) {
         MakePlanes();
-        if (decoderState.chromaFormat == 1) {
-            UpsampleVertical(planes[1], halfCb);
-            UpsampleVertical(planes[2], halfCr);
-            UpsampleHorizontal(halfCb, fullCb);
-            UpsampleHorizontal(halfCr, fullCr);
-        } else {
-            UpsampleHorizontal(planes[1], fullCb);
-            UpsampleHorizontal(planes[2], fullCr);
-        }
         cb = fullCb;
         cr = fullCr;
+        if (stride <= 0 || offset < 0 || cw <= 0) {
+            for (int row = 0; row < ch; row++)
+                ConvertChromaRow(planes, row);
+            byRow = false;
+        }
     }
     int m = decoderState.matrixCoefficients;
     const int32_t *row = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
     const int32_t crv = row[0], cbu = row[1], cgu = row[2], cgv = row[3];
-    const unsigned char *clip = info->Clip;
     const unsigned char *luma = planes[0];
     HostCallback callback = info->callback;
     int width = info->width;
+    int converted = -1;  // chroma rows up to this one are done
+    unsigned char red[kChunk], green[kChunk], blue[kChunk];
     for (int r = 0; r < rows; r++) {
         size_t base = (size_t)offset + (size_t)r * stride;
-        for (int c = 0; c < width; c++) {
-            size_t p = base + (size_t)c;
-            int32_t u = cb[p] - 128, v = cr[p] - 128;
-            int32_t y = 76309 * (luma[p] - 16);
-            int red = clip[(y + crv * v + 32768) >> 16];
-            int green = clip[(y - cgu * u - cgv * v + 32768) >> 16];
-            int blue = clip[(y + cbu * u + 32786) >> 16];
-            callback(red, CallbackArg(green), reinterpret_cast<const char *>(CallbackArg(blue)));
+        if (byRow && width > 0) {
+            int last = (int)std::min<size_t>((base + (size_t)width - 1) / (size_t)cw, (size_t)ch - 1);
+            for (int chromaRow = std::max((int)(base / (size_t)cw), converted + 1); chromaRow <= last; chromaRow++)
+                ConvertChromaRow(planes, chromaRow);
+            converted = std::max(converted, last);
+        }
+        // A chunk of a row is converted first, then sent pixel by pixel.
+        for (int c0 = 0; c0 < width; c0 += kChunk) {
+            int n = std::min(kChunk, width - c0);
+            const unsigned char *y = luma + base + c0, *u = cb + base + c0, *v = cr + base + c0;
+            for (int i = 0; i < n; i++) {
+                int32_t cu = u[i] - 128, cv = v[i] - 128;
+                int32_t yy = 76309 * (y[i] - 16);
+                red[i] = Saturate((yy + crv * cv + 32768) >> 16);
+                green[i] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
+                blue[i] = Saturate((yy + cbu * cu + 32786) >> 16);
+            }
+            for (int i = 0; i < n; i++)
+                callback(red[i], CallbackArg(green[i]), reinterpret_cast<const char *>(CallbackArg(blue[i])));
         }
     }
 }
