@@ -1,0 +1,158 @@
+// Looks at a screenshot of the main window: which of the status texts the
+// status line shows, whether each button shows its own text, and whether
+// the frame picture shows a TGA image pixel for pixel. The references are
+// drawn by the layer's own controls on the same display.
+//
+// e2e_check SHOT.png X Y status TEXT
+// e2e_check SHOT.png X Y buttons
+// e2e_check SHOT.png X Y frame REF.tga
+// e2e_check SHOT.png X Y where-list     (prints the list's position)
+#include <QApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "ui/app/resource.h"
+#include "ui/platform/control_widgets.h"
+#include "ui/platform/dialog_widget.h"
+#include "ui/platform/resources.h"
+
+namespace {
+
+const DialogItem *Item(int id)
+{
+    const DialogResource *r = FindDialogResource(IDD_MAIN);
+    for (int i = 0; i < r->itemCount; i++)
+        if (r->items[i].id == id)
+            return &r->items[i];
+    return nullptr;
+}
+
+QRect PixelRect(const DialogItem &item)
+{
+    return DialogUnitsToPixels(DialogFont(*FindDialogResource(IDD_MAIN)), item.x, item.y, item.cx, item.cy);
+}
+
+// The control as the layer draws it, with another text.
+QImage Render(const DialogItem &item, const char *text)
+{
+    DialogItem copy = item;
+    copy.text = text;
+    QWidget parent;
+    parent.setFont(DialogFont(*FindDialogResource(IDD_MAIN)));
+    QWidget *w = item.kind == ControlKind::Button ? static_cast<QWidget *>(new ButtonWidget(&parent, copy))
+                                                  : new StaticWidget(&parent, copy);
+    w->resize(PixelRect(item).size());
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+double Difference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return w && h ? sum / (w * h * 3.0) : 1e9;
+}
+
+// The text among candidates whose rendering is nearest to the region.
+int Nearest(const QImage &region, const DialogItem &item, const std::vector<const char *> &candidates, double *best)
+{
+    int nearest = -1;
+    *best = 1e9;
+    for (size_t i = 0; i < candidates.size(); i++) {
+        double d = Difference(region, Render(item, candidates[i]));
+        if (d < *best) {
+            *best = d;
+            nearest = (int)i;
+        }
+    }
+    return nearest;
+}
+
+QImage ReadTga(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 18)
+        return QImage();
+    int w = b[12] | b[13] << 8, h = b[14] | b[15] << 8;
+    if (b.size() != 18 + (size_t)w * h * 3)
+        return QImage();
+    QImage image(w, h, QImage::Format_RGB32);
+    const unsigned char *p = b.data() + 18;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++, p += 3)
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 5)
+        return 2;
+    QImage shot = QImage(argv[1]).convertToFormat(QImage::Format_RGB32);
+    QPoint window(atoi(argv[2]), atoi(argv[3]));
+    std::string what = argv[4];
+    if (shot.isNull())
+        return 2;
+
+    if (what == "status" && argc == 6) {
+        static const std::vector<const char *> texts = {"Ready.", "Loading video ...", "Calculating frame ...",
+                                                         "Demultiplexing video/audio ...",
+                                                         "use Load or Drag 'n Drop to load file", "Static", ""};
+        const DialogItem &item = *Item(IDC_STATUS);
+        QImage region = shot.copy(PixelRect(item).translated(window));
+        double best;
+        int n = Nearest(region, item, texts, &best);
+        printf("status line: nearest \"%s\" (mean difference %.2f)\n", texts[n], best);
+        return std::string(texts[n]) == argv[5] && best < 8.0 ? 0 : 1;
+    }
+    if (what == "buttons") {
+        static const std::vector<const char *> texts = {"Exit", "Load", "Info", "Demux"};
+        static const int ids[] = {IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX};
+        int failed = 0;
+        for (size_t i = 0; i < texts.size(); i++) {
+            const DialogItem &item = *Item(ids[i]);
+            QImage region = shot.copy(PixelRect(item).translated(window));
+            double best;
+            int n = Nearest(region, item, texts, &best);
+            printf("button %s: nearest \"%s\" (mean difference %.2f)\n", texts[i], texts[n], best);
+            failed += n != (int)i || best > 12.0;
+        }
+        return failed ? 1 : 0;
+    }
+    if (what == "frame" && argc == 6) {
+        QImage reference = ReadTga(argv[5]);
+        if (reference.isNull())
+            return 2;
+        const DialogResource &r = *FindDialogResource(IDD_MAIN);
+        QRect client = DialogUnitsToPixels(DialogFont(r), 0, 0, r.cx, r.cy);
+        QPoint picture = PixelRect(*Item(IDC_PICTURE)).topLeft();
+        QPoint at = picture + window;
+        // Only what the window shows of the frame can be compared.
+        int w = std::min(reference.width(), client.width() - picture.x());
+        int h = std::min(reference.height(), client.height() - picture.y());
+        long differing = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                differing += shot.pixel(at + QPoint(x, y)) != reference.pixel(x, y);
+        printf("frame picture: %ld of %d x %d pixels differ\n", differing, w, h);
+        return differing == 0 && w > 0 && h > 0 ? 0 : 1;
+    }
+    if (what == "where-list") {
+        QPoint list = PixelRect(*Item(IDC_LIST)).topLeft();
+        printf("%d %d\n", list.x(), list.y());
+        return 0;
+    }
+    return 2;
+}

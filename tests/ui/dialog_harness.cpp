@@ -1,0 +1,155 @@
+#include "dialog_harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "common/temp_file.h"
+
+namespace ui_test {
+
+namespace {
+
+// One Qt application for the whole test program.
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char *argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication *app_ = nullptr;
+};
+
+const testing::Environment *const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+Harness::Harness()
+{
+    ModalHistory().clear();
+    SetModalAnswerer([this](ModalRecord &r) -> std::optional<int> {
+        if (r.kind == ModalRecord::Dialog && r.templateId == IDD_MAIN)
+            return std::nullopt;
+        std::string status = g_pMainDlg && g_pMainDlg->m_hWnd ? TextOf(*g_pMainDlg, IDC_STATUS).toStdString() : "";
+        std::optional<int> answer;
+        switch (r.kind) {
+        case ModalRecord::MessageBox:
+            answer = IDOK;
+            break;
+        case ModalRecord::FileDialog:
+            if (fileAnswers.empty() || fileAnswers.front().empty()) {
+                answer = IDCANCEL;
+            } else {
+                r.fileName = fileAnswers.front();
+                answer = IDOK;
+            }
+            if (!fileAnswers.empty())
+                fileAnswers.pop_front();
+            break;
+        case ModalRecord::Menu:
+            answer = menuAnswers.empty() ? 0 : menuAnswers.front();
+            if (!menuAnswers.empty())
+                menuAnswers.pop_front();
+            break;
+        case ModalRecord::Dialog:
+            answer = onDialog ? onDialog(r) : IDOK;
+            break;
+        }
+        shown.push_back({r, status});
+        shown.back().record.window = nullptr;
+        return answer;
+    });
+}
+
+Harness::~Harness() { SetModalAnswerer(nullptr); }
+
+std::vector<Shown> Harness::Of(ModalRecord::Kind kind) const
+{
+    std::vector<Shown> result;
+    for (const Shown &s : shown)
+        if (s.record.kind == kind)
+            result.push_back(s);
+    return result;
+}
+
+int Harness::Run(CMainDlg &dlg, const std::function<void()> &steps)
+{
+    QTimer::singleShot(0, [&dlg, steps] {
+        Activate(dlg);
+        steps();
+        if (dlg.m_hWnd)
+            QTest::keyClick(WidgetOf(dlg.m_hWnd), Qt::Key_Escape);
+    });
+    return dlg.DoModal();
+}
+
+void Activate(CWnd &dlg)
+{
+    QWidget *w = WidgetOf(dlg.m_hWnd);
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+QWidget *Control(CWnd &dlg, int id)
+{
+    CWnd *item = dlg.GetDlgItem(id);
+    return item ? WidgetOf(item->m_hWnd) : nullptr;
+}
+
+QString TextOf(CWnd &dlg, int id)
+{
+    CWnd *item = dlg.GetDlgItem(id);
+    return item && item->m_hWnd ? item->m_hWnd->Text() : QString();
+}
+
+QImage PictureImage(CMainDlg &dlg)
+{
+    HBITMAP bitmap = dlg.m_picture.GetBitmap();
+    return bitmap ? bitmap->image : QImage();
+}
+
+QPoint ListLinePoint(CMainDlg &dlg, int visibleLine)
+{
+    QWidget *list = WidgetOf(dlg.m_list.m_hWnd);
+    return list->geometry().topLeft() + QPoint(30, 2 + 12 * visibleLine + 6);
+}
+
+QImage ReadTga(const std::string &path)
+{
+    std::vector<uint8_t> bytes = zunt_test::ReadAll(path);
+    if (bytes.size() < 18)
+        return QImage();
+    int width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
+    if (bytes.size() != 18 + (size_t)width * height * 3)
+        return QImage();
+    QImage image(width, height, QImage::Format_RGB32);
+    const uint8_t *p = bytes.data() + 18;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++, p += 3)
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    return image;
+}
+
+QImage CliFrame(const std::string &file, int frame, const std::string &out)
+{
+    std::string command = std::string(ZUNT_CLI) + " frame '" + file + "' " + std::to_string(frame) + " '" + out +
+                          "' 2>/dev/null";
+    if (system(command.c_str()) != 0)
+        return QImage();
+    return ReadTga(out);
+}
+
+std::string Fixture(const char *name) { return std::string(ZUNT_FIXTURES) + "/" + name; }
+std::string Sample() { return std::string(ZUNT_SAMPLES) + "/sample.mpg"; }
+
+}  // namespace ui_test

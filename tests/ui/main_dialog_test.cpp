@@ -1,0 +1,342 @@
+// The main dialog through the layer: start-up, loading by file dialog, drop
+// and command line, the boxes, demultiplexing, closing and the about box.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+
+#include "analysis/analysis.h"
+#include "common/temp_file.h"
+#include "dialog_harness.h"
+#include "ui/app/main_app.h"
+#include "ui/app/resource.h"
+#include "ui/core/frame_sink.h"
+#include "ui/platform/menu.h"
+
+using namespace ui_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's application object for the tests (the real one lives in
+// the executable's main.cpp).
+CMainApp testApp;
+
+void Drop(CMainDlg &dlg, const std::vector<std::string> &paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string &p : paths)
+        urls << QUrl::fromLocalFile(QString::fromUtf8(p.c_str()));
+    mime.setUrls(urls);
+    QWidget *w = WidgetOf(dlg.m_hWnd);
+    QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+std::string CopyInto(const std::string &dir, const std::string &name, const std::string &source)
+{
+    fs::create_directories(dir);
+    std::string to = dir + "/" + name;
+    fs::copy_file(source, to, fs::copy_options::overwrite_existing);
+    return to;
+}
+
+// A file the analysis refuses: a transport stream.
+std::string TransportStream(const zunt_test::TempDir &tmp)
+{
+    std::vector<uint8_t> bytes(188 * 4, 0xFF);
+    for (size_t i = 0; i < bytes.size(); i += 188)
+        bytes[i] = 0x47;
+    return tmp.Write("refused.ts", bytes);
+}
+
+}  // namespace
+
+TEST(MainDialog, StartsEmptyWithItsLayoutTextsAndWindowMenu)
+{
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        QWidget *w = WidgetOf(dlg.m_hWnd);
+        EXPECT_EQ(w->windowTitle(), "ZUNT V0.9");
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "use Load or Drag 'n Drop to load file");
+        EXPECT_EQ(dlg.m_pInfo, nullptr);
+        EXPECT_EQ(dlg.m_list.m_nCount, 0);
+        EXPECT_EQ(dlg.m_picture.GetBitmap(), nullptr);
+        EXPECT_FALSE(w->windowIcon().isNull());
+        // The list stands directly left of its bar, with its top and height.
+        QRect list = Control(dlg, IDC_LIST)->geometry(), bar = Control(dlg, IDC_SCROLLBAR)->geometry();
+        EXPECT_EQ(list.right() + 1, bar.left());
+        EXPECT_EQ(list.top(), bar.top());
+        EXPECT_EQ(list.height(), bar.height());
+        // About 145 pixels high: room for the 11 lines the scroll range assumes.
+        EXPECT_GE(list.height() - 4 - 10, 12 * 10 + 1);
+        EXPECT_LE(list.height() - 4 - 10, 12 * 11);
+        EXPECT_EQ(QApplication::focusWidget(), Control(dlg, IDOK));
+        for (int id : {IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX})
+            EXPECT_NE(Control(dlg, id), nullptr) << id;
+        EXPECT_EQ(TextOf(dlg, IDC_LOAD), "Load");
+        EXPECT_EQ(TextOf(dlg, IDC_DEMUX), "Demux");
+
+        const std::vector<CMenu::Item> &items = dlg.GetSystemMenu(FALSE)->Items();
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_TRUE(items[items.size() - 2].flags & MF_SEPARATOR);
+        EXPECT_EQ(items.back().text, "Inf&o about ZUNT ...");
+        EXPECT_EQ(items.back().id, 16u);
+    });
+}
+
+TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
+{
+    Harness h;
+    h.fileAnswers = {Sample()};
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
+        ASSERT_NE(dlg.m_pInfo, nullptr);
+        EXPECT_EQ(dlg.m_list.m_nCount, 100);
+        EXPECT_EQ(dlg.m_list.m_nSelected, 0);
+        EXPECT_NE(dlg.m_picture.GetBitmap(), nullptr);
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+    });
+    std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].record.open);
+    EXPECT_EQ(files[0].record.filter, "MPEG Files (*.mpg;*.mpeg)|*.mpg;*.mpeg|All Files (*.*)|*.*||");
+    EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(files[0].record.defaultExtension, "");
+    // The sample has no sequence end code: a warning, with its blank.
+    std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].record.caption, "Warning");
+    EXPECT_EQ(boxes[0].record.text, " Missing Endcode");
+    EXPECT_EQ(boxes[0].status, "Ready.");
+}
+
+TEST(MainDialog, CancelledFileDialogChangesNothing)
+{
+    Harness h;
+    h.fileAnswers = {""};
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
+        EXPECT_EQ(dlg.m_pInfo, nullptr);
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "use Load or Drag 'n Drop to load file");
+    });
+    EXPECT_TRUE(h.Of(ModalRecord::MessageBox).empty());
+}
+
+TEST(MainDialog, DropLoadsTheFirstFileOfPathsWithSpacesAndNonAsciiLetters)
+{
+    zunt_test::TempDir tmp;
+    std::string first = CopyInto(tmp.File("a folder"), "Überblick ñ.m1v", Fixture("m1_closed.m1v"));
+    std::string second = CopyInto(tmp.File("a folder"), "second.m1v", Fixture("m1_intra.m1v"));
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        Drop(dlg, {first, second});
+        ASSERT_NE(dlg.m_pInfo, nullptr);
+        EXPECT_STREQ(dlg.m_pInfo->path, first.c_str());
+        EXPECT_EQ(dlg.m_list.m_nCount, 50);
+        EXPECT_EQ(dlg.m_picture.GetBitmap() != nullptr, true);
+    });
+}
+
+TEST(MainDialog, DroppedPathIsCutTo297Characters)
+{
+    // A name of 297 characters loads; one of 298 is cut and then not found.
+    for (size_t length : {297u, 298u}) {
+        zunt_test::TempDir tmp;
+        std::string dir = tmp.path();
+        while (dir.size() + 1 + 20 < length)
+            dir += "/d";
+        std::string name(length - dir.size() - 1 - 4, 'n');
+        std::string file = CopyInto(dir, name + ".m1v", Fixture("m1_closed.m1v"));
+        ASSERT_EQ(file.size(), length);
+        Harness h;
+        CMainDlg dlg;
+        h.Run(dlg, [&] { Drop(dlg, {file}); });
+        std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+        if (length == 297) {
+            EXPECT_TRUE(boxes.empty() || boxes[0].record.caption == "Warning");
+            EXPECT_EQ(currentInfo->picCount, 50);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].record.caption, "Error");
+        }
+    }
+}
+
+TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
+{
+    zunt_test::TempDir tmp;
+    std::string file = CopyInto(tmp.File("with space"), "é.m1v", Fixture("m1_closed.m1v"));
+    Harness h;
+    int loaded = -1;
+    std::string status;
+    h.onDialog = [](ModalRecord &) { return IDOK; };
+    testApp.m_lpCmdLine = file.c_str();
+    // Ends the dialog once the drop has been handled.
+    std::function<void()> poll = [&] {
+        if (g_pMainDlg && g_pMainDlg->m_hWnd && g_pMainDlg->m_pInfo) {
+            loaded = g_pMainDlg->m_list.m_nCount;
+            status = TextOf(*g_pMainDlg, IDC_STATUS).toStdString();
+            QTest::keyClick(WidgetOf(g_pMainDlg->m_hWnd), Qt::Key_Escape);
+        } else {
+            QTimer::singleShot(10, poll);
+        }
+    };
+    QTimer::singleShot(0, poll);
+    EXPECT_FALSE(testApp.InitInstance());
+    EXPECT_EQ(loaded, 50);
+    EXPECT_EQ(status, "Ready.");
+    EXPECT_EQ(testApp.m_pMainWnd, nullptr);
+}
+
+TEST(MainDialog, ErrorBoxLeavesNoLinesAndClicksAreIgnored)
+{
+    zunt_test::TempDir tmp;
+    std::string refused = TransportStream(tmp);
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        EXPECT_EQ(dlg.LoadVideo(refused.c_str()), -1);
+        EXPECT_EQ(dlg.m_list.m_nCount, 0);
+        int toShow = FrameToShow = 4711;
+        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 0));
+        EXPECT_EQ(FrameToShow, toShow);
+        EXPECT_EQ(FrameBuffer, nullptr);
+    });
+    std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].record.caption, "Error");
+    EXPECT_FALSE(boxes[0].record.text.empty());
+    EXPECT_NE(boxes[0].record.text[0], ' ');
+    EXPECT_EQ(boxes[0].status, "Ready.");
+}
+
+TEST(MainDialog, SecondLoadReleasesTheFirstBeforeAnalysing)
+{
+    zunt_test::TempDir tmp;
+    std::string refused = TransportStream(tmp);
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        ASSERT_NE(FrameBuffer, nullptr);
+        HBITMAP shown = dlg.m_picture.GetBitmap();
+        dlg.LoadVideo(refused.c_str());
+        // The buffer went with the first file; the picture stays.
+        EXPECT_EQ(FrameBuffer, nullptr);
+        EXPECT_EQ(dlg.m_picture.GetBitmap(), shown);
+        EXPECT_EQ(dlg.m_pInfo->picIndex, nullptr);
+    });
+}
+
+TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
+{
+    zunt_test::TempDir tmp;
+    std::string clip = CopyInto(tmp.path(), "clip.mpg", Sample());
+    std::string elementary = CopyInto(tmp.path(), "video.m1v", Fixture("m1_closed.m1v"));
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(clip.c_str());
+        size_t before = h.shown.size();
+        QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
+        EXPECT_EQ(h.shown.size(), before);
+        EXPECT_GT(fs::file_size(tmp.File("clip.m1v")), 0u);
+        EXPECT_GT(fs::file_size(tmp.File("clip.mp3")), 0u);
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+
+        dlg.LoadVideo(elementary.c_str());
+        before = h.shown.size();
+        QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
+        ASSERT_EQ(h.shown.size(), before + 1);
+        EXPECT_EQ(h.shown.back().record.caption, "Error");
+        EXPECT_FALSE(h.shown.back().record.text.empty());
+        EXPECT_EQ(h.shown.back().status, "Ready.");
+        EXPECT_NE(dlg.m_pInfo, nullptr);
+    });
+}
+
+TEST(MainDialog, EnterAndEscCloseButEnterOnAnotherButtonPressesIt)
+{
+    struct Case {
+        Qt::Key key;
+        int focus;  // control with the focus, 0 for the default
+        int result;
+    };
+    for (const Case &c : {Case{Qt::Key_Return, 0, IDOK}, Case{Qt::Key_Escape, 0, IDCANCEL},
+                          Case{Qt::Key_Escape, IDC_LOAD, IDCANCEL}}) {
+        Harness h;
+        CMainDlg dlg;
+        QTimer::singleShot(0, [&] {
+            Activate(dlg);
+            if (c.focus)
+                Control(dlg, c.focus)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+    }
+    // Enter on "Load" opens the file dialog and leaves the window open.
+    Harness h;
+    h.fileAnswers = {""};
+    CMainDlg dlg;
+    bool open = false;
+    h.Run(dlg, [&] {
+        Control(dlg, IDC_LOAD)->setFocus();
+        QTest::keyClick(Control(dlg, IDC_LOAD), Qt::Key_Return);
+        open = dlg.m_hWnd != nullptr && WidgetOf(dlg.m_hWnd)->isVisible();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(h.Of(ModalRecord::FileDialog).size(), 1u);
+}
+
+TEST(MainDialog, AboutBoxFromTheWindowMenuOnAltSpace)
+{
+    Harness h;
+    h.menuAnswers = {16};
+    CMainDlg dlg;
+    h.Run(dlg, [&] { QTest::keyClick(WidgetOf(dlg.m_hWnd), Qt::Key_Space, Qt::AltModifier); });
+    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
+    ASSERT_EQ(menus.size(), 1u);
+    const std::vector<ShownMenuItem> &items = menus[0].record.items;
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().text, "Inf&o about ZUNT ...");
+    std::vector<std::string> commands;
+    for (const ShownMenuItem &i : items)
+        commands.push_back(i.text);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "&Close\tAlt+F4"), commands.end());
+    std::vector<Shown> dialogs = h.Of(ModalRecord::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].record.templateId, IDD_ABOUTBOX);
+    EXPECT_EQ(dialogs[0].record.caption, "about ZUNT");
+}
+
+TEST(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox)
+{
+    Harness h;
+    std::vector<std::string> texts;
+    h.onDialog = [&](ModalRecord &r) {
+        // The about box's text and button, while it is open.
+        for (QObject *child : WidgetOf(r.window->m_hWnd)->children())
+            if (WindowObject *w = WindowOf(qobject_cast<QWidget *>(child)))
+                texts.push_back(w->Text().toStdString());
+        return IDOK;
+    };
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        for (UINT id = 0; id < 48; id++)
+            dlg.SendMessage(WM_SYSCOMMAND, id, 0);
+    });
+    std::vector<Shown> dialogs = h.Of(ModalRecord::Dialog);
+    EXPECT_EQ(dialogs.size(), 16u);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "ZUNT Version 0.9"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+}
