@@ -28,7 +28,7 @@ const int kBottomEven[6] = {4, -24, 110, 194, -35, 7}; // row 2j+1: b(j-5) .. b(
 const int kBottomOdd[6] = {5, -21, 248, 30, -7, 1};    // row 2j+3: b(j-3) .. b(j+7)
 
 // One destination row from six source rows, sample by sample.
-void Combine(const unsigned char *const s[6], const int k[6], unsigned char *d, int w)
+SAMPLE_LOOP void Combine(const unsigned char *const s[6], const int k[6], unsigned char *d, int w)
 {
     const unsigned char *s0 = s[0], *s1 = s[1], *s2 = s[2], *s3 = s[3], *s4 = s[4], *s5 = s[5];
     const int k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5];
@@ -56,7 +56,7 @@ inline void HorizontalEdge(const Taps &at, unsigned char *d, int i, bool mpeg2)
 
 }  // namespace
 
-void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row)
+SAMPLE_LOOP void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row)
 {
     int w = decoderState.codedWidth / 2;
     bool mpeg2 = decoderState.mpeg2 != 0;

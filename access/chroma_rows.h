@@ -7,6 +7,14 @@ void UpsampleVerticalRow(const unsigned char *source, unsigned char *destination
 // Row `row` (0 .. coded height - 1) of UpsampleHorizontal's destination.
 void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row);
 
+// The sample loops get an AVX2 clone beside the baseline one, chosen when
+// the program is loaded.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define SAMPLE_LOOP
+#endif
+
 // Clip[] of the record holds exactly this for every index the filters and
 // the matrix form (-384 .. 639); as arithmetic the loops vectorise.
 inline unsigned char Saturate(int v)

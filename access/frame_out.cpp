@@ -62,6 +62,21 @@ void ConvertChromaRow(unsigned char *planes[3], int row)
 
 constexpr int kChunk = 256;
 
+// The six arrays never overlap; saying so lets the loop vectorise.
+SAMPLE_LOOP void Matrix(const unsigned char *__restrict y, const unsigned char *__restrict u,
+                        const unsigned char *__restrict v, int n, const int32_t *matrix,
+                        unsigned char *__restrict red, unsigned char *__restrict green, unsigned char *__restrict blue)
+{
+    const int32_t crv = matrix[0], cbu = matrix[1], cgu = matrix[2], cgv = matrix[3];
+    for (int i = 0; i < n; i++) {
+        int32_t cu = u[i] - 128, cv = v[i] - 128;
+        int32_t yy = 76309 * (y[i] - 16);
+        red[i] = Saturate((yy + crv * cv + 32768) >> 16);
+        green[i] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
+        blue[i] = Saturate((yy + cbu * cu + 32786) >> 16);
+    }
+}
+
 }  // namespace
 
 void FreeColorPlanes()
@@ -105,7 +120,6 @@ void SendRGB(unsigned char *planes[3], int offset, int stride, int rows)
     }
     int m = decoderState.matrixCoefficients;
     const int32_t *row = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
-    const int32_t crv = row[0], cbu = row[1], cgu = row[2], cgv = row[3];
     const unsigned char *luma = planes[0];
     HostCallback callback = info->callback;
     int width = info->width;
@@ -123,13 +137,7 @@ void SendRGB(unsigned char *planes[3], int offset, int stride, int rows)
         for (int c0 = 0; c0 < width; c0 += kChunk) {
             int n = std::min(kChunk, width - c0);
             const unsigned char *y = luma + base + c0, *u = cb + base + c0, *v = cr + base + c0;
-            for (int i = 0; i < n; i++) {
-                int32_t cu = u[i] - 128, cv = v[i] - 128;
-                int32_t yy = 76309 * (y[i] - 16);
-                red[i] = Saturate((yy + crv * cv + 32768) >> 16);
-                green[i] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
-                blue[i] = Saturate((yy + cbu * cu + 32786) >> 16);
-            }
+            Matrix(y, u, v, n, row, red, green, blue);
             for (int i = 0; i < n; i++)
                 callback(red[i], CallbackArg(green[i]), reinterpret_cast<const char *>(CallbackArg(blue[i])));
         }
