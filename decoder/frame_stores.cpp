@@ -11,6 +11,7 @@ FrameStore frameStores[3];
 namespace {
 
 int allocLuma, allocChroma;  // plane sizes of the current allocation
+int allocFormat;             // the chroma format they were made for
 FrameStore blank;
 int blankLuma, blankChroma;
 
@@ -55,12 +56,19 @@ bool FrameStoresExist()
     return frameStores[0].planes[0] != nullptr;
 }
 
+bool FrameStoresFit()
+{
+    return FrameStoresExist() && decoderState.chromaFormat == allocFormat && currentInfo &&
+           currentInfo->width <= decoderState.codedWidth && currentInfo->height <= decoderState.codedHeight;
+}
+
 void EnsureFrameStores()
 {
     Geometry g = Needed();
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
     if (FrameStoresExist() && luma == allocLuma && chroma == allocChroma) {
+        allocFormat = decoderState.chromaFormat;
         decoderState.codedWidth = g.codedWidth;
         decoderState.codedHeight = g.codedHeight;
         decoderState.chromaWidth = g.chromaWidth;
@@ -79,6 +87,7 @@ void EnsureFrameStores()
         s.progressiveFrame = 1;
     allocLuma = luma;
     allocChroma = chroma;
+    allocFormat = decoderState.chromaFormat;
     decoderState.codedWidth = g.codedWidth;
     decoderState.codedHeight = g.codedHeight;
     decoderState.chromaWidth = g.chromaWidth;

@@ -22,3 +22,7 @@ void FreeFrameStores();
 // own (the caller restores it). Freed by FreeFrameStores.
 FrameStore &BlankFrameStore();
 bool FrameStoresExist();
+// True when the stores hold frames of the record's size in the chroma
+// format now in force; a header met after their allocation may have
+// changed either.
+bool FrameStoresFit();

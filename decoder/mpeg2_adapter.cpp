@@ -125,14 +125,15 @@ void HandOut(int store, int n, int progressiveFrame)
     if (!s.planes[0])
         return;
     handoutProgressiveFrame = progressiveFrame;
-    if (currentInfo->width <= decoderState.codedWidth && currentInfo->height <= decoderState.codedHeight) {
+    if (FrameStoresFit()) {
         SendStore(s, n, progressiveFrame);
         return;
     }
-    // A sequence header that the decoder did not take (damaged, or found
-    // inside picture data) changed the record's size. The host counts
-    // width x height pixels to a frame, so the frame goes out black at
-    // that size rather than short.
+    // A header that the decoder did not take (damaged, or found inside
+    // picture data) changed the record's size or the chroma format. The
+    // host counts width x height pixels to a frame and the pixel output
+    // reads planes of that format, so the frame goes out black in that
+    // geometry rather than short or from planes too small.
     DecoderStreamState saved = decoderState;
     SendStore(BlankFrameStore(), n, progressiveFrame);
     decoderState.codedWidth = saved.codedWidth;
