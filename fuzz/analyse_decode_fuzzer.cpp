@@ -29,6 +29,7 @@ int frameNumber = -1;        // frame whose pixels are being added up
 long frameRows;              // rows delivered for it so far
 int frameHeight, frameWidth;
 bool sawFatalText;
+long runPixels;              // pixels sent in this run so far
 
 void EndFrame()
 {
@@ -75,6 +76,15 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
 {
     MpegInfo *info = currentInfo;
     bool inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
+    // A header met during the run may announce a size beyond the target's
+    // bound: the host gives up there, as a user would.
+    if ((long)info->width * info->height > kMaxFramePixels || runPixels > kMaxRunPixels) {
+        info->keepDecoding = 0;
+        frameNumber = -1;
+        return;
+    }
+    if (inWindow)
+        runPixels += (long)rows * info->width;
     if (inWindow) {
         if (n != frameNumber) {
             EndFrame();
@@ -121,6 +131,7 @@ void DecodeFrame(MpegInfo *info, int n)
     info->firstFrame = n;
     info->lastFrame = n;
     frameNumber = -1;
+    runPixels = 0;
     DecodeMPEG(info);
     EndFrame();
 }
