@@ -39,11 +39,33 @@ char audioBuffer[1 << 16];
 char videoPath[kOutputPathSize];
 char audioPath[kOutputPathSize];
 
+// The file is read in large blocks below the window: a read call for every
+// few kilobytes costs more than the split itself.
+constexpr size_t kReadAhead = 1u << 20;
+alignas(64) unsigned char readAhead[kReadAhead];
+size_t aheadPos, aheadEnd;
+
+// Up to n bytes of the file: the count, 0 at its end, -1 on a read error.
+ssize_t ReadSource(unsigned char *to, size_t n)
+{
+    if (aheadPos == aheadEnd) {
+        ssize_t got = read(inputFd, readAhead, kReadAhead);
+        if (got <= 0)
+            return got;
+        aheadPos = 0;
+        aheadEnd = (size_t)got;
+    }
+    size_t k = n < aheadEnd - aheadPos ? n : aheadEnd - aheadPos;
+    memcpy(to, readAhead + aheadPos, k);
+    aheadPos += k;
+    return (ssize_t)k;
+}
+
 // Reads until fill reaches limit or the file ends; a short read is no end.
 bool Fill(int limit)
 {
     while (fill < limit && !atEnd) {
-        ssize_t n = read(inputFd, window + fill, (size_t)(limit - fill));
+        ssize_t n = ReadSource(window + fill, (size_t)(limit - fill));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -221,6 +243,7 @@ const char *DemuxMPEG()
     setvbuf(audio, audioBuffer, _IOFBF, sizeof audioBuffer);
     fill = 0;
     atEnd = false;
+    aheadPos = aheadEnd = 0;
     const char *result = Split(video, audio);
     // A full disk may show only when the buffers are flushed.
     bool videoClosed = fclose(video) == 0;
