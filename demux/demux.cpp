@@ -34,8 +34,8 @@ unsigned char window[kWindow];
 int fill;      // valid bytes at the window's start
 bool atEnd;    // the file has no more bytes
 // Larger than stdio's own, so that a write call carries many payloads.
-char videoBuffer[1 << 16];
-char audioBuffer[1 << 16];
+char videoBuffer[1 << 20];
+char audioBuffer[1 << 20];
 char videoPath[kOutputPathSize];
 char audioPath[kOutputPathSize];
 
