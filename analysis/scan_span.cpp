@@ -1,10 +1,11 @@
-// One pass over the bytes. memchr finds the 0x01 of each start code prefix,
-// so ordinary bytes cost no more than the search; bytes near span edges and
-// the bytes taken after a GOP or picture start code go through the register.
+// One pass over the bytes. A vector search finds each start code prefix, so
+// ordinary bytes cost no more than the search; bytes near span edges and the
+// bytes taken after a GOP or picture start code go through the register.
 
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/prefix_search.h"
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
 
@@ -118,20 +119,15 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
         }
         // Candidates for the 0x01 lie at i - 1 ... n - 2, so that the code
         // byte after it falls in this span at or after i.
-        const uint8_t *one = static_cast<const uint8_t *>(memchr(d + i - 1, 1, n - i));
-        if (!one) {
+        size_t j = FindPrefixOne(d, i - 1, n - 1);
+        if (j == n - 1) {
             i = n;
             s->reg = (uint32_t)d[n - 4] << 24 | (uint32_t)d[n - 3] << 16 | (uint32_t)d[n - 2] << 8 | d[n - 1];
             break;
         }
-        size_t j = (size_t)(one - d);
-        if (d[j - 1] == 0 && d[j - 2] == 0) {
-            uint8_t code = d[j + 1];
-            s->reg = 0x100u | code;
-            result = StartCode(s, code, base + (int64_t)j - 2);
-        } else {
-            s->reg = (uint32_t)d[j - 2] << 24 | (uint32_t)d[j - 1] << 16 | 1u << 8 | d[j + 1];
-        }
+        uint8_t code = d[j + 1];
+        s->reg = 0x100u | code;
+        result = StartCode(s, code, base + (int64_t)j - 2);
         i = j + 2;
     }
     // Offsets of the last three bytes, for a start code that straddles spans.

@@ -1,0 +1,88 @@
+// Compressed data holds a byte 0x01 every few dozen bytes, so searching for
+// the 0x01 alone stops far more often than there are start codes; the
+// vector search tests all three bytes of the prefix at once.
+
+#include "analysis/prefix_search.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PREFIX_SEARCH_X86 1
+#endif
+
+namespace {
+
+size_t FindScalar(const uint8_t *d, size_t from, size_t to)
+{
+    size_t j = from;
+    while (j < to) {
+        const uint8_t *one = static_cast<const uint8_t *>(memchr(d + j, 1, to - j));
+        if (!one)
+            return to;
+        size_t k = (size_t)(one - d);
+        if (d[k - 1] == 0 && d[k - 2] == 0)
+            return k;
+        j = k + 1;
+    }
+    return to;
+}
+
+#ifdef PREFIX_SEARCH_X86
+
+size_t FindSse2(const uint8_t *d, size_t from, size_t to)
+{
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    size_t j = from;
+    for (; j + 16 <= to; j += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 2));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
+        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero), _mm_cmpeq_epi8(c, one));
+        if (unsigned bits = (unsigned)_mm_movemask_epi8(hit))
+            return j + (size_t)__builtin_ctz(bits);
+    }
+    return FindScalar(d, j, to);
+}
+
+__attribute__((target("avx2"))) size_t FindAvx2(const uint8_t *d, size_t from, size_t to)
+{
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+    size_t j = from;
+    for (; j + 32 <= to; j += 32) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j - 2));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j - 1));
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j));
+        __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, b), zero), _mm256_cmpeq_epi8(c, one));
+        if (unsigned bits = (unsigned)_mm256_movemask_epi8(hit))
+            return j + (size_t)__builtin_ctz(bits);
+    }
+    return FindSse2(d, j, to);
+}
+
+using Finder = size_t (*)(const uint8_t *, size_t, size_t);
+
+Finder Choose()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
+}
+
+#else
+
+using Finder = size_t (*)(const uint8_t *, size_t, size_t);
+
+Finder Choose()
+{
+    return FindScalar;
+}
+
+#endif
+
+}  // namespace
+
+size_t FindPrefixOne(const uint8_t *d, size_t from, size_t to)
+{
+    static const Finder find = Choose();
+    return find(d, from, to);
+}

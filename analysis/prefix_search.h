@@ -1,0 +1,9 @@
+// The search for start code prefixes 00 00 01, many bytes per step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The first j in [from, to) with d[j - 2] == 0, d[j - 1] == 0 and d[j] == 1,
+// or `to` when there is none. from must be at least 2.
+size_t FindPrefixOne(const uint8_t *d, size_t from, size_t to);
