@@ -150,6 +150,12 @@ bool Unusual(uint32_t code)
     return c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c >= 0xB9;
 }
 
+void CloseDecoder()
+{
+    mpeg2_close(mpeg2);
+    mpeg2 = nullptr;
+}
+
 }  // namespace
 
 void DecoderInitIdct()
@@ -161,6 +167,9 @@ void DecoderInitIdct()
         mpeg2 = mpeg2_init();
         if (!mpeg2)
             DecoderError("decoder malloc failed\n");
+        // One decoder serves every file of the process; it goes at exit,
+        // so that leak checkers see nothing left behind.
+        atexit(CloseDecoder);
     }
     feeding = false;
     passOverBefore = -1;
