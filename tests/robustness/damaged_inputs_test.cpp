@@ -1,0 +1,290 @@
+// Damaged copies of every committed stream, each with the outcome it must
+// have: an analysis message, frames that arrive whole (width x height pixels
+// each), or a fatal text with exit status 1. Never a crash, and the file
+// is never changed.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/expected.h"
+#include "common/temp_file.h"
+#include "robustness/damage.h"
+#include "robustness/run_case.h"
+#include "robustness/stream_layout.h"
+
+using namespace robustness;
+using zunt_test::Fixture;
+
+namespace {
+
+enum class Expect { Message, Frames, Fatal };
+
+struct Case {
+    Case(std::string n, Bytes b, Expect e, std::string t)
+        : name(std::move(n)), bytes(std::move(b)), expect(e), text(std::move(t))
+    {
+    }
+    std::string name;
+    Bytes bytes;
+    Expect expect;
+    std::string text;   // the analysis message (Message, Frames) or the fatal text
+    int pictures = -1;  // Frames: the picture index's length, when it is known
+    int gops = -1;
+    RunOptions options;
+    bool checkDemux = false;
+    const char *demux = nullptr;  // expected demultiplexer result
+};
+
+const char kUnrecognised[] = "Unable to recognize stream type";
+const char kMissingEnd[] = " Missing Endcode";
+
+std::string Hex8(unsigned code)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%08x", code);
+    return text;
+}
+
+std::string Unexpected(unsigned code)
+{
+    return "Unexpected startcode " + Hex8(code) + " in system layer\n";
+}
+
+int PicturesBefore(const Layout &l, size_t pos)
+{
+    int n = 0;
+    for (size_t p : CodesOf(l, 0x00))
+        n += p < pos;
+    return n;
+}
+
+size_t FirstSliceByteAfter(const Layout &l, size_t pos, size_t margin)
+{
+    for (size_t s : SliceData(l, margin))
+        if (s > pos && Contiguous(l, s, margin))
+            return s;
+    return 0;
+}
+
+const Packet *FirstUnit(const Layout &l, uint8_t code, size_t skip = 0)
+{
+    for (const Packet &p : l.units)
+        if (p.code == code && skip-- == 0)
+            return &p;
+    return nullptr;
+}
+
+const Packet *LastUnit(const Layout &l, uint8_t code)
+{
+    const Packet *last = nullptr;
+    for (const Packet &p : l.units)
+        if (p.code == code)
+            last = &p;
+    return last;
+}
+
+std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
+{
+    const bool system = f.Get("kind") == "ps";
+    const Layout l = Analyse(b, system);
+    const std::string intact = system && f.Int("psend", 0) == 1 ? "" : kMissingEnd;
+    const int pictures = (int)f.Int("fields", f.Int("pics"));
+    const int gops = (int)f.Int("gops");
+    auto offset = [&l](size_t pos) { return FileOffset(l, pos); };
+    std::vector<Case> cases;
+    auto frames = [&](std::string name, Bytes bytes, std::string message, int pics = -1, int g = -1) {
+        Case c(std::move(name), std::move(bytes), Expect::Frames, std::move(message));
+        c.pictures = pics;
+        c.gops = g;
+        cases.push_back(std::move(c));
+        return &cases.back();
+    };
+    auto fatal = [&](std::string name, Bytes bytes, std::string text) {
+        cases.emplace_back(std::move(name), std::move(bytes), Expect::Fatal, std::move(text));
+    };
+
+    // Truncations.
+    cases.emplace_back("empty", Bytes{}, Expect::Message, kUnrecognised);
+    cases.emplace_back("cut inside the first start code", Cut(b, 2), Expect::Message, kUnrecognised);
+    std::vector<size_t> seqs = CodesOf(l, 0xB3), pics = CodesOf(l, 0x00), groups = CodesOf(l, 0xB8);
+    EXPECT_EQ((int)pics.size(), pictures) << "the layout disagrees with expected.txt";
+    frames("cut inside the first sequence header", Cut(b, offset(seqs.at(0)) + 7), kMissingEnd, 0, 0);
+    size_t p = pics.size() / 2;
+    if (Contiguous(l, pics[p], 4)) {
+        int before = PicturesBefore(l, pics[p]);
+        frames("cut inside a picture start code", Cut(b, offset(pics[p]) + 2), kMissingEnd, before);
+        frames("picture start code as the last bytes", Cut(b, offset(pics[p]) + 4), kMissingEnd, before);
+    }
+    if (groups.size() >= 2 && Contiguous(l, groups[groups.size() / 2], 4)) {
+        size_t g = groups[groups.size() / 2];
+        frames("GOP start code as the last bytes", Cut(b, offset(g) + 4), kMissingEnd, PicturesBefore(l, g),
+               (int)(groups.size() / 2));
+    }
+    if (size_t s = FirstSliceByteAfter(l, pics[p], 40))
+        frames("cut inside a slice", Cut(b, offset(s)), kMissingEnd, PicturesBefore(l, s));
+    for (int k = 1; k <= 10; k++)
+        frames("cut at " + std::to_string(k) + "/11", Cut(b, b.size() * k / 11), kMissingEnd);
+
+    // Bytes changed in place.
+    frames("bytes of slice data flipped", FlipSliceBytes(b, l, seed, 32), intact, pictures, gops);
+    if (size_t s = FirstSliceByteAfter(l, pics[p], 8))
+        frames("0x000001B9 inside slice data", OverwriteVideo(b, l, s, {0, 0, 1, 0xB9}), "",
+               PicturesBefore(l, s));
+    // A sequence header of another size among the slices (the fuzzer's
+    // first find: the stores and the record disagreed about the size).
+    if (size_t s = FirstSliceByteAfter(l, pics.at(1), 16))
+        frames("sequence header inside slice data",
+               OverwriteVideo(b, l, s, {0, 0, 1, 0xB3, 0x3A, 0x02, 0xA9, 0x4A, 0x72, 0x12, 0x5F, 0x2F}), intact,
+               pictures, gops);
+
+    // Sequence extensions among the slices switch the chroma format (the
+    // second find: the pixel output read 4:2:2 rows from 4:2:0 planes).
+    if (size_t s = FirstSliceByteAfter(l, pics.at(1), 16)) {
+        frames("sequence extension for 4:2:2 inside slice data",
+               OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x14, 0x8C, 0x00, 0x01, 0x00, 0x00}), intact, pictures, gops);
+        frames("sequence extension for 4:2:0 inside slice data",
+               OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00}), intact, pictures, gops);
+        // Extensions the decoder refuses, met in the run for frame 0.
+        fatal("picture temporal scalable extension inside slice data",
+              OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0xA0, 0x00, 0x00, 0x00}), "temporal scalability not supported\n");
+        fatal("sequence scalable extension for temporal scalability inside slice data",
+              OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x5C, 0x00, 0x00, 0x00}), "temporal scalability not implemented\n");
+    }
+
+    // Start codes after the last byte: an elementary stream indexes neither;
+    // a system stream's packet layer refuses them, unless its end code
+    // came first.
+    for (uint8_t code : {0xB8, 0x00}) {
+        std::string name = std::string(code ? "GOP" : "picture") + " start code appended";
+        Bytes bytes = Append(b, {0, 0, 1, code});
+        if (system && intact.empty())
+            frames(name, bytes, intact, pictures, gops);
+        else if (system)
+            fatal(name, bytes, Unexpected(0x100u | code));
+        else
+            frames(name, bytes, intact, pictures, gops);
+    }
+
+    // The file shrinks to half its size after it was analysed.
+    frames("shrunk after the analysis", b, intact, pictures, gops)->options.shrinkTo = (long)b.size() / 2;
+
+    if (!system)
+        return cases;
+
+    // Packet layer damage. The demultiplexer splits MPEG-1 system streams
+    // only (it takes every pack header for the 12-byte MPEG-1 form).
+    const bool mpeg1 = f.Int("mpeg") == 1;
+    const Packet *video = FirstUnit(l, 0xE0);
+    const Packet *pack2 = FirstUnit(l, 0xBA, 1);
+    const Packet *lastVideo = LastUnit(l, 0xE0);
+    frames("cut inside a packet header", Cut(b, FirstUnit(l, 0xE0, 2)->at + 7), kMissingEnd);
+    frames("cut inside a pack header", Cut(b, pack2->at + 6), kMissingEnd);
+    Case *c = frames("zero-length padding packet", Insert(b, video->at, {0, 0, 1, 0xBE, 0, 0}), intact, pictures,
+                     gops);
+    c = frames("zero-length audio packet", Insert(b, video->at, {0, 0, 1, 0xC0, 0, 0}), intact, pictures, gops);
+    c->checkDemux = mpeg1;
+    c->demux = "Error in packet header";
+    fatal("zero-length video packet", Insert(b, video->at, {0, 0, 1, 0xE0, 0, 0}), "Error in packet header\n");
+    Bytes longer = b;
+    longer[lastVideo->at + 4] = 0xFF;
+    longer[lastVideo->at + 5] = 0xFF;
+    // An end code after that packet is now part of its payload, which the
+    // scan reads: it still ends the index.
+    c = frames("packet length past the end of the file", longer, intact);
+    c->checkDemux = mpeg1 && f.Int("audio", 0) == 1;
+    // The run for the last frame reads every pack after its restart
+    // picture, which lies at or before the last picture but two.
+    const Packet *lastPack = LastUnit(l, 0xBA);
+    if (pics.size() >= 3 && lastPack->at > offset(pics[pics.size() - 3])) {
+        Bytes badPack = b;
+        badPack[lastPack->at + 3] = 0xB3;
+        fatal("pack start code damaged into 0x000001B3", badPack, Unexpected(0x1B3));
+    }
+    return cases;
+}
+
+// The text as a death test's regular expression.
+std::string Escaped(const std::string &text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (strchr(".^$|()[]{}*+?\\", ch))
+            out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
+void Check(const Case &c, const std::string &path)
+{
+    SCOPED_TRACE(c.name);
+    Outcome out = RunCase(path, c.options);
+    EXPECT_TRUE(out.sourceUnchanged);
+    EXPECT_EQ(out.frameFault, "");
+    switch (c.expect) {
+    case Expect::Message:
+        EXPECT_FALSE(out.fatal) << out.fatalText;
+        EXPECT_EQ(out.message, c.text);
+        EXPECT_TRUE(out.delivered.empty());
+        break;
+    case Expect::Frames:
+        ASSERT_FALSE(out.fatal) << out.fatalText;
+        EXPECT_EQ(out.message, c.text);
+        if (c.pictures >= 0) {
+            EXPECT_EQ(out.picCount, c.pictures);
+        }
+        if (c.gops >= 0) {
+            EXPECT_EQ(out.gopCount, c.gops);
+        }
+        // Frame 0 is always there; no run delivers more than its window.
+        if (out.picCount > 0) {
+            EXPECT_EQ(out.delivered.at(0), 1);
+        }
+        for (size_t i = 0; i < out.delivered.size(); i++)
+            EXPECT_LE(out.delivered[i], out.wanted[i] + 1);
+        if (c.checkDemux && c.demux) {
+            EXPECT_STREQ(out.demux, c.demux);
+        } else if (c.checkDemux) {
+            EXPECT_EQ(out.demux, nullptr) << out.demux;
+        }
+        break;
+    case Expect::Fatal:
+        EXPECT_TRUE(out.fatal);
+        EXPECT_EQ(out.fatalText, c.text);
+        // The program's own fatal path: the text, then exit status 1.
+        EXPECT_EXIT(RunCaseToTheEnd(path, c.options), testing::ExitedWithCode(1),
+                    "Error: " + Escaped(c.text));
+        break;
+    }
+}
+
+class DamagedInputs : public testing::TestWithParam<Fixture> {};
+
+TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
+{
+    const Fixture &f = GetParam();
+    Bytes original = zunt_test::ReadAll(f.Path());
+    ASSERT_FALSE(original.empty());
+    zunt_test::TempDir dir;
+    unsigned seed = 0;
+    for (char ch : f.name)
+        seed = seed * 31 + (unsigned char)ch;
+    for (Case &c : CasesFor(f, original, seed)) {
+        c.options.demux = c.options.demux || c.checkDemux;
+        Check(c, dir.Write("damaged.mpg", c.bytes));
+    }
+}
+
+std::string NameOf(const testing::TestParamInfo<Fixture> &info)
+{
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!isalnum((unsigned char)ch))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(zunt_test::LoadFixtures()), NameOf);
+
+}  // namespace

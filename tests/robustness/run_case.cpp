@@ -1,0 +1,204 @@
+#include "robustness/run_case.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "access/access.h"
+#include "analysis/analysis.h"
+#include "common/temp_file.h"
+#include "decoder/decoder.h"
+#include "demux/demux.h"
+
+namespace robustness {
+
+namespace {
+
+struct Unwind {};
+
+// Each frame of the window is watched at the decoder's hand-out: a
+// progressive frame must arrive as height rows of width pixels, an
+// interlaced one as its two fields of height / 2 rows each (one row fewer
+// than height when height is odd, as the pixel output sends fields).
+int frameNumber = -1;
+int frameWidth, frameHeight, frameRows, frameHandOuts;
+long pixelsThisHandOut;
+bool inHandOut;
+int framesThisRun;
+std::string fault;
+std::string fatalText;
+bool toStderr;
+
+void Fault(const std::string &what)
+{
+    if (fault.empty())
+        fault = what;
+}
+
+void EndFrame()
+{
+    if (frameNumber < 0)
+        return;
+    bool whole = (frameHandOuts == 1 && frameRows == frameHeight) ||
+                 (frameHandOuts == 2 && frameRows == 2 * (frameHeight / 2));
+    if (!whole)
+        Fault("frame " + std::to_string(frameNumber) + " arrived as " + std::to_string(frameRows) + " rows in " +
+              std::to_string(frameHandOuts) + " hand-outs, at " + std::to_string(frameWidth) + " x " +
+              std::to_string(frameHeight));
+    framesThisRun++;
+    frameNumber = -1;
+}
+
+int Host(int code, char *text, const char *caption)
+{
+    if (code >= 0) {
+        if (!inHandOut)
+            Fault("a pixel outside a frame hand-out");
+        pixelsThisHandOut++;
+        return 0;
+    }
+    if (code == -1) {
+        EndFrame();
+        framesThisRun = 0;
+    }
+    if (code == -3) {
+        fatalText = text ? text : "";
+        if (!caption || strcmp(caption, "Error") != 0)
+            Fault("a message box without the caption Error");
+        if (toStderr) {
+            fprintf(stderr, "Error: %s\n", fatalText.c_str());
+            fflush(stderr);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace robustness
+
+extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
+extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+{
+    using namespace robustness;
+    MpegInfo *info = currentInfo;
+    bool inWindow = n >= info->firstFrame && n <= info->lastFrame;
+    if (inWindow) {
+        if (n != frameNumber) {
+            EndFrame();
+            frameNumber = n;
+            frameRows = frameHandOuts = 0;
+            frameWidth = info->width;
+            frameHeight = info->height;
+        } else if (info->width != frameWidth || info->height != frameHeight) {
+            Fault("the picture size changed inside a frame");
+        }
+        frameRows += rows;
+        frameHandOuts++;
+    }
+    pixelsThisHandOut = 0;
+    inHandOut = true;
+    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+    inHandOut = false;
+    if (pixelsThisHandOut != (inWindow ? (long)rows * info->width : 0))
+        Fault("a hand-out of " + std::to_string(rows) + " rows sent " + std::to_string(pixelsThisHandOut) +
+              " pixels");
+}
+
+namespace robustness {
+namespace {
+
+[[noreturn]] void ThrowUnwind(int) { throw Unwind{}; }
+
+void DecodeOne(MpegInfo *info, int n, Outcome *out)
+{
+    info->firstFrame = n;
+    info->lastFrame = n;
+    frameNumber = -1;
+    framesThisRun = 0;
+    DecodeMPEG(info);
+    EndFrame();
+    out->wanted.push_back(n);
+    out->delivered.push_back(framesThisRun);
+}
+
+void Run(const std::string &path, const RunOptions &options, Outcome *out)
+{
+    logEnabled = false;
+    fault.clear();
+    fatalText.clear();
+    frameNumber = -1;
+    inHandOut = false;
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), Host);
+    out->message = info->message;
+    out->picCount = info->picCount;
+    out->gopCount = info->gopCount;
+    out->width = info->width;
+    out->height = info->height;
+    bool error = info->message[0] && info->message[0] != ' ';
+    if (!error) {
+        if (options.shrinkTo >= 0 && truncate(path.c_str(), options.shrinkTo) != 0)
+            fault = "cannot shrink the file";
+        int count = info->picCount;
+        if (count > 0) {
+            DecodeOne(info, 0, out);
+            if (!options.onlyFirst) {
+                DecodeOne(info, count / 2, out);
+                DecodeOne(info, count - 1, out);
+            }
+        }
+        if (options.demux)
+            out->demux = DemuxMPEG();
+    }
+}
+
+}  // namespace
+
+Outcome RunCase(const std::string &path, const RunOptions &options)
+{
+    Outcome out;
+    std::vector<uint8_t> before = zunt_test::ReadAll(path);
+    toStderr = false;
+    decoderExitHook = ThrowUnwind;
+    try {
+        Run(path, options, &out);
+    } catch (const Unwind &) {
+        out.fatal = true;
+    }
+    decoderExitHook = nullptr;
+    out.fatalText = fatalText;
+    out.frameFault = fault;
+    if (currentInfo)
+        ReleaseMPEG(currentInfo);
+    std::vector<uint8_t> after = zunt_test::ReadAll(path);
+    if (options.shrinkTo >= 0)
+        before.resize((size_t)options.shrinkTo);
+    out.sourceUnchanged = before == after;
+    return out;
+}
+
+void RunCaseToTheEnd(const std::string &path, const RunOptions &options)
+{
+    toStderr = true;
+    decoderExitHook = nullptr;
+    Outcome out;
+    Run(path, options, &out);
+    fprintf(stderr, "no fatal error\n");
+}
+
+void LimitMemory(size_t bytesMore)
+{
+    // The address space in use now, from /proc/self/statm (pages).
+    long pages = 0;
+    if (FILE *f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        fclose(f);
+    }
+    rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + bytesMore;
+    struct rlimit r = {limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+}
+
+}  // namespace robustness

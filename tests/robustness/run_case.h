@@ -1,0 +1,40 @@
+// Loads one damaged file as the window program would and decodes its first,
+// middle and last frame, watching every pixel that reaches the host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "robustness/stream_layout.h"
+
+namespace robustness {
+
+struct RunOptions {
+    long shrinkTo = -1;   // cut the file to this size after the analysis
+    bool demux = false;   // also run the demultiplexer (system streams with audio)
+    bool onlyFirst = false;  // decode frame 0 only (huge pictures)
+};
+
+struct Outcome {
+    std::string message;     // the analysis' message
+    int picCount = 0, gopCount = 0, width = 0, height = 0;
+    bool fatal = false;      // DecoderError was reached (in-process: through the hook)
+    std::string fatalText;
+    std::vector<int> wanted;     // frame numbers asked for
+    std::vector<int> delivered;  // whole frames that arrived in each run
+    std::string frameFault;      // empty while every frame held width x height pixels
+    const char *demux = nullptr; // demultiplexer result, when it ran
+    bool sourceUnchanged = true;
+};
+
+// In-process run; a fatal error unwinds through the decoder's exit hook.
+Outcome RunCase(const std::string &path, const RunOptions &options);
+
+// For EXPECT_EXIT: the real fatal path (message on stderr, exit status 1).
+// Returns normally (and so fails the death test) when nothing was fatal.
+void RunCaseToTheEnd(const std::string &path, const RunOptions &options);
+
+// Makes the next large allocations fail in this (child) process.
+void LimitMemory(size_t bytesMore);
+
+}  // namespace robustness
