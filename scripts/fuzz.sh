@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
     -j) JOBS=$2; shift 2 ;;
     -p) PARALLEL=1; shift ;;
     --libmpeg2) LIBMPEG2=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) break ;;
     esac
 done
