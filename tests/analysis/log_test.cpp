@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "common/stream_builder.h"
@@ -52,17 +51,16 @@ TEST_F(Log, EmptiedAtEveryLoadAndClosedAtRelease)
 
 TEST_F(Log, UnwritableDirectoryChangesNothingElse)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root can write anywhere";
+    // No one, not even root, can create a file in /proc.
     std::string clip = dir.Write("c.m1v", Cat({SequenceHeader(176, 144), Gop(), Picture(1)}));
-    std::filesystem::create_directory(dir.File("ro"));
-    std::filesystem::permissions(dir.File("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    std::filesystem::current_path(dir.File("ro"));
+    std::filesystem::current_path("/proc");
     MpegInfo *info = AnalyzeMPEG(clip.c_str(), Quiet);
     EXPECT_FALSE(LogIsOpen());
+    EXPECT_STREQ(info->message, " Missing Endcode");
     EXPECT_EQ(info->picCount, 1);
     ReleaseMPEG(info);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("ro/protokol.txt")));
+    EXPECT_FALSE(LogIsOpen());
+    EXPECT_FALSE(std::filesystem::exists("/proc/protokol.txt"));
 }
 
 TEST_F(Log, OffForTheCompanion)
