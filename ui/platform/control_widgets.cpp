@@ -28,7 +28,8 @@ StaticWidget::StaticWidget(QWidget *parent, const DialogItem &item)
     // Without SS_NOTIFY clicks pass through to the dialog.
     if (!(item.style & SS_NOTIFY))
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAutoFillBackground(true);
+    // No background of its own: what the control leaves unpainted shows
+    // its parent's, as the platform erases it with the dialog's brush.
     if ((item.style & SS_TYPEMASK) == SS_ICON && item.image) {
         m_icon = LoadIconResource(item.image);
         resize(32, 32);
@@ -96,7 +97,7 @@ void StaticWidget::PaintNative()
         }
         break;
     default: {
-        int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
         if (!(Style() & SS_NOPREFIX))
             flags |= Qt::TextShowMnemonic;
         p.setPen(palette().color(QPalette::WindowText));
