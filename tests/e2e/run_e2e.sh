@@ -14,8 +14,8 @@ for tool in Xvfb xdotool import; do
 done
 
 cleanup() {
-    [ -n "${APP:-}" ] && kill "$APP" 2>/dev/null
-    [ -n "${XVFB:-}" ] && kill "$XVFB" 2>/dev/null
+    [ -z "${APP:-}" ] || kill "$APP" 2>/dev/null
+    [ -z "${XVFB:-}" ] || kill "$XVFB" 2>/dev/null
     wait 2>/dev/null
 }
 trap cleanup EXIT

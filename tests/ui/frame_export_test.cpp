@@ -1,0 +1,92 @@
+// The context menu's "Save TGA": when it is offered, what it writes, and a
+// failed write.
+#include <QContextMenuEvent>
+
+#include "common/temp_file.h"
+#include "dialog_harness.h"
+#include "ui/core/frame_sink.h"
+
+using namespace ui_test;
+
+namespace {
+
+// Right-click on the dialog; returns whether "Save TGA" was offered enabled.
+bool SaveTgaEnabled(Harness &h, CMainDlg &dlg)
+{
+    QWidget *w = WidgetOf(dlg.m_hWnd);
+    QPoint at(w->width() - 20, w->height() - 20);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
+    EXPECT_FALSE(menus.empty());
+    if (menus.empty())
+        return false;
+    const ModalRecord &menu = menus.back().record;
+    EXPECT_EQ(menu.items.size(), 1u);
+    EXPECT_EQ(menu.items[0].text, "Save TGA");
+    EXPECT_EQ(menu.items[0].id, ID_SAVE_TGA);
+    EXPECT_EQ(menu.at.x, w->mapToGlobal(at).x());
+    return !menu.items[0].grayed;
+}
+
+}  // namespace
+
+TEST(SaveTga, OfferedExactlyWhileAFrameIsHeld)
+{
+    zunt_test::TempDir tmp;
+    std::string refused = tmp.Write("refused.ts", std::vector<uint8_t>(188, 0x47));
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        EXPECT_FALSE(SaveTgaEnabled(h, dlg));
+        dlg.LoadVideo(Sample().c_str());
+        EXPECT_TRUE(SaveTgaEnabled(h, dlg));
+        dlg.LoadVideo(refused.c_str());
+        EXPECT_FALSE(SaveTgaEnabled(h, dlg));
+    });
+}
+
+TEST(SaveTga, WritesTheShownFrameAsZuntCliDoes)
+{
+    zunt_test::TempDir tmp;
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(Fixture("m2_350x200.m2v").c_str());
+        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
+        // A name typed without an extension gets "TGA".
+        h.menuAnswers = {ID_SAVE_TGA};
+        h.fileAnswers = {tmp.File("frame")};
+        ASSERT_TRUE(SaveTgaEnabled(h, dlg));
+    });
+    std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_FALSE(files[0].record.open);
+    EXPECT_EQ(files[0].record.defaultExtension, "TGA");
+    EXPECT_EQ(files[0].record.filter, "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||");
+    EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    std::string cli = tmp.File("cli.tga");
+    ASSERT_FALSE(CliFrame(Fixture("m2_350x200.m2v"), 4, cli).isNull());
+    std::vector<uint8_t> saved = zunt_test::ReadAll(tmp.File("frame.TGA"));
+    EXPECT_EQ(saved.size(), 18u + 350 * 200 * 3);
+    EXPECT_TRUE(saved == zunt_test::ReadAll(cli));
+}
+
+TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
+{
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        size_t before = h.Of(ModalRecord::MessageBox).size();
+        h.menuAnswers = {ID_SAVE_TGA};
+        h.fileAnswers = {"/nonexistent-folder/frame.tga"};
+        SaveTgaEnabled(h, dlg);
+        std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_NE(boxes.back().record.text.find("/nonexistent-folder/frame.tga"), std::string::npos);
+        // Still working: a click shows another frame.
+        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 1));
+        EXPECT_EQ(FrameToShow, 1);
+    });
+}

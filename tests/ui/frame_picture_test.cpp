@@ -1,0 +1,110 @@
+// The frame picture: what a load and a click show, pixel for pixel against
+// zunt-cli frame, on the screen too (also run with two device pixels per
+// pixel), and the bitmaps a run makes.
+#include <cmath>
+
+#include "analysis/analysis.h"
+#include "common/temp_file.h"
+#include "dialog_harness.h"
+#include "ui/app/frame_sink_host.h"
+#include "ui/core/frame_sink.h"
+
+using namespace ui_test;
+
+namespace {
+
+// What the window shows of the picture control, in device pixels.
+QImage OnScreen(CMainDlg &dlg, QSize size)
+{
+    QWidget *window = WidgetOf(dlg.m_hWnd);
+    QWidget *picture = WidgetOf(dlg.m_picture.m_hWnd);
+    QImage grabbed = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPointF origin = QPointF(picture->mapTo(window, QPoint(0, 0))) * grabbed.devicePixelRatio();
+    QPoint start((int)std::ceil(origin.x() - 1e-9), (int)std::ceil(origin.y() - 1e-9));
+    return grabbed.copy(QRect(start, size).intersected(grabbed.rect()));
+}
+
+void ExpectShows(CMainDlg &dlg, const QImage &reference, const char *what)
+{
+    ASSERT_FALSE(reference.isNull()) << what;
+    QImage bitmap = PictureImage(dlg).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(bitmap, reference) << what << ": bitmap";
+    // The window may cut off the bottom rows, as it does at 1 device pixel
+    // per pixel with the frame's top-left corner at (7, 115) dialog units.
+    QImage screen = OnScreen(dlg, reference.size());
+    EXPECT_GE(screen.height(), 200) << what;
+    EXPECT_EQ(screen, reference.copy(QRect(QPoint(0, 0), screen.size()))) << what << ": screen";
+}
+
+}  // namespace
+
+TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
+{
+    struct Case {
+        const char *file;
+        int scrollTo;  // first visible line before the click
+        int line;      // visible line clicked
+    };
+    // 350 pixels wide: rows that are no multiple of 4 bytes.
+    for (const Case &c : {Case{"sample.mpg", 0, 5}, Case{"m2_350x200.m2v", 0, 7}, Case{"sample.mpg", 20, 3}}) {
+        std::string file = std::string(c.file) == "sample.mpg" ? Sample() : Fixture(c.file);
+        zunt_test::TempDir tmp;
+        Harness h;
+        CMainDlg dlg;
+        h.Run(dlg, [&] {
+            dlg.LoadVideo(file.c_str());
+            ExpectShows(dlg, CliFrame(file, 0, tmp.File("0.tga")), c.file);
+            CWnd *bar = dlg.GetDlgItem(IDC_SCROLLBAR);
+            dlg.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.scrollTo), (LPARAM)bar->m_hWnd);
+            ASSERT_EQ(dlg.m_list.m_nFirst, c.scrollTo);
+            QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, c.line));
+            int frame = c.scrollTo + c.line;
+            EXPECT_EQ(dlg.m_list.m_nSelected, frame);
+            ExpectShows(dlg, CliFrame(file, frame, tmp.File("n.tga")), c.file);
+            EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+        });
+    }
+}
+
+TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
+{
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        int w = dlg.m_pInfo->width, hgt = dlg.m_pInfo->height;
+        int created = CreatedBitmapCount(), live = LiveBitmapCount();
+        HBITMAP before = dlg.m_picture.GetBitmap();
+        UiHostCallback(-2, CallbackArg(12), nullptr);
+        UiHostCallback(-1, CallbackArg(10), nullptr);
+        for (int frame = 10; frame <= 12; frame++)
+            for (int i = 0; i < w * hgt; i++)
+                UiHostCallback(frame * 10, CallbackArg(frame), CallbackArg(frame + 100));
+        EXPECT_EQ(CreatedBitmapCount(), created + 1);
+        EXPECT_EQ(LiveBitmapCount(), live);  // the one shown before was deleted
+        EXPECT_NE(dlg.m_picture.GetBitmap(), before);
+        QImage shown = PictureImage(dlg);
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(120, 12, 112));
+        EXPECT_EQ(shown.pixel(w - 1, hgt - 1), qRgb(120, 12, 112));
+        // The control takes the bitmap's size, one pixel per device pixel.
+        QSizeF covered = QSizeF(WidgetOf(dlg.m_picture.m_hWnd)->size()) * WidgetOf(dlg.m_hWnd)->devicePixelRatioF();
+        EXPECT_GE(covered.width(), w);
+        EXPECT_GE(covered.height(), hgt);
+        EXPECT_LT(covered.width(), w + 4);
+        EXPECT_LT(covered.height(), hgt + 4);
+    });
+}
+
+TEST(FramePicture, MakeFrameBitmapReadsPackedRowsOfAnyWidth)
+{
+    // 3 x 2 pixels: 9 bytes a row, where a bitmap row has 12.
+    const unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    BITMAPINFOHEADER header{40, 3, -2, 1, 24, BI_RGB, 0, 1000, 1000, 0, 0};
+    HBITMAP bitmap = MakeFrameBitmap(&header, pixels);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->image.pixel(2, 0), qRgb(9, 8, 7));
+    EXPECT_EQ(bitmap->image.pixel(0, 1), qRgb(12, 11, 10));
+    EXPECT_EQ(bitmap->image.pixel(2, 1), qRgb(18, 17, 16));
+    DeleteObject(bitmap);
+    EXPECT_EQ(MakeFrameBitmap(nullptr, pixels), nullptr);
+}
