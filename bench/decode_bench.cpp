@@ -7,6 +7,7 @@
 
 #include "access/access.h"
 #include "analysis/analysis.h"
+#include "bench/bare_call.h"
 #include "bench/libmpeg2_alone.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
@@ -39,6 +40,8 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
     FrameShownHook = Shown;
 
     std::vector<double> ours, alone;
+    double bare = 0;
+    size_t framePixels = (size_t)info->width * (size_t)info->height;
     double decodedPictures = 0, deliveredFrames = 0;
     for (auto _ : state) {
         double run = 0;
@@ -54,6 +57,8 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
             double t2 = Seconds();
             int pictures = DecodeAlone(stream, index, k, last);
             double t3 = Seconds();
+            CallBare(framePixels * (size_t)(n - k + 1));
+            bare += Seconds() - t3;
             if (shownFrame != n || pictures != last - k + 1) {
                 state.SkipWithError("a run did not show its frame, or the pictures differ");
                 break;
@@ -89,6 +94,9 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
     state.counters["worst_ms"] = worst;
     state.counters["pictures/run"] = decodedPictures / runs;
     state.counters["frames/run"] = deliveredFrames / runs;
+    // Any run that keeps one call per delivered pixel costs at least this.
+    double floor = totalAlone + bare;
+    state.counters["floor_ratio"] = floor / totalAlone;
     std::string what = std::string("DecodeMPEG, ") + system + Format(", %.0f random frames", kFrames) +
                        Format(" (%.1f pictures decoded", decodedPictures / runs) +
                        Format(", %.1f frames delivered per run)", deliveredFrames / runs);
@@ -98,6 +106,10 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
                Format("%.2f", median) + Format(" / %.2f ms", worst),
                Format("libmpeg2 alone: %.2f", medianAlone) + Format(" / %.2f ms", worstAlone),
                Format("%.2f", median / medianAlone) + Format(" / %.2f", worst / worstAlone), "—", Verdict::none});
+    AddResult({std::string("DecodeMPEG, ") + system + ", the floor of one call per pixel",
+               Format("libmpeg2 alone + a bare call per delivered pixel: %.2f ms/run", floor / runs * 1e3),
+               Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3), Format("%.2f", floor / totalAlone), "—",
+               Verdict::none});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "access/access.h"
 #include "analysis/analysis.h"
+#include "bench/bare_call.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
 #include "decoder/decoder.h"
@@ -35,25 +36,6 @@ void CallbackOnly(int pixels)
         callback(i & 255, CallbackArg((i >> 8) & 255), reinterpret_cast<const char *>(CallbackArg((i >> 16) & 255)));
 }
 
-// The least a callback can do: store three bytes.
-unsigned char *bareCursor;
-int BareCallback(int code, char *text, const char *caption)
-{
-    bareCursor[0] = (unsigned char)CallbackValue(caption);
-    bareCursor[1] = (unsigned char)CallbackValue(text);
-    bareCursor[2] = (unsigned char)code;
-    bareCursor += 3;
-    return 0;
-}
-
-void CallBare(int pixels, unsigned char *buffer)
-{
-    HostCallback volatile callback = BareCallback;
-    bareCursor = buffer;
-    for (int i = 0; i < pixels; i++)
-        callback(i & 255, CallbackArg((i >> 8) & 255), reinterpret_cast<const char *>(CallbackArg((i >> 16) & 255)));
-}
-
 void BM_SendRGB(benchmark::State &state, const char *name)
 {
     std::string path = StreamPath(name);
@@ -78,7 +60,6 @@ void BM_SendRGB(benchmark::State &state, const char *name)
     unsigned char *planes[3] = {luma.data(), cb.data(), cr.data()};
     int pixels = info->width * info->height;
 
-    std::vector<unsigned char> bareBuffer((size_t)pixels * 3);
     double send = 0, floor = 0, bare = 0;
     for (auto _ : state) {
         double t0 = Seconds();
@@ -86,7 +67,7 @@ void BM_SendRGB(benchmark::State &state, const char *name)
         double t1 = Seconds();
         CallbackOnly(pixels);
         double t2 = Seconds();
-        CallBare(pixels, bareBuffer.data());
+        CallBare((size_t)pixels);
         double t3 = Seconds();
         bare += t3 - t2;
         state.SetIterationTime(t1 - t0);

@@ -23,6 +23,7 @@ scripts/make_bench_streams.sh "$streams" >/dev/null
 cat "$streams"/*.mpg "$streams"/*.m?v >/dev/null
 
 table=$(mktemp)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "running the benchmarks ..." >&2
 "$BUILD_DIR/bench/zunt_bench" --streams="$streams" --table="$table" >&2
 "$BUILD_DIR/bench/zunt_bench_rss" "$streams/dvd.mpg" "$streams/dvd_1gb.mpg" >>"$table"
@@ -37,10 +38,14 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
     echo "Made by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit"
     echo "(RelWithDebInfo build, streams from \`scripts/make_bench_streams.sh\`)."
     echo
-    echo "Machine: $cpu, $cores cores, $ram RAM, Linux $(uname -r)."
+    echo "Machine: $cpu, $cores cores, $ram RAM, Linux $(uname -r);"
+    echo "load average $load when the benchmarks started (other work on the machine"
+    echo "moves the figures by 10 to 30 %; the ratios less, since each figure and its"
+    echo "limit are timed in turn)."
     echo
     echo "Each figure and its limit come from the same run, timed in turn in every"
-    echo "iteration. Files are read from the page cache; read() reads into a"
+    echo "iteration with our own clock (Google Benchmark's manual time, so its"
+    echo "library's build type does not matter). Files are read from the page cache; read() reads into a"
     echo "page-aligned 1 MiB buffer. The DVD stream is a 720x576 MPEG-2 program"
     echo "stream (-f vob, 6 Mbit/s, GOP 12, 2 B-pictures, interlaced, MP2 audio,"
     echo "2 minutes), repeated to about 1 GB for loading; the VCD stream a 352x288"
