@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ui/platform/controls.h"
+#include "ui/platform/gdi.h"
 #include "ui/platform/gdi_objects.h"
 #include "ui/platform/icons.h"
 #include "ui/platform/resources.h"
@@ -36,7 +37,12 @@ StaticWidget::StaticWidget(QWidget *parent, const DialogItem &item)
     }
 }
 
-StaticWidget::~StaticWidget() = default;
+// The bitmap still shown goes with the window: nobody can take it back.
+StaticWidget::~StaticWidget()
+{
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+}
 
 CWnd *StaticWidget::MakeWrapper() { return new CStatic; }
 
