@@ -80,3 +80,24 @@ TEST(CliInfo, CreatesNoLogFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliSheet, PrintsBothPagesAsTheWindowShowsThem)
+{
+    CommandResult r = RunCommand(Cli("sheet " + Sample()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[General]\n"
+              "Width:         352\n"
+              "Height:        288\n"
+              "Framerate: 25.00\n"
+              "Bitrate:    104857200\n"
+              "[Details]\n"
+              "Nr of Pics:         100\n"
+              "Nr of Gops:          10\n"
+              "Audio:\t\tyes\n"
+              "Bitrate:    104857200\n");
+}
+
+}  // namespace

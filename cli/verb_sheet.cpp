@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "analysis/analysis.h"
+#include "cli/verbs.h"
+#include "ui/core/sheet_text.h"
+
+// The information sheet's two pages, as the window shows them.
+static int RunSheet(char **args)
+{
+    MpegInfo *info = AnalyzeForVerb(args[0]);
+    if (!info) {
+        ReleaseMPEG(currentInfo);
+        return 1;
+    }
+    if (info->message[0] == ' ')
+        fprintf(stderr, "%s\n", info->message);
+    for (const char *page : {"General", "Details"}) {
+        char lines[4][80];
+        FormatSheetLines(lines, info, page);
+        printf("[%s]\n", page);
+        for (const char *line : lines)
+            printf("%s\n", line);
+    }
+    ReleaseMPEG(info);
+    return 0;
+}
+
+static RegisterVerb sheet_verb({"sheet", "FILE", "print the information sheet's two pages", 1, RunSheet});
