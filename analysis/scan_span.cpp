@@ -13,7 +13,7 @@ void *(*indexAlloc)(size_t bytes) = malloc;
 
 namespace {
 
-enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE };
+enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE, PENDING_PICTURE_EXTENSION };
 
 template <typename T>
 bool Grow(T **array, int32_t *capacity)
@@ -45,6 +45,10 @@ char TypeLetter(uint8_t secondByte)
 int StartCode(ScanState *s, uint8_t code, int64_t offset)
 {
     MpegInfo *info = s->info;
+    if (s->afterPicture && code != 0xB5)
+        s->firstField = 0;  // no coding extension: a frame picture
+    bool extension = s->afterPicture && code == 0xB5;
+    s->afterPicture = 0;
     switch (code) {
     case 0xB8:
         if (info->gopCount == info->gopCapacity && !Grow(&info->gopIndex, &info->gopCapacity))
@@ -62,6 +66,12 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset)
         s->skip = 2;
         s->pending = PENDING_PICTURE;
         break;
+    case 0xB5:
+        if (extension) {
+            s->skip = 3;  // up to picture_structure
+            s->pending = PENDING_PICTURE_EXTENSION;
+        }
+        break;
     case 0xB3:
         DecoderNoteSequenceHeader(offset);
         break;
@@ -75,6 +85,26 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset)
     return 1;
 }
 
+// One entry per frame: the second field of a field pair (the opposite
+// parity right after a first field) is not indexed, so that line N of the
+// list is frame N also in streams coded with field pictures.
+void FieldPictures(ScanState *s)
+{
+    if (((s->reg >> 20) & 0xF) != 8) {  // not a picture coding extension
+        s->firstField = 0;
+        return;
+    }
+    int structure = (int)(s->reg & 3);
+    if (structure != 1 && structure != 2) {
+        s->firstField = 0;
+    } else if (s->firstField && s->firstField != structure) {
+        s->info->picCount--;
+        s->firstField = 0;
+    } else {
+        s->firstField = structure;
+    }
+}
+
 void Taken(ScanState *s, uint8_t b)
 {
     if (s->pending == PENDING_GOP) {
@@ -82,6 +112,9 @@ void Taken(ScanState *s, uint8_t b)
     } else if (s->pending == PENDING_PICTURE) {
         s->info->picIndex[s->info->picCount].type = TypeLetter(b);
         s->info->picCount++;
+        s->afterPicture = 1;
+    } else if (s->pending == PENDING_PICTURE_EXTENSION) {
+        FieldPictures(s);
     }
     s->pending = PENDING_NONE;
 }
@@ -97,6 +130,8 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     for (int t = 0; t < 3; t++)
         s->tail[t] = firstOffset + 1 + t;
     s->countAudio = countAudio;
+    s->afterPicture = 0;
+    s->firstField = 0;
 }
 
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)

@@ -14,6 +14,8 @@ struct ScanState {
     int pending;         // 1: a GOP start code, 2: a picture start code awaits its bytes
     int64_t tail[3];     // file offsets of the three bytes before the current span
     int countAudio;      // 0x000001C0 sets hasAudio (elementary streams)
+    int afterPicture;    // the last start code was a counted picture's
+    int firstField;      // 1 top, 2 bottom: the last entry is a first field awaiting its second
 };
 
 void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio);

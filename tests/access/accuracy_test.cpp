@@ -21,12 +21,8 @@ namespace {
 constexpr double kMinPsnr = 45.0;
 
 // Where our numbering and FFmpeg's output differ.
-int ReferenceIndex(const Fixture &fx, const MpegInfo *info, int n)
+int ReferenceIndex(const Fixture &fx, int n)
 {
-    // Field pictures: the index has an entry per field while a run numbers
-    // frames from the restart entry K on, so number n shows frame K/2 + n - K.
-    if (fx.Has("fields"))
-        return info->firstFrame / 2 + n - info->firstFrame;
     // FFmpeg drops the leading B-pictures of a stream that starts with an
     // open GOP; we decode and number them, so our frame n is its n - dropped.
     return n - (int)(fx.Int("pics") - fx.Int("frames"));
@@ -67,11 +63,11 @@ TEST_P(FrameAccuracy, EveryLineShowsFFmpegsFrame)
     for (int n : FramesToTry(info)) {
         ResetFrameOutLog(n);
         DecodeFrame(info, n);
-        int m = ReferenceIndex(fx, info, n);
+        int m = ReferenceIndex(fx, n);
         const CapturedFrame &got = frameOutLog.captured;
         if (m < 0 || m >= (int)ref.frames.size()) {
             // No FFmpeg frame to compare with: the open-GOP pictures before
-            // the first I-picture, or a field-picture line past the last frame.
+            // the first I-picture.
             continue;
         }
         ASSERT_EQ(got.n, n) << fx.name << ": frame " << n << " was not handed out";

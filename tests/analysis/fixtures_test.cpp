@@ -28,16 +28,14 @@ TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
         else
             EXPECT_STREQ(info->message, " Missing Endcode");
         EXPECT_EQ(systemStream, f.Get("kind") == "ps" ? 1 : 0);
-        // Field pictures have one index entry per field.
-        EXPECT_EQ(info->picCount, f.Int("fields", f.Int("pics")));
+        // One entry per frame, also for field pictures (a pair's first field).
+        EXPECT_EQ(info->picCount, f.Int("pics"));
         int counts[128] = {};
         for (int i = 0; i < info->picCount; i++)
             counts[(unsigned char)info->picIndex[i].type]++;
-        if (!f.Has("fields")) {
-            EXPECT_EQ(counts['I'], f.Int("I"));
-            EXPECT_EQ(counts['P'], f.Int("P"));
-            EXPECT_EQ(counts['B'], f.Int("B"));
-        }
+        EXPECT_EQ(counts['I'], f.Int("I"));
+        EXPECT_EQ(counts['P'], f.Int("P"));
+        EXPECT_EQ(counts['B'], f.Int("B"));
         EXPECT_EQ(info->gopCount, f.Int("gops"));
         EXPECT_EQ(info->hasAudio, f.Int("audio"));
         EXPECT_EQ(info->width, f.Int("width"));

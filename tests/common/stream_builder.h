@@ -108,6 +108,23 @@ inline Bytes Picture(unsigned type, unsigned temporalReference = 0)
     return Cat({StartCode(0x00), w.Take(), StartCode(0x01), Bytes{0x12, 0x34, 0x56, 0x78}});
 }
 
+// A picture header followed by its picture coding extension with the given
+// picture_structure (1 top field, 2 bottom field, 3 frame), and one slice.
+inline Bytes Mpeg2Picture(unsigned type, unsigned structure)
+{
+    Bytes header = Picture(type);
+    header.resize(header.size() - 8);  // drop the slice; it follows the extension
+    BitWriter w;
+    w.Put(8, 4);         // picture coding extension id
+    w.Put(0xFFFF, 16);   // f_codes
+    w.Put(0, 2);         // intra dc precision
+    w.Put(structure, 2);
+    w.Put(0, 6);
+    w.Put(structure == 3, 1);  // progressive_frame
+    w.Put(0, 9);
+    return Cat({header, StartCode(0xB5), w.Take(), StartCode(0x01), Bytes{0x12, 0x34, 0x56, 0x78}});
+}
+
 inline Bytes SequenceEnd() { return StartCode(0xB7); }
 inline Bytes SystemEnd() { return StartCode(0xB9); }
 

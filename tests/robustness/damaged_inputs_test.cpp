@@ -51,12 +51,14 @@ std::string Unexpected(unsigned code)
     return "Unexpected startcode " + Hex8(code) + " in system layer\n";
 }
 
-int PicturesBefore(const Layout &l, size_t pos)
+// Index entries before pos: one per picture start code, or in a stream of
+// field pairs one per pair (its first field).
+int PicturesBefore(const Layout &l, size_t pos, bool fieldPairs)
 {
     int n = 0;
     for (size_t p : CodesOf(l, 0x00))
         n += p < pos;
-    return n;
+    return fieldPairs ? (n + 1) / 2 : n;
 }
 
 size_t FirstSliceByteAfter(const Layout &l, size_t pos, size_t margin)
@@ -89,7 +91,7 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     const bool system = f.Get("kind") == "ps";
     const Layout l = Analyse(b, system);
     const std::string intact = system && f.Int("psend", 0) == 1 ? "" : kMissingEnd;
-    const int pictures = (int)f.Int("fields", f.Int("pics"));
+    const int pictures = (int)f.Int("pics");
     const int gops = (int)f.Int("gops");
     auto offset = [&l](size_t pos) { return FileOffset(l, pos); };
     std::vector<Case> cases;
@@ -108,21 +110,22 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     cases.emplace_back("empty", Bytes{}, Expect::Message, kUnrecognised);
     cases.emplace_back("cut inside the first start code", Cut(b, 2), Expect::Message, kUnrecognised);
     std::vector<size_t> seqs = CodesOf(l, 0xB3), pics = CodesOf(l, 0x00), groups = CodesOf(l, 0xB8);
-    EXPECT_EQ((int)pics.size(), pictures) << "the layout disagrees with expected.txt";
+    const bool pairs = f.Has("fields");
+    EXPECT_EQ((int)pics.size(), pairs ? 2 * pictures : pictures) << "the layout disagrees with expected.txt";
     frames("cut inside the first sequence header", Cut(b, offset(seqs.at(0)) + 7), kMissingEnd, 0, 0);
     size_t p = pics.size() / 2;
     if (Contiguous(l, pics[p], 4)) {
-        int before = PicturesBefore(l, pics[p]);
+        int before = PicturesBefore(l, pics[p], pairs);
         frames("cut inside a picture start code", Cut(b, offset(pics[p]) + 2), kMissingEnd, before);
         frames("picture start code as the last bytes", Cut(b, offset(pics[p]) + 4), kMissingEnd, before);
     }
     if (groups.size() >= 2 && Contiguous(l, groups[groups.size() / 2], 4)) {
         size_t g = groups[groups.size() / 2];
-        frames("GOP start code as the last bytes", Cut(b, offset(g) + 4), kMissingEnd, PicturesBefore(l, g),
+        frames("GOP start code as the last bytes", Cut(b, offset(g) + 4), kMissingEnd, PicturesBefore(l, g, pairs),
                (int)(groups.size() / 2));
     }
     if (size_t s = FirstSliceByteAfter(l, pics[p], 40))
-        frames("cut inside a slice", Cut(b, offset(s)), kMissingEnd, PicturesBefore(l, s));
+        frames("cut inside a slice", Cut(b, offset(s)), kMissingEnd, PicturesBefore(l, s, pairs));
     for (int k = 1; k <= 10; k++)
         frames("cut at " + std::to_string(k) + "/11", Cut(b, b.size() * k / 11), kMissingEnd);
 
@@ -130,7 +133,7 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     frames("bytes of slice data flipped", FlipSliceBytes(b, l, seed, 32), intact, pictures, gops);
     if (size_t s = FirstSliceByteAfter(l, pics[p], 8))
         frames("0x000001B9 inside slice data", OverwriteVideo(b, l, s, {0, 0, 1, 0xB9}), "",
-               PicturesBefore(l, s));
+               PicturesBefore(l, s, pairs));
     // A sequence header of another size among the slices (the fuzzer's
     // first find: the stores and the record disagreed about the size).
     if (size_t s = FirstSliceByteAfter(l, pics.at(1), 16))
