@@ -16,3 +16,17 @@ int ConsoleCallback(int code, char *text, const char *caption)
     }
     return FrameSinkCallback(code, text, caption);
 }
+
+MpegInfo *AnalyzeForVerb(const char *path, bool warn)
+{
+    MpegInfo *info = AnalyzeMPEG(path, ConsoleCallback);
+    size_t n = strlen(info->message);
+    if (n && info->message[0] != ' ') {
+        fprintf(stderr, "%s%s", info->message, info->message[n - 1] == '\n' ? "" : "\n");
+        ReleaseMPEG(info);
+        return nullptr;
+    }
+    if (n && warn)
+        fprintf(stderr, "%s\n", info->message);
+    return info;
+}

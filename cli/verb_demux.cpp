@@ -7,7 +7,7 @@
 
 static int RunDemux(char **args)
 {
-    MpegInfo *info = AnalyzeForVerb(args[0]);
+    MpegInfo *info = AnalyzeForVerb(args[0], false);
     if (!info)
         return 1;
     const char *error = DemuxMPEG();

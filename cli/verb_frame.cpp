@@ -65,12 +65,8 @@ int Run(const char *file, const char *firstText, const char *lastText)
         return 2;
     }
     MpegInfo *info = AnalyzeForVerb(file);
-    if (!info) {
-        ReleaseMPEG(currentInfo);
+    if (!info)
         return 1;
-    }
-    if (info->message[0] == ' ')
-        fprintf(stderr, "%s\n", info->message);
     int status = 0;
     if (last >= info->picCount) {
         fprintf(stderr, "zunt-cli: frame %d is not a line of %s (it has %d, numbered from 0)\n",

@@ -4,17 +4,6 @@
 #include "decoder/decoder.h"
 #include "cli/verbs.h"
 
-MpegInfo *AnalyzeForVerb(const char *path)
-{
-    MpegInfo *info = AnalyzeMPEG(path, ConsoleCallback);
-    if (info->message[0] && info->message[0] != ' ') {
-        fprintf(stderr, "%s%s", info->message,
-                info->message[__builtin_strlen(info->message) - 1] == '\n' ? "" : "\n");
-        return nullptr;
-    }
-    return info;
-}
-
 static void PrintMessage(const MpegInfo *info)
 {
     int n = (int)__builtin_strlen(info->message);

@@ -7,12 +7,8 @@
 static int RunList(char **args)
 {
     MpegInfo *info = AnalyzeForVerb(args[0]);
-    if (!info) {
-        ReleaseMPEG(currentInfo);
+    if (!info)
         return 1;
-    }
-    if (info->message[0] == ' ')
-        fprintf(stderr, "%s\n", info->message);
     char line[80];
     for (int i = 0; i < info->picCount; i++) {
         FormatFrameLabel(line, info, i);

@@ -8,12 +8,8 @@
 static int RunSheet(char **args)
 {
     MpegInfo *info = AnalyzeForVerb(args[0]);
-    if (!info) {
-        ReleaseMPEG(currentInfo);
+    if (!info)
         return 1;
-    }
-    if (info->message[0] == ' ')
-        fprintf(stderr, "%s\n", info->message);
     for (const char *page : {"General", "Details"}) {
         char lines[4][80];
         FormatSheetLines(lines, info, page);

@@ -22,7 +22,8 @@ struct RegisterVerb {
 // to standard error as "Error: text"; pixels and the rest go to the frame
 // sink when one is attached.
 int ConsoleCallback(int code, char *text, const char *caption);
-// Analyses path for a verb: prints the message as the verb expects and
-// returns the record, or null after an error (its text already printed).
+// Analyses path for a verb. After an error its text goes to standard error,
+// the stream is released and the result is null; a warning goes there too
+// when warn is set.
 struct MpegInfo;
-MpegInfo *AnalyzeForVerb(const char *path);
+MpegInfo *AnalyzeForVerb(const char *path, bool warn = true);
