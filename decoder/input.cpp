@@ -33,6 +33,7 @@ size_t rd = 0;       // next unread byte
 int bitPos = 0;      // bits of fifo[rd] already consumed
 std::vector<Segment> segments;
 bool ended = false;
+uint32_t lastInputBytes = 0xFFFFFFFF;  // the input's last bytes, low byte last
 
 void Append(const uint8_t *p, size_t n, int64_t offset)
 {
@@ -40,6 +41,9 @@ void Append(const uint8_t *p, size_t n, int64_t offset)
         segments.back().offset + (int64_t)(fifo.size() - segments.back().at) != offset)
         segments.push_back({fifo.size(), offset});
     fifo.insert(fifo.end(), p, p + n);
+    if (offset >= 0)
+        for (size_t i = n > 3 ? n - 3 : 0; i < n; i++)
+            lastInputBytes = lastInputBytes << 8 | p[i];
 }
 
 void Compact()
@@ -83,6 +87,13 @@ void FillMore()
             return;
         }
         ended = true;
+        // An input that ends in a bare start code prefix gets the end code's
+        // last byte, so that the prefix and the end code do not form a
+        // picture start code out of bytes the file does not hold.
+        if ((lastInputBytes & 0xFFFFFF) == 0x000001) {
+            Append(kSequenceEnd + 3, 1, -1);
+            return;
+        }
     }
     Append(kSequenceEnd, 4, -1);
 }
@@ -139,6 +150,7 @@ void DecoderInitInput()
     rd = 0;
     bitPos = 0;
     ended = false;
+    lastInputBytes = 0xFFFFFFFF;
 }
 
 uint32_t DecoderPeekBits(int n)

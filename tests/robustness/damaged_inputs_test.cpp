@@ -207,6 +207,18 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     return cases;
 }
 
+// The most pictures any run over these bytes can decode: one per picture
+// start code in the file, and in a system stream one more per video packet,
+// whose header may split a start code the file's bytes do not show whole.
+int MostPictures(const Bytes &b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < b.size(); i++)
+        if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && (b[i + 3] == 0x00 || b[i + 3] == 0xE0))
+            n++;
+    return n;
+}
+
 // The text as a death test's regular expression.
 std::string Escaped(const std::string &text)
 {
@@ -225,6 +237,9 @@ void Check(const Case &c, const std::string &path)
     Outcome out = RunCase(path, c.options);
     EXPECT_TRUE(out.sourceUnchanged);
     EXPECT_EQ(out.frameFault, "");
+    // However damaged, a run decodes no picture twice.
+    for (int decoded : out.decoded)
+        EXPECT_LE(decoded, MostPictures(c.bytes));
     switch (c.expect) {
     case Expect::Message:
         EXPECT_FALSE(out.fatal) << out.fatalText;

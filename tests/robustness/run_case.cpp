@@ -27,6 +27,7 @@ int frameWidth, frameHeight, frameRows, frameHandOuts;
 long pixelsThisHandOut;
 bool inHandOut;
 int framesThisRun;
+int picturesThisRun;
 std::string fault;
 std::string fatalText;
 bool toStderr;
@@ -106,6 +107,14 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
               " pixels");
 }
 
+// Every picture the decode loop decodes, to bound a run's work.
+extern "C" void __real__Z20DecoderDecodePictureii(int n, int k);
+extern "C" void __wrap__Z20DecoderDecodePictureii(int n, int k)
+{
+    robustness::picturesThisRun++;
+    __real__Z20DecoderDecodePictureii(n, k);
+}
+
 namespace robustness {
 namespace {
 
@@ -117,10 +126,13 @@ void DecodeOne(MpegInfo *info, int n, Outcome *out)
     info->lastFrame = n;
     frameNumber = -1;
     framesThisRun = 0;
+    picturesThisRun = 0;
     DecodeMPEG(info);
     EndFrame();
     out->wanted.push_back(n);
     out->delivered.push_back(framesThisRun);
+    out->restart.push_back(info->firstFrame);  // the restart search leaves it there
+    out->decoded.push_back(picturesThisRun);
 }
 
 void Run(const std::string &path, const RunOptions &options, Outcome *out)

@@ -22,6 +22,8 @@ struct Outcome {
     std::string fatalText;
     std::vector<int> wanted;     // frame numbers asked for
     std::vector<int> delivered;  // whole frames that arrived in each run
+    std::vector<int> restart;    // the picture each run restarted at
+    std::vector<int> decoded;    // pictures (fields count singly) each run decoded
     std::string frameFault;      // empty while every frame held width x height pixels
     const char *demux = nullptr; // demultiplexer result, when it ran
     bool sourceUnchanged = true;
