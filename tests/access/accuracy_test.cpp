@@ -93,13 +93,7 @@ TEST_P(FrameAccuracy, EveryLineShowsFFmpegsFrame)
     ReleaseMPEG(info);
 }
 
-std::string Name(const ::testing::TestParamInfo<Fixture> &p)
-{
-    std::string s = p.param.name;
-    std::replace_if(s.begin(), s.end(), [](char c) { return !isalnum((unsigned char)c); }, '_');
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()), Name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()),
+                         [](const auto &info) { return zunt_test::TestName(info.param); });
 
 }  // namespace

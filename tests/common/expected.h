@@ -1,6 +1,7 @@
 // tests/fixtures/expected.txt: one line per fixture, "name key=value ...".
 #pragma once
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,6 +33,16 @@ struct Fixture {
         return std::string(ZUNT_SAMPLES) + "/" + name;
     }
 };
+
+// The fixture's name as a test name may spell it (letters, digits, '_').
+inline std::string TestName(const Fixture &f)
+{
+    std::string name = f.name;
+    for (char &ch : name)
+        if (!isalnum((unsigned char)ch))
+            ch = '_';
+    return name;
+}
 
 inline std::vector<Fixture> LoadFixtures()
 {

@@ -294,15 +294,7 @@ TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
     }
 }
 
-std::string NameOf(const testing::TestParamInfo<Fixture> &info)
-{
-    std::string name = info.param.name;
-    for (char &ch : name)
-        if (!isalnum((unsigned char)ch))
-            ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(zunt_test::LoadFixtures()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(zunt_test::LoadFixtures()),
+                         [](const auto &info) { return zunt_test::TestName(info.param); });
 
 }  // namespace
