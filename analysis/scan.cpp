@@ -63,16 +63,22 @@ int ScanStartCodes()
     int64_t from = systemStream ? scanFirstOffset : scanFirstOffset + 4;
     if (lseek(inputFd, from, SEEK_SET) < 0)
         return -2;
+    // The next blocks are read by a thread of their own while this one
+    // searches: the copy out of the page cache and the search overlap.
     RawReader r;
-    if (!RawOpen(&r, inputFd, kBlock))
+    if (!RawOpenAhead(&r, inputFd, kBlock))
         return -1;
+    // The thread must end before its buffers go, also when an error unwinds
+    // through here.
+    struct Closer {
+        RawReader *r;
+        ~Closer() { RawClose(r); }
+    } closer{&r};
     // The scan starts after an elementary stream's first sequence header,
     // which a decode run from the first picture needs too.
     if (!systemStream)
         DecoderNoteSequenceHeader(scanFirstOffset);
     ScanState s;
     ScanBegin(&s, info, scanFirstCode, scanFirstOffset, !systemStream);
-    int result = systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
-    RawClose(&r);
-    return result;
+    return systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
 }
