@@ -2,6 +2,9 @@
 // zunt-cli frame, on the screen too (also run with two device pixels per
 // pixel), and the bitmaps a run makes.
 #include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
@@ -107,4 +110,26 @@ TEST(FramePicture, MakeFrameBitmapReadsPackedRowsOfAnyWidth)
     EXPECT_EQ(bitmap->image.pixel(2, 1), qRgb(18, 17, 16));
     DeleteObject(bitmap);
     EXPECT_EQ(MakeFrameBitmap(nullptr, pixels), nullptr);
+}
+
+// In a child whose address space ends 256 MB above what it uses now, a
+// 20000 x 20000 picture (1.6 GB as an image) cannot be had.
+void MakeBitmapWithLittleMemory()
+{
+    long pages = 0;
+    if (FILE *f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        fclose(f);
+    }
+    rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
+    struct rlimit r = {limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+    BITMAPINFOHEADER header{40, 20000, -20000, 1, 24, BI_RGB, 0, 1000, 1000, 0, 0};
+    exit(MakeFrameBitmap(&header, nullptr) == nullptr ? 0 : 3);
+}
+
+TEST(FramePicture, APictureTooLargeForTheMemoryGivesNoBitmap)
+{
+    EXPECT_EXIT(MakeBitmapWithLittleMemory(), testing::ExitedWithCode(0), "");
 }

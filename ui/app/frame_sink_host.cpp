@@ -1,6 +1,7 @@
 #include "ui/app/frame_sink_host.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ui/app/main_dlg.h"
@@ -24,7 +25,11 @@ HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pix
     size_t stride = (packed + 3) & ~(size_t)3;
     if (pixels && stride != packed) {
         size_t rows = (size_t)(header->biHeight < 0 ? -(long long)header->biHeight : header->biHeight);
-        padded.assign(stride * rows, 0);
+        try {
+            padded.assign(stride * rows, 0);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
         for (size_t y = 0; y < rows; y++)
             memcpy(padded.data() + y * stride, pixels + y * packed, packed);
         pixels = padded.data();
@@ -47,6 +52,10 @@ void ShowFrame(int)
     if (previous)
         DeleteObject(previous);
     g_pMainDlg->UpdateWindow();
+    // The frame is in the buffer (and can be saved) but cannot be shown:
+    // the picture is left empty rather than showing another frame.
+    if (!bitmap)
+        g_pMainDlg->MessageBox("Not enough memory to show the frame", "Error", MB_OK);
 }
 
 void ShowMessage(const char *text, const char *caption)

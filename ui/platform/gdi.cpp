@@ -1,5 +1,7 @@
 #include "ui/platform/gdi.h"
 
+#include <new>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,8 +42,14 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER *h, DWORD flInit, const void 
         return nullptr;
     int width = h->biWidth;
     int height = h->biHeight < 0 ? -h->biHeight : h->biHeight;
-    auto *bitmap = new BitmapObject;
-    bitmap->image = QImage(width, height, QImage::Format_RGB32);
+    // A picture too large for the memory at hand (or for Qt) is no bitmap.
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return nullptr;
+    auto *bitmap = new (std::nothrow) BitmapObject;
+    if (!bitmap)
+        return nullptr;
+    bitmap->image = std::move(image);
     bitmap->image.fill(Qt::black);
     if ((flInit & CBM_INIT) && pjBits) {
         // Each row of a device-independent bitmap fills a multiple of 4 bytes.
