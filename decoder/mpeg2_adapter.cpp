@@ -144,10 +144,55 @@ void HandOut(int store, int n, int progressiveFrame)
 
 bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
 
+// libmpeg2 keeps a slice inside the picture by the height of an earlier
+// sequence when a sequence header of another size follows without an end
+// code between (seen in damaged files): a slice below the new last row was
+// then written past the store. Such a slice is not given to it.
+bool SliceInPicture(const uint8_t *u, size_t n)
+{
+    const mpeg2_sequence_t *seq = mpeg2_info(mpeg2)->sequence;
+    if (!seq)
+        return false;
+    unsigned row = u[3] - 1u;
+    if (seq->height > 2800 && n > 4)  // slice_vertical_position_extension
+        row += (unsigned)(u[4] >> 5) << 7;
+    unsigned rows = seq->height / 16;
+    if (decoderState.pictureStructure != 3)  // a field has half the rows
+        rows /= 2;
+    return row < rows;
+}
+
 bool Unusual(uint32_t code)
 {
     uint8_t c = (uint8_t)code;
     return c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c >= 0xB9;
+}
+
+// libmpeg2 leaves parts of its own state unset until a stream sets them,
+// and damaged input can make it read them: its memory starts zeroed.
+std::vector<void *> decoderMemory;
+
+void *ZeroedAlloc(unsigned size, mpeg2_alloc_t)
+{
+    size_t n = ((size_t)size + 63) & ~(size_t)63;
+    void *p = aligned_alloc(64, n ? n : 64);
+    if (!p)
+        return nullptr;  // libmpeg2 then tries its own allocator
+    memset(p, 0, n ? n : 64);
+    decoderMemory.push_back(p);
+    return p;
+}
+
+int FreeZeroed(void *p)
+{
+    for (size_t i = 0; i < decoderMemory.size(); i++)
+        if (decoderMemory[i] == p) {
+            decoderMemory[i] = decoderMemory.back();
+            decoderMemory.pop_back();
+            free(p);
+            return 1;
+        }
+    return 0;  // one of libmpeg2's own
 }
 
 void CloseDecoder()
@@ -164,6 +209,7 @@ void DecoderInitIdct()
         // libmpeg2's integer IDCT, with its SIMD paths unless disabled for
         // instrumented runs.
         mpeg2_accel(getenv("ZUNT_NO_SIMD") ? 0 : MPEG2_ACCEL_DETECT);
+        mpeg2_malloc_hooks(ZeroedAlloc, FreeZeroed);
         mpeg2 = mpeg2_init();
         if (!mpeg2)
             DecoderError("decoder malloc failed\n");
@@ -278,7 +324,7 @@ void DecoderDecodePicture(int n, int k)
         const uint8_t *u = InputUnit(&len);
         uint32_t code = 0x100u | u[3];
         if (IsSlice(code)) {
-            if (feeding)
+            if (feeding && SliceInPicture(u, len))
                 Pump(u, len);
             InputConsume(len);
             continue;

@@ -11,7 +11,8 @@
 #               sanitizers and run its C paths (ZUNT_NO_SIMD=1); needs deb-src
 #               entries in the apt sources
 #
-# Seeds are the committed fixtures and the sample clip (whole and cut).
+# Seeds are the committed fixtures and the sample clip (whole and cut), and
+# the inputs of earlier findings (tests/robustness/findings/).
 # What the targets find is kept in build-fuzz/corpus/TARGET and used again
 # by the next run; a crash, leak or timeout leaves its input in
 # build-fuzz/findings/ and makes the script fail. Logs: build-fuzz/logs/.
@@ -74,6 +75,8 @@ for f in tests/fixtures/*.m1v tests/fixtures/*.m2v tests/fixtures/*.mpg samples/
     head -c 4096 "$f" >"$SEEDS/files/$name.4k"
     head -c 16384 "$f" >"$SEEDS/files/$name.16k"
 done
+# What earlier runs found, kept after its fix.
+cp tests/robustness/findings/*.bin "$SEEDS/files/" 2>/dev/null || true
 # The packet layer's target reads a mode byte first (see system_layer_fuzzer.cpp).
 for f in tests/fixtures/*.mpg samples/*.mpg; do
     [ -f "$f" ] || continue

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct Fixture {
         return std::string(ZUNT_SAMPLES) + "/" + name;
     }
 };
+
+// What a failing test prints for its fixture.
+inline void PrintTo(const Fixture &f, std::ostream *os) { *os << f.name; }
 
 // The fixture's name as a test name may spell it (letters, digits, '_').
 inline std::string TestName(const Fixture &f)

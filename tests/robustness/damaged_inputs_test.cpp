@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/expected.h"
 #include "common/temp_file.h"
@@ -292,6 +293,27 @@ TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
         c.options.demux = c.options.demux || c.checkDemux;
         Check(c, dir.Write("damaged.mpg", c.bytes));
     }
+}
+
+// Inputs the fuzzers found (tests/robustness/findings/): each ends in whole
+// frames or a message, within its bound, and without a fault.
+TEST(Findings, EndInAMessageOrWholeFrames)
+{
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(ZUNT_FINDINGS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        Bytes bytes = zunt_test::ReadAll(entry.path().string());
+        Outcome out = RunCase(entry.path().string(), RunOptions{});
+        EXPECT_TRUE(out.sourceUnchanged);
+        EXPECT_EQ(out.frameFault, "");
+        EXPECT_FALSE(out.fatal) << out.fatalText;
+        for (size_t i = 0; i < out.decoded.size(); i++) {
+            EXPECT_LE(out.decoded[i], MostPictures(bytes));
+            EXPECT_LE(out.delivered[i], out.wanted[i] + 1);
+        }
+        files++;
+    }
+    EXPECT_GT(files, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(zunt_test::LoadFixtures()),
