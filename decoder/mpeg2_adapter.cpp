@@ -154,7 +154,7 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     if (!seq)
         return false;
     unsigned row = u[3] - 1u;
-    if (seq->height > 2800 && n > 4)  // slice_vertical_position_extension
+    if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
         row += (unsigned)(u[4] >> 5) << 7;
     unsigned rows = seq->height / 16;
     if (decoderState.pictureStructure != 3)  // a field has half the rows
