@@ -37,6 +37,17 @@ int currentIsB = 0;
 bool assigned = false;  // the decoder took a store for the current picture
 bool ownStores = true;  // false when libmpeg2's geometry disagrees with ours
 
+// When our stores were made anew or the picture size changed at a sequence
+// header, libmpeg2 may still refer to pictures in stores that are gone (its
+// references, kept across sequences). It is reset then and given the new
+// sequence's headers again, so that it starts as it does at a restart.
+const uint8_t *storesKnown = nullptr;  // the stores it was given at its last sequence
+unsigned geometryKnown[4];
+bool restartWanted = false;
+std::vector<uint8_t> sinceSequence;  // bytes fed since a sequence header began
+bool recording = false;
+constexpr size_t kMostRecorded = 1u << 16;
+
 void SetBuf(int store)
 {
     mpeg2_set_buf(mpeg2, frameStores[store].planes, &frameStores[store]);
@@ -47,6 +58,15 @@ void OnSequence()
     EnsureFrameStores();
     const mpeg2_info_t *info = mpeg2_info(mpeg2);
     const mpeg2_sequence_t *seq = info->sequence;
+    unsigned geometry[4] = {seq ? seq->width : 0, seq ? seq->height : 0, seq ? seq->chroma_width : 0,
+                            seq ? seq->chroma_height : 0};
+    if (storesKnown &&
+        (storesKnown != frameStores[0].planes[0] || memcmp(geometry, geometryKnown, sizeof geometry) != 0)) {
+        restartWanted = true;
+        return;
+    }
+    storesKnown = frameStores[0].planes[0];
+    memcpy(geometryKnown, geometry, sizeof geometry);
     // Its strides are its widths: our stores fit only when they agree.
     ownStores = seq && (int)seq->width == decoderState.codedWidth &&
                 (int)seq->height == decoderState.codedHeight &&
@@ -82,7 +102,7 @@ void OnPicture()
         SetBuf(currentStore);
 }
 
-void Pump(const uint8_t *p, size_t n)
+void Parse(const uint8_t *p, size_t n)
 {
     mpeg2_buffer(mpeg2, const_cast<uint8_t *>(p), const_cast<uint8_t *>(p) + n);
     for (;;) {
@@ -91,6 +111,8 @@ void Pump(const uint8_t *p, size_t n)
             return;
         case STATE_SEQUENCE:
             OnSequence();
+            if (restartWanted)
+                return;
             break;
         case STATE_PICTURE:
             OnPicture();
@@ -104,6 +126,50 @@ void Pump(const uint8_t *p, size_t n)
         default:
             break;
         }
+    }
+}
+
+void ForgetSequence()
+{
+    storesKnown = nullptr;
+    restartWanted = false;
+    recording = false;
+    sinceSequence.clear();
+}
+
+// Everything goes to libmpeg2 through here, so that the bytes since the
+// last sequence header can be given again after a reset.
+void Pump(const uint8_t *p, size_t n)
+{
+    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1) {
+        if (p[3] == 0xB3) {
+            sinceSequence.clear();
+            recording = true;
+        } else if (p[3] >= 0x01 && p[3] <= 0xAF) {
+            recording = false;  // slices: the headers are behind
+        }
+    }
+    if (recording) {
+        if (sinceSequence.size() + n > kMostRecorded) {
+            recording = false;
+            sinceSequence.clear();
+        } else {
+            sinceSequence.insert(sinceSequence.end(), p, p + n);
+        }
+    }
+    Parse(p, n);
+    if (!restartWanted)
+        return;
+    std::vector<uint8_t> again;
+    again.swap(sinceSequence);
+    bool kept = recording;
+    mpeg2_reset(mpeg2, 1);
+    ForgetSequence();
+    // Headers too long to keep: it waits for the next sequence header.
+    if (kept) {
+        sinceSequence = again;
+        recording = true;
+        Parse(again.data(), again.size());
     }
 }
 
@@ -152,6 +218,12 @@ bool SliceInPicture(const uint8_t *u, size_t n)
 {
     const mpeg2_sequence_t *seq = mpeg2_info(mpeg2)->sequence;
     if (!seq)
+        return false;
+    // Our stores were made anew since libmpeg2 took them (a header it did
+    // not take changed the size): its picture would be written into stores
+    // of another size, and its references are gone. Nothing is decoded
+    // until the next sequence header resets it.
+    if (ownStores && storesKnown != frameStores[0].planes[0])
         return false;
     unsigned row = u[3] - 1u;
     if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
@@ -256,6 +328,7 @@ void DecoderRestartAt(int64_t pictureOffset)
         DecoderInitIdct();
     off_t start = lseek(inputFd, 0, SEEK_CUR);
     mpeg2_reset(mpeg2, 1);
+    ForgetSequence();
     feeding = true;
     alreadyFed = 0;
     secondFieldPending = 0;
