@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/expected.h"
+#include "common/limit_memory.h"
 #include "common/temp_file.h"
 #include "robustness/damage.h"
 #include "robustness/run_case.h"
@@ -69,7 +70,7 @@ TEST(HugePictures, StoresOf16383x16383ThatDoNotFitEndInTheirFatalText)
     EXPECT_EXIT(
         {
             if (!kAddressSanitizer)
-                LimitMemory(128u << 20);
+                zunt_test::LimitMemory(128u << 20);
             RunCaseToTheEnd(path, options);
         },
         testing::ExitedWithCode(1), "Error: backward_reference_frame\\[\\] malloc failed");

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "access/access.h"
@@ -197,20 +196,6 @@ void RunCaseToTheEnd(const std::string &path, const RunOptions &options)
     Outcome out;
     Run(path, options, &out);
     fprintf(stderr, "no fatal error\n");
-}
-
-void LimitMemory(size_t bytesMore)
-{
-    // The address space in use now, from /proc/self/statm (pages).
-    long pages = 0;
-    if (FILE *f = fopen("/proc/self/statm", "r")) {
-        if (fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        fclose(f);
-    }
-    rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + bytesMore;
-    struct rlimit r = {limit, limit};
-    setrlimit(RLIMIT_AS, &r);
 }
 
 }  // namespace robustness

@@ -36,7 +36,4 @@ Outcome RunCase(const std::string &path, const RunOptions &options);
 // Returns normally (and so fails the death test) when nothing was fatal.
 void RunCaseToTheEnd(const std::string &path, const RunOptions &options);
 
-// Makes the next large allocations fail in this (child) process.
-void LimitMemory(size_t bytesMore);
-
 }  // namespace robustness

@@ -2,11 +2,9 @@
 // zunt-cli frame, on the screen too (also run with two device pixels per
 // pixel), and the bitmaps a run makes.
 #include <cmath>
-#include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "analysis/analysis.h"
+#include "common/limit_memory.h"
 #include "common/temp_file.h"
 #include "dialog_harness.h"
 #include "ui/app/frame_sink_host.h"
@@ -116,15 +114,7 @@ TEST(FramePicture, MakeFrameBitmapReadsPackedRowsOfAnyWidth)
 // 20000 x 20000 picture (1.6 GB as an image) cannot be had.
 void MakeBitmapWithLittleMemory()
 {
-    long pages = 0;
-    if (FILE *f = fopen("/proc/self/statm", "r")) {
-        if (fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        fclose(f);
-    }
-    rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
-    struct rlimit r = {limit, limit};
-    setrlimit(RLIMIT_AS, &r);
+    zunt_test::LimitMemory(256u << 20);
     BITMAPINFOHEADER header{40, 20000, -20000, 1, 24, BI_RGB, 0, 1000, 1000, 0, 0};
     exit(MakeFrameBitmap(&header, nullptr) == nullptr ? 0 : 3);
 }
