@@ -10,6 +10,7 @@
 
 #include "access/access.h"
 #include "analysis/analysis.h"
+#include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
 #include "ui/core/frame_sink.h"
@@ -19,12 +20,7 @@ using namespace zunt_test;
 namespace {
 
 const std::string kCli = ZUNT_CLI;
-const std::string kSample = std::string(ZUNT_SAMPLES) + "/sample.mpg";
-
-std::string Fixture(const char *name)
-{
-    return std::string(ZUNT_FIXTURES) + "/" + name;
-}
+const std::string kSample = SamplePath();
 
 std::vector<unsigned char> kept;
 void Keep(int)
@@ -63,7 +59,7 @@ TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)
 TEST(CliFrame, FramesWritesOneNumberedFilePerFrame)
 {
     TempDir dir;
-    std::string file = Fixture("m1_closed.m1v");
+    std::string file = FixturePath("m1_closed.m1v");
     CommandResult r = RunCommand(kCli + " frames " + Quote(file) + " 11 13 " + Quote(dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> names;
@@ -87,7 +83,7 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
     std::string out = dir.File("x.tga");
     // Field pictures cut before the last frame's second field: that frame is
     // listed but never completes.
-    std::vector<uint8_t> fields = ReadAll(Fixture("fld_dc.m2v"));
+    std::vector<uint8_t> fields = ReadAll(FixturePath("fld_dc.m2v"));
     const uint8_t picture[4] = {0, 0, 1, 0};
     auto last = std::find_end(fields.begin(), fields.end(), picture, picture + 4);
     fields.erase(last, fields.end());
@@ -96,10 +92,10 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
         std::string arguments, text;
     };
     const Case cases[] = {
-        {"frame " + Quote(Fixture("m1_closed.m1v")) + " 50 " + Quote(out), "frame 50 is not a line"},
+        {"frame " + Quote(FixturePath("m1_closed.m1v")) + " 50 " + Quote(out), "frame 50 is not a line"},
         {"frame " + Quote(cut) + " 24 " + Quote(out), "ended before frame 24"},
-        {"frame " + Quote(Fixture("m1_closed.m1v")) + " 3 " + Quote(dir.File("no/such/folder.tga")), "cannot write"},
-        {"frames " + Quote(Fixture("m1_closed.m1v")) + " 48 52 " + Quote(dir.path()), "frame 52 is not a line"},
+        {"frame " + Quote(FixturePath("m1_closed.m1v")) + " 3 " + Quote(dir.File("no/such/folder.tga")), "cannot write"},
+        {"frames " + Quote(FixturePath("m1_closed.m1v")) + " 48 52 " + Quote(dir.path()), "frame 52 is not a line"},
         {"frame " + Quote(dir.File("missing.mpg")) + " 0 " + Quote(out), "not found"},
     };
     for (const Case &c : cases) {
@@ -107,7 +103,7 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_NE(r.err.find(c.text), std::string::npos) << c.arguments << "\n" << r.err;
     }
-    EXPECT_EQ(RunCommand(kCli + " frame " + Quote(Fixture("m1_closed.m1v")) + " x " + Quote(out)).status, 2);
+    EXPECT_EQ(RunCommand(kCli + " frame " + Quote(FixturePath("m1_closed.m1v")) + " x " + Quote(out)).status, 2);
 }
 
 }  // namespace

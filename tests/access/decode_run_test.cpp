@@ -12,6 +12,7 @@
 #include "access/access.h"
 #include "access/frame_capture.h"
 #include "analysis/analysis.h"
+#include "common/paths.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
 #include "decoder/frame_stores.h"
@@ -20,11 +21,6 @@
 using namespace zunt_test;
 
 namespace {
-
-std::string Fixture(const char *name)
-{
-    return std::string(ZUNT_FIXTURES) + "/" + name;
-}
 
 std::vector<int> HandedOut()
 {
@@ -46,7 +42,7 @@ TEST(DecodeRun, RestartPictureAndNumbering)
 {
     // m1_closed: I-pictures at entries 0, 10, 20, 30, 40 (closed GOPs); the
     // flush hands out the last frame, 49, even when N + 2 lies beyond it.
-    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    MpegInfo *info = Load(FixturePath("m1_closed.m1v").c_str());
     ASSERT_EQ(info->picCount, 50);
     struct Case {
         int wanted, restart;
@@ -70,7 +66,7 @@ TEST(DecodeRun, RestartPictureAndNumbering)
 TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
 {
     // m1_nob: I P P ... with I at 0, 12, 24, ...; frame 13 has no I in 1 ... 11.
-    MpegInfo *info = Load(Fixture("m1_nob.m1v").c_str());
+    MpegInfo *info = Load(FixturePath("m1_nob.m1v").c_str());
     ASSERT_EQ(info->picIndex[12].type, 'I');
     DecodeFrame(info, 13);
     EXPECT_EQ(info->firstFrame, 0);
@@ -81,7 +77,7 @@ TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
 
 TEST(DecodeRun, LastLineEndsWithTheFlushAtTheEndOfTheFile)
 {
-    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    MpegInfo *info = Load(FixturePath("m1_closed.m1v").c_str());
     ResetFrameOutLog(49);
     DecodeFrame(info, 49);
     EXPECT_EQ(HandedOut(), Range(40, 49));
@@ -94,7 +90,7 @@ TEST(DecodeRun, LastLineEndsWithTheFlushAtTheEndOfTheFile)
 TEST(DecodeRun, NumbersContinueAcrossSequences)
 {
     // cat_grow: 25 frames of 176 x 144, a sequence end, 25 frames of 352 x 288.
-    MpegInfo *info = Load(Fixture("cat_grow.m1v").c_str());
+    MpegInfo *info = Load(FixturePath("cat_grow.m1v").c_str());
     ASSERT_EQ(info->picCount, 50);
     int restart = 26 - 2;
     while (restart > 0 && info->picIndex[restart].type != 'I')
@@ -116,7 +112,7 @@ TEST(DecodeRun, NumbersContinueAcrossSequences)
 
 TEST(DecodeRun, FramesOutsideTheIndexDoNothing)
 {
-    MpegInfo *info = Load(Fixture("m1_closed.m1v").c_str());
+    MpegInfo *info = Load(FixturePath("m1_closed.m1v").c_str());
     for (int n : {-1, 50, 1000}) {
         hostLog = HostLog();
         ResetFrameOutLog(-1);
@@ -144,7 +140,7 @@ TEST(DecodeRun, StreamWithoutPicturesDoesNothing)
 
 TEST(DecodeRun, InterlacedFrameArrivesAsTwoFields)
 {
-    MpegInfo *info = Load(Fixture("m2_tff.m2v").c_str());
+    MpegInfo *info = Load(FixturePath("m2_tff.m2v").c_str());
     ResetFrameOutLog(5);
     DecodeFrame(info, 5);
     std::vector<FrameOutCall> mine;
@@ -175,7 +171,7 @@ TEST(DecodeRun, FieldsFillTheUpperAndLowerHalfOfThePicture)
 {
     // The two fields of mj_intl come from different moments, so a field row
     // matches only the frame row it was taken from.
-    MpegInfo *info = AnalyzeMPEG(Fixture("mj_intl.m2v").c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(FixturePath("mj_intl.m2v").c_str(), FrameSinkCallback);
     FrameShownHook = KeepShown;
     FrameSinkCallback(-2, CallbackArg(7), nullptr);
     ResetFrameOutLog(7);
@@ -206,8 +202,8 @@ TEST(DecodeRun, SystemStreamStartsAtAPackStartBeforeTheRestartPicture)
 {
     // Packs of 8192 bytes: the pack start often lies more than 2048 bytes
     // before the picture.
-    MpegInfo *info = Load(Fixture("ps1_p8192.mpg").c_str());
-    std::vector<uint8_t> file = ReadAll(Fixture("ps1_p8192.mpg"));
+    MpegInfo *info = Load(FixturePath("ps1_p8192.mpg").c_str());
+    std::vector<uint8_t> file = ReadAll(FixturePath("ps1_p8192.mpg"));
     auto packAt = [&](int64_t s) { return s >= 0 && !memcmp(&file[(size_t)s], "\x00\x00\x01\xBA", 4); };
     bool farBack = false;
     for (int i = 0; i < info->picCount; i++) {
@@ -231,7 +227,7 @@ TEST(DecodeRun, ColoursDoNotDependOnTheFileLoadedBefore)
 {
     // m2_prog has no colour description; m2_bt709 says matrix 1.
     auto pixels = [](const char *name) {
-        MpegInfo *info = Load(Fixture(name).c_str());
+        MpegInfo *info = Load(FixturePath(name).c_str());
         hostLog.keepPixels = true;
         DecodeFrame(info, 3);
         std::vector<int> v = hostLog.pixelValues;
@@ -247,7 +243,7 @@ TEST(DecodeRun, EachFrameSendsWidthTimesHeightPixels)
 {
     // Sizes that are not multiples of 16, 4:2:2, interlaced, a program stream.
     for (const char *name : {"m2_360x240.m2v", "m2_350x200.m2v", "m2_422.m2v", "mj_intl.m2v", "ps2_vob.mpg"}) {
-        MpegInfo *info = Load(Fixture(name).c_str());
+        MpegInfo *info = Load(FixturePath(name).c_str());
         DecodeFrame(info, 14);
         EXPECT_EQ(hostLog.pixels, (long)(14 - info->firstFrame + 1) * info->width * info->height) << name;
         ReleaseMPEG(info);
@@ -256,7 +252,7 @@ TEST(DecodeRun, EachFrameSendsWidthTimesHeightPixels)
 
 TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
 {
-    MpegInfo *info = Load(Fixture("m2_422.m2v").c_str());
+    MpegInfo *info = Load(FixturePath("m2_422.m2v").c_str());
     DecodeFrame(info, 20);
     EXPECT_FALSE(FrameStoresExist());  // each sequence run frees its stores
     ReleaseMPEG(info);
@@ -272,7 +268,7 @@ TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
     // decodes at its own size and chroma format.
     info = AnalyzeMPEG("/nonexistent/file.mpg", CountingCallback);
     ReleaseMPEG(info);
-    info = Load(Fixture("m2_tff.m2v").c_str());
+    info = Load(FixturePath("m2_tff.m2v").c_str());
     hostLog = HostLog();
     DecodeFrame(info, 2);
     EXPECT_EQ(hostLog.pixels, 3L * 352 * 288);
@@ -291,10 +287,10 @@ TEST(DecodeRunDeath, PacketLayerErrorEndsTheProcess)
     // Overwrite the start code right after the first video packet past the
     // last picture with 0x000001B0, which the packet layer must refuse.
     TempDir dir;
-    MpegInfo *good = Load(Fixture("ps1_noaudio.mpg").c_str());
+    MpegInfo *good = Load(FixturePath("ps1_noaudio.mpg").c_str());
     size_t from = (size_t)good->picIndex[good->picCount - 1].offset;
     ReleaseMPEG(good);
-    std::vector<uint8_t> file = ReadAll(Fixture("ps1_noaudio.mpg"));
+    std::vector<uint8_t> file = ReadAll(FixturePath("ps1_noaudio.mpg"));
     size_t at = 0;
     for (size_t i = from; i + 6 < file.size(); i++)
         if (!memcmp(&file[i], "\x00\x00\x01\xE0", 4)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/paths.h"
 #include "common/run_command.h"
 #include "common/stream_builder.h"
 
@@ -12,7 +13,7 @@ using namespace zunt_test;
 namespace {
 
 std::string Cli(const std::string &args) { return std::string(ZUNT_CLI) + " " + args; }
-std::string Sample() { return Quote(std::string(ZUNT_SAMPLES) + "/sample.mpg"); }
+std::string Sample() { return Quote(SamplePath()); }
 
 TEST(CliInfo, PrintsTheRecordsFieldsInOrder)
 {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
+
 namespace zunt_test {
 
 struct Fixture {
@@ -28,7 +30,7 @@ struct Fixture {
     // The committed file: the fixtures folder, or the samples folder for the sample clip.
     std::string Path() const
     {
-        std::string fixture = std::string(ZUNT_FIXTURES) + "/" + name;
+        std::string fixture = FixturePath(name);
         if (std::ifstream(fixture).good())
             return fixture;
         return std::string(ZUNT_SAMPLES) + "/" + name;

@@ -7,6 +7,7 @@
 
 #include "common/expected.h"
 #include "common/limit_memory.h"
+#include "common/paths.h"
 #include "common/temp_file.h"
 #include "robustness/damage.h"
 #include "robustness/run_case.h"
@@ -27,11 +28,6 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-Bytes Fixture(const std::string &name)
-{
-    return zunt_test::ReadAll(std::string(ZUNT_FIXTURES) + "/" + name);
-}
-
 void ExpectOneWholeFrame(const Bytes &bytes, int width, int height)
 {
     zunt_test::TempDir dir;
@@ -50,19 +46,19 @@ void ExpectOneWholeFrame(const Bytes &bytes, int width, int height)
 
 TEST(HugePictures, Mpeg1ElementaryStreamOf4095x4095ArrivesWhole)
 {
-    Bytes b = Fixture("m1_closed.m1v");
+    Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("m1_closed.m1v"));
     ExpectOneWholeFrame(AnnounceSize(b, Analyse(b, false), 4095, 4095), 4095, 4095);
 }
 
 TEST(HugePictures, SystemStreamOf4095x4095ArrivesWhole)
 {
-    Bytes b = Fixture("ps1_p2048.mpg");
+    Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("ps1_p2048.mpg"));
     ExpectOneWholeFrame(AnnounceSize(b, Analyse(b, true), 4095, 4095), 4095, 4095);
 }
 
 TEST(HugePictures, StoresOf16383x16383ThatDoNotFitEndInTheirFatalText)
 {
-    Bytes b = Fixture("m2_prog.m2v");
+    Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("m2_prog.m2v"));
     zunt_test::TempDir dir;
     std::string path = dir.Write("huge.m2v", AnnounceSize(b, Analyse(b, false), 4095, 4095, 3));
     RunOptions options;

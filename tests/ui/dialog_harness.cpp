@@ -149,7 +149,4 @@ QImage CliFrame(const std::string &file, int frame, const std::string &out)
     return ReadTga(out);
 }
 
-std::string Fixture(const char *name) { return std::string(ZUNT_FIXTURES) + "/" + name; }
-std::string Sample() { return std::string(ZUNT_SAMPLES) + "/sample.mpg"; }
-
 }  // namespace ui_test

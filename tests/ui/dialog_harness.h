@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/paths.h"
+
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "ui/platform/control_widgets.h"
@@ -67,7 +69,7 @@ QImage ReadTga(const std::string &path);
 // Runs zunt-cli frame FILE N OUT and returns the TGA's image.
 QImage CliFrame(const std::string &file, int frame, const std::string &out);
 
-std::string Fixture(const char *name);
-std::string Sample();
+using zunt_test::FixturePath;
+using zunt_test::SamplePath;
 
 }  // namespace ui_test

@@ -39,7 +39,7 @@ TEST(SaveTga, OfferedExactlyWhileAFrameIsHeld)
     CMainDlg dlg;
     h.Run(dlg, [&] {
         EXPECT_FALSE(SaveTgaEnabled(h, dlg));
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         EXPECT_TRUE(SaveTgaEnabled(h, dlg));
         dlg.LoadVideo(refused.c_str());
         EXPECT_FALSE(SaveTgaEnabled(h, dlg));
@@ -52,7 +52,7 @@ TEST(SaveTga, WritesTheShownFrameAsZuntCliDoes)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Fixture("m2_350x200.m2v").c_str());
+        dlg.LoadVideo(FixturePath("m2_350x200.m2v").c_str());
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
         // A name typed without an extension gets "TGA".
         h.menuAnswers = {ID_SAVE_TGA};
@@ -66,7 +66,7 @@ TEST(SaveTga, WritesTheShownFrameAsZuntCliDoes)
     EXPECT_EQ(files[0].record.filter, "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||");
     EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     std::string cli = tmp.File("cli.tga");
-    ASSERT_FALSE(CliFrame(Fixture("m2_350x200.m2v"), 4, cli).isNull());
+    ASSERT_FALSE(CliFrame(FixturePath("m2_350x200.m2v"), 4, cli).isNull());
     std::vector<uint8_t> saved = zunt_test::ReadAll(tmp.File("frame.TGA"));
     EXPECT_EQ(saved.size(), 18u + 350 * 200 * 3);
     EXPECT_TRUE(saved == zunt_test::ReadAll(cli));
@@ -77,7 +77,7 @@ TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        dlg.LoadVideo(FixturePath("m1_closed.m1v").c_str());
         size_t before = h.Of(ModalRecord::MessageBox).size();
         h.menuAnswers = {ID_SAVE_TGA};
         h.fileAnswers = {"/nonexistent-folder/frame.tga"};

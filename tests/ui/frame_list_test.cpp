@@ -65,7 +65,7 @@ TEST(FrameList, ScrollsByLinePageAndThumbWithinTheRange)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());  // 100 lines: range 0..89
+        dlg.LoadVideo(SamplePath().c_str());  // 100 lines: range 0..89
         int min = 0, max = 0;
         static_cast<CScrollBar *>(dlg.GetDlgItem(IDC_SCROLLBAR))->GetScrollRange(&min, &max);
         EXPECT_EQ(min, 0);
@@ -88,7 +88,7 @@ TEST(FrameList, FewerThanElevenLinesStayAtTheTop)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         for (int count : {11, 5}) {
             dlg.m_list.SetLineCount(count);
             for (auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepAdd}) {
@@ -106,9 +106,9 @@ TEST(FrameList, NewDataSourceResetsTheBar)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         ScrollTo(dlg, 30);
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         EXPECT_EQ(dlg.m_list.m_nFirst, 0);
         EXPECT_EQ(Bar(dlg)->value(), 0);
         Bar(dlg)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -121,7 +121,7 @@ TEST(FrameList, WheelOverTheListScrollsByLines)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         QPoint list = ListLinePoint(dlg, 3);
         Wheel(dlg, list, -240);
         EXPECT_EQ(dlg.m_list.m_nFirst, 2);
@@ -142,7 +142,7 @@ TEST(FrameList, SelectedLineIsRedWhileVisible)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         EXPECT_EQ(RedLines(dlg), std::vector<int>{0});
         Bar(dlg)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         EXPECT_TRUE(RedLines(dlg).empty());
@@ -159,7 +159,7 @@ TEST(FrameList, ClicksOnTheFirstPixelsAndBelowTheLastLine)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         QPoint top = WidgetOf(dlg.m_list.m_hWnd)->geometry().topLeft();
         ScrollTo(dlg, 89);  // lines 89 to 99 visible
         // y 0 and 1 belong to the first visible line.

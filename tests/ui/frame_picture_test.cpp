@@ -48,7 +48,7 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
     };
     // 350 pixels wide: rows that are no multiple of 4 bytes.
     for (const Case &c : {Case{"sample.mpg", 0, 5}, Case{"m2_350x200.m2v", 0, 7}, Case{"sample.mpg", 20, 3}}) {
-        std::string file = std::string(c.file) == "sample.mpg" ? Sample() : Fixture(c.file);
+        std::string file = std::string(c.file) == "sample.mpg" ? SamplePath() : FixturePath(c.file);
         zunt_test::TempDir tmp;
         Harness h;
         CMainDlg dlg;
@@ -72,7 +72,7 @@ TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        dlg.LoadVideo(FixturePath("m1_closed.m1v").c_str());
         int w = dlg.m_pInfo->width, hgt = dlg.m_pInfo->height;
         int created = CreatedBitmapCount(), live = LiveBitmapCount();
         HBITMAP before = dlg.m_picture.GetBitmap();

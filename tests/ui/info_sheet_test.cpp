@@ -77,10 +77,10 @@ TEST(InfoSheet, PagesShowTheRecordWhenFirstShown)
     CMainDlg dlg;
     Sheet s;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Sample().c_str());
+        dlg.LoadVideo(SamplePath().c_str());
         s = OpenSheet(h, dlg);
     });
-    EXPECT_EQ(s.caption, Sample());
+    EXPECT_EQ(s.caption, SamplePath());
     EXPECT_FALSE(s.detailsMadeBeforeShown);
     ASSERT_EQ(s.general.size(), 4u);
     EXPECT_EQ(s.general[0], "Width:         352");

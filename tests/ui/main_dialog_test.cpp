@@ -94,7 +94,7 @@ TEST(MainDialog, StartsEmptyWithItsLayoutTextsAndWindowMenu)
 TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
 {
     Harness h;
-    h.fileAnswers = {Sample()};
+    h.fileAnswers = {SamplePath()};
     CMainDlg dlg;
     h.Run(dlg, [&] {
         QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
@@ -134,8 +134,8 @@ TEST(MainDialog, CancelledFileDialogChangesNothing)
 TEST(MainDialog, DropLoadsTheFirstFileOfPathsWithSpacesAndNonAsciiLetters)
 {
     zunt_test::TempDir tmp;
-    std::string first = CopyInto(tmp.File("a folder"), "Überblick ñ.m1v", Fixture("m1_closed.m1v"));
-    std::string second = CopyInto(tmp.File("a folder"), "second.m1v", Fixture("m1_intra.m1v"));
+    std::string first = CopyInto(tmp.File("a folder"), "Überblick ñ.m1v", FixturePath("m1_closed.m1v"));
+    std::string second = CopyInto(tmp.File("a folder"), "second.m1v", FixturePath("m1_intra.m1v"));
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
@@ -156,7 +156,7 @@ TEST(MainDialog, DroppedPathIsCutTo297Characters)
         while (dir.size() + 1 + 20 < length)
             dir += "/d";
         std::string name(length - dir.size() - 1 - 4, 'n');
-        std::string file = CopyInto(dir, name + ".m1v", Fixture("m1_closed.m1v"));
+        std::string file = CopyInto(dir, name + ".m1v", FixturePath("m1_closed.m1v"));
         ASSERT_EQ(file.size(), length);
         Harness h;
         CMainDlg dlg;
@@ -175,7 +175,7 @@ TEST(MainDialog, DroppedPathIsCutTo297Characters)
 TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
 {
     zunt_test::TempDir tmp;
-    std::string file = CopyInto(tmp.File("with space"), "é.m1v", Fixture("m1_closed.m1v"));
+    std::string file = CopyInto(tmp.File("with space"), "é.m1v", FixturePath("m1_closed.m1v"));
     Harness h;
     int loaded = -1;
     std::string status;
@@ -227,7 +227,7 @@ TEST(MainDialog, SecondLoadReleasesTheFirstBeforeAnalysing)
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
-        dlg.LoadVideo(Fixture("m1_closed.m1v").c_str());
+        dlg.LoadVideo(FixturePath("m1_closed.m1v").c_str());
         ASSERT_NE(FrameBuffer, nullptr);
         HBITMAP shown = dlg.m_picture.GetBitmap();
         dlg.LoadVideo(refused.c_str());
@@ -241,8 +241,8 @@ TEST(MainDialog, SecondLoadReleasesTheFirstBeforeAnalysing)
 TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
 {
     zunt_test::TempDir tmp;
-    std::string clip = CopyInto(tmp.path(), "clip.mpg", Sample());
-    std::string elementary = CopyInto(tmp.path(), "video.m1v", Fixture("m1_closed.m1v"));
+    std::string clip = CopyInto(tmp.path(), "clip.mpg", SamplePath());
+    std::string elementary = CopyInto(tmp.path(), "video.m1v", FixturePath("m1_closed.m1v"));
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
