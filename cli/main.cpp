@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
@@ -12,18 +13,45 @@ std::vector<Verb> &Verbs()
     return verbs;
 }
 
+bool VerbOptions::Has(const char *option) const
+{
+    for (const std::string &g : given_)
+        if (g == option)
+            return true;
+    return false;
+}
+
+static bool Takes(const Verb &v, const char *option)
+{
+    std::istringstream names(v.options);
+    std::string name;
+    while (names >> name)
+        if (name == option)
+            return true;
+    return false;
+}
+
 static void Usage(FILE *to)
 {
-    fprintf(to, "usage: zunt-cli VERB ARGUMENTS\n\nverbs:\n");
-    for (const Verb &v : Verbs())
-        fprintf(to, "  %-7s %-26s %s\n", v.name, v.usage, v.summary);
-    fprintf(to, "  --help  %-26s %s\n", "", "show this text");
+    fprintf(to, "usage: zunt-cli VERB [OPTIONS] ARGUMENTS\n\nverbs:\n");
+    for (const Verb &v : Verbs()) {
+        std::string usage = v.usage;
+        if (*v.options)
+            usage = std::string("[") + v.options + "] " + usage;
+        fprintf(to, "  %-7s %-34s %s\n", v.name, usage.c_str(), v.summary);
+    }
+    fprintf(to, "  --help  %-34s %s\n", "", "show this text");
+    fprintf(to, "  --version %-32s %s\n", "", "show the program's version");
 }
 
 int main(int argc, char **argv)
 {
     if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
         Usage(stdout);
+        return 0;
+    }
+    if (argc == 2 && !strcmp(argv[1], "--version")) {
+        printf("zunt-cli %s\n", ZUNT_VERSION);
         return 0;
     }
     if (argc < 2) {
@@ -34,13 +62,32 @@ int main(int argc, char **argv)
     for (const Verb &v : Verbs()) {
         if (strcmp(argv[1], v.name))
             continue;
-        if (argc - 2 != v.arguments) {
+        // Options may stand anywhere after the verb; "--" ends them, so that
+        // a file named like an option can still be given.
+        VerbOptions options;
+        std::vector<char *> args;
+        bool optionsEnded = false;
+        for (int i = 2; i < argc; i++) {
+            if (!optionsEnded && !strcmp(argv[i], "--")) {
+                optionsEnded = true;
+            } else if (!optionsEnded && !strncmp(argv[i], "--", 2)) {
+                if (!Takes(v, argv[i])) {
+                    fprintf(stderr, "zunt-cli: %s does not take the option %s\n", v.name, argv[i]);
+                    return 2;
+                }
+                options.Add(argv[i]);
+            } else {
+                args.push_back(argv[i]);
+            }
+        }
+        if ((int)args.size() != v.arguments) {
             fprintf(stderr, "zunt-cli: %s takes %s\n", v.name, v.usage);
             return 2;
         }
+        args.push_back(nullptr);
         // The log file belongs to the window program.
         logEnabled = false;
-        return v.run(argv + 2);
+        return v.run(args.data(), options);
     }
     fprintf(stderr, "zunt-cli: unknown verb '%s'\n", argv[1]);
     Usage(stderr);

@@ -5,7 +5,7 @@
 #include "cli/verbs.h"
 #include "demux/demux.h"
 
-static int RunDemux(char **args)
+static int RunDemux(char **args, const VerbOptions &)
 {
     MpegInfo *info = AnalyzeForVerb(args[0], false);
     if (!info)

@@ -93,14 +93,14 @@ int Run(const char *file, const char *firstText, const char *lastText)
     return status;
 }
 
-int RunFrame(char **args)
+int RunFrame(char **args, const VerbOptions &)
 {
     outputPath = args[2];
     series = false;
     return Run(args[0], args[1], args[1]);
 }
 
-int RunFrames(char **args)
+int RunFrames(char **args, const VerbOptions &)
 {
     outputPath = args[3];
     series = true;

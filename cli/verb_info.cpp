@@ -12,7 +12,7 @@ static void PrintMessage(const MpegInfo *info)
     printf("message: %.*s\n", n, info->message);
 }
 
-static int RunInfo(char **args)
+static int RunInfo(char **args, const VerbOptions &)
 {
     MpegInfo *info = AnalyzeMPEG(args[0], ConsoleCallback);
     PrintMessage(info);

@@ -4,7 +4,7 @@
 #include "cli/verbs.h"
 #include "ui/core/frame_label.h"
 
-static int RunList(char **args)
+static int RunList(char **args, const VerbOptions &)
 {
     MpegInfo *info = AnalyzeForVerb(args[0]);
     if (!info)

@@ -5,7 +5,7 @@
 #include "ui/core/sheet_text.h"
 
 // The information sheet's two pages, as the window shows them.
-static int RunSheet(char **args)
+static int RunSheet(char **args, const VerbOptions &)
 {
     MpegInfo *info = AnalyzeForVerb(args[0]);
     if (!info)

@@ -4,12 +4,23 @@
 #include <string>
 #include <vector>
 
+// The options given to a verb ("--json"), in any place after the verb's name.
+class VerbOptions {
+public:
+    bool Has(const char *option) const;
+    void Add(const char *option) { given_.push_back(option); }
+
+private:
+    std::vector<std::string> given_;
+};
+
 struct Verb {
     const char *name;
     const char *usage;     // arguments, e.g. "FILE N OUT.tga"
     const char *summary;
     int arguments;         // exact number of arguments after the verb
-    int (*run)(char **args);
+    int (*run)(char **args, const VerbOptions &options);
+    const char *options = "";  // the options it takes, blank-separated ("--json")
 };
 
 std::vector<Verb> &Verbs();

@@ -63,7 +63,8 @@ TEST(CliList, ZeroFrameRateShowsZeroTimes)
 
 TEST(CliUsage, MistakesExitWithStatusTwo)
 {
-    for (const char *args : {"", "frobnicate x", "info", "info a b", "list"}) {
+    for (const char *args : {"", "frobnicate x", "info", "info a b", "list", "info --frobnicate FILE",
+                             "sheet --json FILE"}) {
         CommandResult r = RunCommand(Cli(args));
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -71,6 +72,19 @@ TEST(CliUsage, MistakesExitWithStatusTwo)
     CommandResult help = RunCommand(Cli("--help"));
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("info"), std::string::npos);
+}
+
+TEST(CliUsage, VersionAndOptionsEndedByTwoDashes)
+{
+    CommandResult version = RunCommand(Cli("--version"));
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("zunt-cli ") + ZUNT_VERSION + "\n");
+    // After "--" a file named like an option is a file.
+    TempDir dir;
+    std::filesystem::copy_file(std::string(ZUNT_SAMPLES) + "/sample.mpg", dir.File("--json"));
+    CommandResult r = RunCommand("cd " + Quote(dir.path()) + " && " + Cli("info -- --json"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("picCount: 100\n"), std::string::npos);
 }
 
 TEST(CliInfo, CreatesNoLogFile)
