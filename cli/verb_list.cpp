@@ -1,21 +1,50 @@
 #include <cstdio>
 
 #include "analysis/analysis.h"
+#include "cli/json_writer.h"
 #include "cli/verbs.h"
 #include "ui/core/frame_label.h"
 
-static int RunList(char **args, const VerbOptions &)
+namespace {
+
+// Per frame its number, the type letter and play time its label shows, the
+// label itself, and the offset of the index's picture of the same number.
+void PrintJson(const MpegInfo *info)
+{
+    JsonWriter json(stdout);
+    json.BeginArray();
+    char line[80];
+    for (int i = 0; i < info->picCount; i++) {
+        FormatFrameLabel(line, info, i);
+        json.BeginObject();
+        json.Key("number").Integer(i);
+        json.Key("type").Char(line[6]);  // the label's "NNNNN:T" letter
+        json.Key("time").Number(info->frameRate != 0.0 ? i / info->frameRate : 0.0);
+        json.Key("label").String(line);
+        json.Key("offset").Integer(info->picIndex[i].offset);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+int RunList(char **args, const VerbOptions &options)
 {
     MpegInfo *info = AnalyzeForVerb(args[0]);
     if (!info)
         return 1;
-    char line[80];
-    for (int i = 0; i < info->picCount; i++) {
-        FormatFrameLabel(line, info, i);
-        puts(line);
+    if (options.Has("--json")) {
+        PrintJson(info);
+    } else {
+        char line[80];
+        for (int i = 0; i < info->picCount; i++) {
+            FormatFrameLabel(line, info, i);
+            puts(line);
+        }
     }
     ReleaseMPEG(info);
     return 0;
 }
 
-static RegisterVerb list_verb({"list", "FILE", "print one line per frame", 1, RunList});
+}  // namespace
+
+static RegisterVerb list_verb({"list", "FILE", "print one line per frame", 1, RunList, "--json"});

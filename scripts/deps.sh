@@ -6,7 +6,7 @@ set -eu
 PACKAGES="build-essential cmake pkg-config libmpeg2-4-dev qt6-base-dev libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
-clang libclang-rt-14-dev valgrind ffmpeg"
+clang libclang-rt-14-dev valgrind ffmpeg python3"
 
 missing=""
 for p in $PACKAGES; do
