@@ -11,7 +11,7 @@
 #include "bench/libmpeg2_alone.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bench/results_table.h"
 #include "bench/streams.h"
 #include "demux/demux.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
 #include "decoder/decoder.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/results_table.h"
 #include "bench/streams.h"
 #include "decoder/decoder.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 int ConsoleCallback(int code, char *text, const char *caption)
 {

@@ -10,8 +10,8 @@
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
-#include "ui/core/frame_sink.h"
-#include "ui/core/tga_writer.h"
+#include "present/frame_sink.h"
+#include "present/tga_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
 #include "cli/verbs.h"
-#include "ui/core/frame_label.h"
+#include "present/frame_label.h"
 
 namespace {
 

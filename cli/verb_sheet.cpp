@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
-#include "ui/core/sheet_text.h"
+#include "present/sheet_text.h"
 
 // The information sheet's two pages, as the window shows them.
 static int RunSheet(char **args, const VerbOptions &)

@@ -13,7 +13,7 @@
 #include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 using namespace zunt_test;
 

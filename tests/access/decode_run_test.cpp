@@ -16,7 +16,7 @@
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
 #include "decoder/frame_stores.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 using namespace zunt_test;
 

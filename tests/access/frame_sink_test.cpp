@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_file.h"
-#include "ui/core/frame_sink.h"
-#include "ui/core/tga_writer.h"
+#include "present/frame_sink.h"
+#include "present/tga_writer.h"
 
 using namespace zunt_test;
 

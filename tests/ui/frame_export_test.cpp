@@ -4,7 +4,7 @@
 
 #include "common/temp_file.h"
 #include "dialog_harness.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 using namespace ui_test;
 

@@ -3,7 +3,7 @@
 #include <QWheelEvent>
 
 #include "dialog_harness.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 using namespace ui_test;
 

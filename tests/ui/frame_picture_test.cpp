@@ -8,7 +8,7 @@
 #include "common/temp_file.h"
 #include "dialog_harness.h"
 #include "ui/app/frame_sink_host.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 using namespace ui_test;
 

@@ -3,7 +3,7 @@
 #include <QTabWidget>
 
 #include "dialog_harness.h"
-#include "ui/core/sheet_text.h"
+#include "present/sheet_text.h"
 
 using namespace ui_test;
 

@@ -10,7 +10,7 @@
 #include "dialog_harness.h"
 #include "ui/app/main_app.h"
 #include "ui/app/resource.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 #include "ui/platform/menu.h"
 
 using namespace ui_test;

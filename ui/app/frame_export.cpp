@@ -1,8 +1,8 @@
 // The main dialog's context menu and "Save TGA".
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
-#include "ui/core/frame_sink.h"
-#include "ui/core/tga_writer.h"
+#include "present/frame_sink.h"
+#include "present/tga_writer.h"
 #include "ui/platform/file.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"

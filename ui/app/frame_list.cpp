@@ -6,7 +6,7 @@
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/main_dlg.h"
-#include "ui/core/frame_label.h"
+#include "present/frame_label.h"
 #include "ui/platform/gdi.h"
 
 namespace {

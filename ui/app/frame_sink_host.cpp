@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/app/main_dlg.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 BITMAPINFOHEADER FrameBitmapHeader;
 

@@ -5,7 +5,7 @@
 #include "ui/app/about_dlg.h"
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/resource.h"
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 #include "ui/platform/app.h"
 #include "ui/platform/drop.h"
 #include "ui/platform/file_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
-#include "ui/core/sheet_text.h"
+#include "present/sheet_text.h"
 
 IMPLEMENT_DYNCREATE(CMpgInfo1, CPropertyPage)
 

@@ -1,17 +1,10 @@
-// CFile and the framework exceptions its failures raise.
+// CFile and the exception its failures raise.
 #pragma once
 
 #include <string>
 
-#include "ui/platform/object.h"
+#include "ui/platform/exception.h"
 #include "ui/platform/win_types.h"
-
-class CException : public CObject {
-public:
-    // Shows the failure in a message box.
-    virtual int ReportError(UINT nType = 0) = 0;
-    void Delete() { delete this; }
-};
 
 class CFileException : public CException {
 public:

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "ui/platform/file.h"
+#include "ui/platform/exception.h"
 
 WindowObject::WindowObject(QWidget *widget, int id, DWORD style, DWORD exStyle)
     : m_widget(widget), m_id(id), m_style(style), m_exStyle(exStyle)

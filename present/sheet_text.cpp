@@ -1,4 +1,4 @@
-#include "ui/core/sheet_text.h"
+#include "present/sheet_text.h"
 
 #include <cstdio>
 #include <cstring>

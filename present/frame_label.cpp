@@ -1,4 +1,4 @@
-#include "ui/core/frame_label.h"
+#include "present/frame_label.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/core/frame_label.h"
-#include "ui/core/sheet_text.h"
+#include "present/frame_label.h"
+#include "present/sheet_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/core/frame_sink.h"
+#include "present/frame_sink.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "ui/core/tga_writer.h"
+#include "present/tga_writer.h"
 
 #include <cerrno>
 #include <cstring>
