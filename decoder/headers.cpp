@@ -86,7 +86,12 @@ void PictureCodingExtension(BitReader *b)
     ReadBits(b, 2);   // intra dc precision
     decoderState.pictureStructure = (int)ReadBits(b, 2);
     decoderState.topFieldFirst = (int)ReadBits(b, 1);
-    ReadBits(b, 7);   // frame_pred_frame_dct ... repeat_first_field
+    ReadBits(b, 1);   // frame_pred_frame_dct
+    ReadBits(b, 1);   // concealment_motion_vectors
+    ReadBits(b, 1);   // q_scale_type
+    ReadBits(b, 1);   // intra_vlc_format
+    ReadBits(b, 1);   // alternate_scan
+    ReadBits(b, 1);   // repeat_first_field
     ReadBits(b, 1);   // chroma_420_type
     decoderState.progressiveFrame = (int)ReadBits(b, 1);
     if (decoderState.pictureStructure == 0)  // reserved; treat as a frame

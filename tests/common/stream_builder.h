@@ -119,9 +119,9 @@ inline Bytes Mpeg2Picture(unsigned type, unsigned structure)
     w.Put(0xFFFF, 16);   // f_codes
     w.Put(0, 2);         // intra dc precision
     w.Put(structure, 2);
-    w.Put(0, 6);
+    w.Put(0, 8);         // top_field_first ... chroma_420_type
     w.Put(structure == 3, 1);  // progressive_frame
-    w.Put(0, 9);
+    w.Put(0, 7);         // composite_display_flag, then padding
     return Cat({header, StartCode(0xB5), w.Take(), StartCode(0x01), Bytes{0x12, 0x34, 0x56, 0x78}});
 }
 
