@@ -73,6 +73,8 @@ SAMPLE_LOOP void Matrix(const unsigned char *__restrict y, const unsigned char *
         int32_t yy = 76309 * (y[i] - 16);
         red[i] = Saturate((yy + crv * cv + 32768) >> 16);
         green[i] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
+        // 32786 is no typo for 32768: blue's addend differs from the other two in
+        // the conversion these frames must match bit for bit (BlueUsesItsOwnRoundingAddend).
         blue[i] = Saturate((yy + cbu * cu + 32786) >> 16);
     }
 }

@@ -165,7 +165,8 @@ void Pump(const uint8_t *p, size_t n)
     bool kept = recording;
     mpeg2_reset(mpeg2, 1);
     ForgetSequence();
-    // Headers too long to keep: it waits for the next sequence header.
+    // The headers since the last sequence header go to the fresh decoder again;
+    // when they were too long to keep, it waits for the next sequence header.
     if (kept) {
         sinceSequence = again;
         recording = true;

@@ -150,6 +150,10 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
             RawSkip(r, 6 + (uint64_t)length);
             continue;
         }
+        // 300 bytes hold the longest header a well-formed packet has (an MPEG-2
+        // PES header is at most 3 + 255 bytes, an MPEG-1 one 16 stuffing bytes
+        // + 2 + 10), so the window never grows for a packet's length; a longer
+        // header that is not already buffered is reported as malformed.
         size_t want = std::min<size_t>(6 + length, 6 + 300);
         RawEnsure(r, want);
         b = RawPtr(r);
