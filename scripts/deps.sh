@@ -6,7 +6,8 @@ set -eu
 PACKAGES="build-essential cmake pkg-config libmpeg2-4-dev qt6-base-dev libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
-clang libclang-rt-14-dev valgrind ffmpeg python3"
+clang libclang-rt-14-dev valgrind ffmpeg python3
+file lintian appstream desktop-file-utils man-db"
 
 missing=""
 for p in $PACKAGES; do

@@ -6,6 +6,10 @@ scripts/deps.sh
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The Debian package, made from build/ and checked (installed and removed again as root).
+scripts/package.sh
+tests/package/check_package.sh build/zunt_*.deb samples/sample.mpg
+
 # The core and its tests again under AddressSanitizer and UBSan.
 BUILD_DIR=build-asan scripts/build.sh -DZUNT_SANITIZE=ON -DZUNT_BUILD_GUI=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

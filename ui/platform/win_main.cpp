@@ -2,6 +2,8 @@
 // object's InitInstance.
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
+#include <cstring>
 
 #include "ui/platform/app.h"
 
@@ -22,4 +24,12 @@ int AfxWinMain(int argc, char **argv)
     return status;
 }
 
-int main(int argc, char **argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    // Answered before Qt starts, so that it needs no display.
+    if (argc == 2 && !strcmp(argv[1], "--version")) {
+        printf("zunt %s\n", ZUNT_VERSION);
+        return 0;
+    }
+    return AfxWinMain(argc, argv);
+}
