@@ -1,21 +1,23 @@
 #include <cstdio>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
 #include "cli/verbs.h"
+#include "present/display_order.h"
 #include "present/frame_label.h"
 
 namespace {
 
 // Per frame its number, the type letter and play time its label shows, the
 // label itself, and the offset of the index's picture of the same number.
-void PrintJson(const MpegInfo *info)
+void PrintJson(const MpegInfo *info, const std::string &types)
 {
     JsonWriter json(stdout);
     json.BeginArray();
     char line[80];
     for (int i = 0; i < info->picCount; i++) {
-        FormatFrameLabel(line, info, i);
+        FormatFrameLabel(line, info, i, types[i]);
         json.BeginObject();
         json.Key("number").Integer(i);
         json.Key("type").Char(line[6]);  // the label's "NNNNN:T" letter
@@ -32,12 +34,14 @@ int RunList(char **args, const VerbOptions &options)
     MpegInfo *info = AnalyzeForVerb(args[0]);
     if (!info)
         return 1;
+    // The letters in one pass: each line shows its frame's own type.
+    std::string types = DisplayedTypes(info->picIndex, info->picCount);
     if (options.Has("--json")) {
-        PrintJson(info);
+        PrintJson(info, types);
     } else {
         char line[80];
         for (int i = 0; i < info->picCount; i++) {
-            FormatFrameLabel(line, info, i);
+            FormatFrameLabel(line, info, i, types[i]);
             puts(line);
         }
     }

@@ -48,9 +48,11 @@ TEST(CliList, OneLabelPerPictureAndTheWarningOnStandardError)
     CommandResult r = RunCommand(Cli("list " + Sample()));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, " Missing Endcode\n");
-    EXPECT_EQ(r.out.substr(0, 51), "00000:I  0:00:00\n00001:P  0:00:01\n00002:B  0:00:02\n");
+    // Coded I P B B ..., displayed I B B P ... (ffprobe's picture types of
+    // the sample): each line carries the type of the frame it shows.
+    EXPECT_EQ(r.out.substr(0, 68), "00000:I  0:00:00\n00001:B  0:00:01\n00002:B  0:00:02\n00003:P  0:00:03\n");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100);
-    EXPECT_NE(r.out.find("\n00099:B  0:03:24\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n00099:P  0:03:24\n"), std::string::npos);
 }
 
 TEST(CliList, ZeroFrameRateShowsZeroTimes)

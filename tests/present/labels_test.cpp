@@ -1,7 +1,11 @@
 // The frame list's labels and the information sheet's lines.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "present/display_order.h"
 #include "present/frame_label.h"
 #include "present/sheet_text.h"
 
@@ -32,10 +36,11 @@ TEST(FrameLabel, TruncatingArithmetic)
         int index;
         const char *text;
     } cases[] = {
+        // Coded I P B B, displayed I B B P.
         {25, 0, "00000:I  0:00:00"},
-        {25, 1, "00001:P  0:00:01"},
+        {25, 1, "00001:B  0:00:01"},
         {30, 2, "00002:B  0:00:02"},
-        {29.97, 3, "00003:B  0:00:03"},
+        {29.97, 3, "00003:P  0:00:03"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Label(c.rate, c.index), c.text) << c.rate << " " << c.index;
@@ -69,6 +74,97 @@ TEST(FrameLabel, WorkedValuesOfTheTimeFields)
         snprintf(number, sizeof number, "%05d:", c.index);
         EXPECT_EQ(s.substr(0, strlen(number)), number) << "six or more digits are printed in full";
     }
+}
+
+std::vector<PicEntry> Index(const std::string &coded)
+{
+    std::vector<PicEntry> index;
+    for (char c : coded)
+        index.push_back({(int64_t)index.size() * 100, c});
+    return index;
+}
+
+// Display order worked out by hand from the coding order: a B is shown
+// when decoded, a reference when the next reference comes or the stream
+// ends.
+TEST(DisplayOrder, TypeOfTheFrameEachLineShows)
+{
+    struct {
+        const char *coded;
+        const char *shown;
+    } cases[] = {
+        {"IPBBPBB", "IBBPBBP"},
+        {"IPBBIBBPBB", "IBBPBBIBBP"},  // closed GOPs
+        {"IBBPBBIBBP", "BBIBBPBBIP"},  // open GOPs: leading B-frames first
+        {"IIII", "IIII"},
+        {"IPPP", "IPPP"},
+        {"BBIPBB", "BBIBBP"},          // no reference before the first frames
+        {"I?BB", "IBB?"},              // other types are references
+        {"PBBB", "BBBP"},
+        {"I", "I"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        std::vector<PicEntry> index = Index(c.coded);
+        int count = (int)index.size();
+        EXPECT_EQ(DisplayedTypes(index.data(), count), c.shown) << c.coded;
+        std::string one;
+        for (int i = 0; i < count; i++)
+            one += DisplayedType(index.data(), count, i);
+        EXPECT_EQ(one, c.shown) << c.coded;
+        EXPECT_EQ(DisplayedType(index.data(), count, count), ' ');
+    }
+}
+
+TEST(FrameStatus, NumberCountTypeAndTime)
+{
+    std::vector<PicEntry> index = Index(std::string(7500, 'I'));
+    index[1235].type = 'B';  // frame 1234 shows the B coded after it
+    MpegInfo info{};
+    info.frameRate = 25;
+    info.picIndex = index.data();
+    info.picCount = 7500;
+    char buffer[80];
+    FormatFrameStatus(buffer, &info, 1234);
+    EXPECT_STREQ(buffer, "Frame 1234 of 7500, B, 0:49:09");
+    FormatFrameStatus(buffer, &info, 0);
+    EXPECT_STREQ(buffer, "Frame 0 of 7500, I, 0:00:00");
+}
+
+// What a user types in "Go to frame": a number, or a time as the labels
+// write it, which must find the line that shows that time.
+TEST(FrameTarget, NumbersAndLabelTimes)
+{
+    std::vector<PicEntry> index = Index(std::string(200000, 'I'));
+    for (double rate : {25.0, 29.97, 23.976, 30.0, 59.94}) {
+        MpegInfo info{};
+        info.frameRate = rate;
+        info.picIndex = index.data();
+        info.picCount = (int)index.size();
+        for (int i : {0, 1, 29, 30, 31, 59, 60, 1234, 17982, 17983, 107892, 199999}) {
+            char label[80];
+            FormatFrameLabel(label, &info, i);
+            int found = -1;
+            ASSERT_TRUE(ParseFrameTarget(strchr(label, ':') + 2, &info, &found)) << rate << " " << label;
+            EXPECT_EQ(found, i) << rate << " " << label;
+            ASSERT_TRUE(ParseFrameTarget(std::to_string(i).c_str(), &info, &found));
+            EXPECT_EQ(found, i);
+        }
+        int found = -1;
+        for (const char *bad : {"", "x", "-1", "200000", "1:2", "0:60:00", "0:00:00:00", "1.5", "0:0a:00",
+                                "99999999999", ":1:2", "1::2"})
+            EXPECT_FALSE(ParseFrameTarget(bad, &info, &found)) << rate << " '" << bad << "'";
+    }
+    MpegInfo info{};
+    info.frameRate = 25;
+    info.picIndex = index.data();
+    info.picCount = 100;
+    int found = -1;
+    EXPECT_FALSE(ParseFrameTarget("0:04:00", &info, &found)) << "past the last frame";
+    EXPECT_TRUE(ParseFrameTarget("0:03:24", &info, &found));
+    EXPECT_EQ(found, 99);
+    EXPECT_TRUE(ParseFrameTarget("  0:00:05", &info, &found));
+    EXPECT_EQ(found, 5);
 }
 
 TEST(SheetText, BothPages)
