@@ -9,6 +9,7 @@
 // e2e_check SHOT.png X Y where-list     (prints the list's position)
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,9 +108,13 @@ int main(int argc, char **argv)
         return 2;
 
     if (what == "status" && argc == 6) {
-        static const std::vector<const char *> texts = {"Ready.", "Loading video ...", "Calculating frame ...",
-                                                         "Demultiplexing video/audio ...",
-                                                         "use Load or Drag 'n Drop to load file", "Static", ""};
+        std::vector<const char *> texts = {"Ready.", "Loading video ...", "Calculating frame ...",
+                                           "Demultiplexing video/audio ...",
+                                           "use Load or Drag 'n Drop to load file", "Static", ""};
+        // A frame's own status text, told apart from the fixed ones.
+        if (std::find_if(texts.begin(), texts.end(), [&](const char *t) { return std::string(t) == argv[5]; }) ==
+            texts.end())
+            texts.push_back(argv[5]);
         const DialogItem &item = *Item(IDC_STATUS);
         QImage region = shot.copy(PixelRect(item).translated(window));
         double best;

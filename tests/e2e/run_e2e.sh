@@ -62,7 +62,7 @@ BOX=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -
 [ -n "$BOX" ] || fail "no warning box"
 shot warning
 xdotool windowfocus --sync "$BOX" key Return
-expect loaded status "Ready." || fail "status line after the load"
+expect loaded status "Frame 0 of 100, I, 0:00:00" || fail "status line after the load"
 "$CHECK" "$OUT/loaded.png" "$WX" "$WY" buttons || fail "buttons"
 
 "$CLI" frame "$SAMPLE" 0 "$OUT/frame0.tga" 2>/dev/null || fail "zunt-cli frame 0"
@@ -75,5 +75,5 @@ set -- $LIST
 xdotool mousemove $((WX + $1 + 30)) $((WY + $2 + 2 + 12 * 5 + 6)) click 1
 "$CLI" frame "$SAMPLE" 5 "$OUT/frame5.tga" 2>/dev/null || fail "zunt-cli frame 5"
 expect clicked frame "$OUT/frame5.tga" || fail "frame 5 after the click"
-"$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Ready." || fail "status line after the click"
+"$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Frame 5 of 100, B, 0:00:05" || fail "status line after the click"
 echo "PASS (screenshots in $OUT)"

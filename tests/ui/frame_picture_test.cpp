@@ -45,9 +45,12 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
         const char *file;
         int scrollTo;  // first visible line before the click
         int line;      // visible line clicked
+        const char *status;  // after the click (types as ffprobe lists them)
     };
     // 350 pixels wide: rows that are no multiple of 4 bytes.
-    for (const Case &c : {Case{"sample.mpg", 0, 5}, Case{"m2_350x200.m2v", 0, 7}, Case{"sample.mpg", 20, 3}}) {
+    for (const Case &c : {Case{"sample.mpg", 0, 5, "Frame 5 of 100, B, 0:00:05"},
+                         Case{"m2_350x200.m2v", 0, 7, "Frame 7 of 25, B, 0:00:07"},
+                         Case{"sample.mpg", 20, 3, "Frame 23 of 100, P, 0:00:23"}}) {
         std::string file = std::string(c.file) == "sample.mpg" ? SamplePath() : FixturePath(c.file);
         zunt_test::TempDir tmp;
         Harness h;
@@ -62,7 +65,7 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
             int frame = c.scrollTo + c.line;
             EXPECT_EQ(dlg.m_list.m_nSelected, frame);
             ExpectShows(dlg, CliFrame(file, frame, tmp.File("n.tga")), c.file);
-            EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+            EXPECT_EQ(TextOf(dlg, IDC_STATUS), c.status);
         });
     }
 }

@@ -102,7 +102,8 @@ TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
         EXPECT_EQ(dlg.m_list.m_nCount, 100);
         EXPECT_EQ(dlg.m_list.m_nSelected, 0);
         EXPECT_NE(dlg.m_picture.GetBitmap(), nullptr);
-        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+        // Frame 0 is shown: the status line says which.
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 0 of 100, I, 0:00:00");
     });
     std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
     ASSERT_EQ(files.size(), 1u);
@@ -194,7 +195,7 @@ TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
     QTimer::singleShot(0, poll);
     EXPECT_FALSE(testApp.InitInstance());
     EXPECT_EQ(loaded, 50);
-    EXPECT_EQ(status, "Ready.");
+    EXPECT_EQ(status, "Frame 0 of 50, I, 0:00:00");
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
 }
 

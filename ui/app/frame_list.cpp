@@ -143,7 +143,12 @@ void CFrameList::GetLineText(char *buffer, int index)
         info->firstFrame = m_nSelected;
         info->lastFrame = m_nSelected;
         g_pMainDlg->SetStatus("Calculating frame ...");
+        ShownFrame = -1;
         DecodeMPEG(info);
-        g_pMainDlg->SetStatus("Ready.");
+        // Which frame is on screen, once there is one.
+        char status[80];
+        if (ShownFrame == m_nSelected)
+            FormatFrameStatus(status, info, m_nSelected);
+        g_pMainDlg->SetStatus(ShownFrame == m_nSelected ? status : "Ready.");
     }
 }

@@ -8,6 +8,7 @@
 #include "present/frame_sink.h"
 
 BITMAPINFOHEADER FrameBitmapHeader;
+int ShownFrame = -1;
 
 void InitFrameBitmapHeader()
 {
@@ -43,7 +44,7 @@ HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pix
 
 namespace {
 
-void ShowFrame(int)
+void ShowFrame(int frame)
 {
     FrameBitmapHeader.biWidth = FrameBufferWidth;
     FrameBitmapHeader.biHeight = -FrameBufferHeight;
@@ -51,6 +52,7 @@ void ShowFrame(int)
     HBITMAP previous = g_pMainDlg->m_picture.SetBitmap(bitmap);
     if (previous)
         DeleteObject(previous);
+    ShownFrame = bitmap ? frame : -1;
     g_pMainDlg->UpdateWindow();
     // The frame is in the buffer (and can be saved) but cannot be shown:
     // the picture is left empty rather than showing another frame.

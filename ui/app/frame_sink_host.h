@@ -15,6 +15,9 @@ void InitFrameBitmapHeader();
 // null for a null header.
 HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pixels);
 
+// The number of the frame the picture control shows, -1 for none.
+extern int ShownFrame;
+
 // -1 starts a run, -2 sets the frame to show, -3 shows a message box,
 // -4 frees the frame buffer, codes >= 0 are pixels. Always returns 0.
 int UiHostCallback(int code, char *text, const char *caption);
