@@ -12,7 +12,9 @@ void SeekRestartPicture();
 void DecodeSequence(int32_t *frameNumber);
 
 // Pixel output (DecoderFrameOut is declared in decoder/decoder.h).
-void SendRGB(unsigned char *planes[3], int offset, int stride, int rows);
+// Converts the rows offset, offset + stride, ... of frame n and sends each
+// to the host as a row message (code -5).
+void SendRGB(unsigned char *planes[3], int offset, int stride, int rows, int n);
 void UpsampleVertical(const unsigned char *source, unsigned char *destination);
 void UpsampleHorizontal(const unsigned char *source, unsigned char *destination);
 void FreeColorPlanes();

@@ -1,9 +1,10 @@
 // The pixel output: the delivery window, chroma to full size, and the
-// YCbCr to RGB matrix, one callback per pixel.
+// YCbCr to RGB matrix, one host message per row.
 
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "access/access.h"
 #include "access/chroma_rows.h"
@@ -98,10 +99,18 @@ void DecoderFrameOut(unsigned char *planes[3], int offset, int stride, int rows,
         info->keepDecoding = 0;
         return;
     }
-    SendRGB(planes, offset, stride, rows);
+    int cw = decoderState.codedWidth;
+    if (stride > cw && cw > 0) {
+        // A field: every frame row of its parity, so that an odd height
+        // gets its last row (the top field has one row more).
+        int first = offset / cw;
+        int height = std::min<int>(info->height, decoderState.codedHeight);
+        rows = std::max(0, (height - first + 1) / 2);
+    }
+    SendRGB(planes, offset, stride, rows, n);
 }
 
-void SendRGB(unsigned char *planes[3], int offset, int stride, int rows)
+void SendRGB(unsigned char *planes[3], int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     const unsigned char *cb = planes[1], *cr = planes[2];
@@ -121,27 +130,36 @@ void SendRGB(unsigned char *planes[3], int offset, int stride, int rows)
         }
     }
     int m = decoderState.matrixCoefficients;
-    const int32_t *row = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
+    const int32_t *matrix = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
     const unsigned char *luma = planes[0];
     HostCallback callback = info->callback;
     int width = info->width;
+    if (width <= 0 || cw <= 0)
+        return;
+    std::vector<unsigned char> pixels((size_t)width * 3);
+    HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels.data()};
     int converted = -1;  // chroma rows up to this one are done
     unsigned char red[kChunk], green[kChunk], blue[kChunk];
     for (int r = 0; r < rows; r++) {
         size_t base = (size_t)offset + (size_t)r * stride;
-        if (byRow && width > 0) {
+        if (byRow) {
             int last = (int)std::min<size_t>((base + (size_t)width - 1) / (size_t)cw, (size_t)ch - 1);
             for (int chromaRow = std::max((int)(base / (size_t)cw), converted + 1); chromaRow <= last; chromaRow++)
                 ConvertChromaRow(planes, chromaRow);
             converted = std::max(converted, last);
         }
-        // A chunk of a row is converted first, then sent pixel by pixel.
         for (int c0 = 0; c0 < width; c0 += kChunk) {
-            int n = std::min(kChunk, width - c0);
+            int count = std::min(kChunk, width - c0);
             const unsigned char *y = luma + base + c0, *u = cb + base + c0, *v = cr + base + c0;
-            Matrix(y, u, v, n, row, red, green, blue);
-            for (int i = 0; i < n; i++)
-                callback(red[i], CallbackArg(green[i]), reinterpret_cast<const char *>(CallbackArg(blue[i])));
+            Matrix(y, u, v, count, matrix, red, green, blue);
+            unsigned char *p = pixels.data() + (size_t)c0 * 3;
+            for (int i = 0; i < count; i++) {
+                p[3 * i] = blue[i];
+                p[3 * i + 1] = green[i];
+                p[3 * i + 2] = red[i];
+            }
         }
+        out.row = (int)(base / (size_t)cw);
+        callback(kHostRow, reinterpret_cast<char *>(&out), nullptr);
     }
 }

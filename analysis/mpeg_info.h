@@ -4,10 +4,19 @@
 #include <cstdint>
 
 // One function through which analysis, frame access and the decoder talk to
-// the user interface. Codes >= 0 are pixels (red; green and blue travel as
-// integers in the two pointer arguments), -1 starts a run, -2 sets the frame
-// to show, -3 shows a message box, -4 releases the frame buffer.
+// the user interface. -1 starts a run (text: the first frame it delivers),
+// -2 sets the frame to show, -3 shows a message box, -4 releases the frame
+// buffer, -5 is one row of a delivered frame (text points to a HostRow).
 typedef int (*HostCallback)(int code, char *text, const char *caption);
+
+// One row of a delivered frame, as code -5 carries it.
+struct HostRow {
+    int frame;  // frame number
+    int row;    // the row's place in the frame, 0 at the top
+    int field;  // 0: a row of a progressive frame; 1 / 2: of the top / bottom field
+    const unsigned char *pixels;  // the record's width pixels, blue, green, red each
+};
+constexpr int kHostRow = -5;
 
 struct PicEntry {
     int64_t offset;  // first byte of the picture start code

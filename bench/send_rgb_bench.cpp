@@ -21,10 +21,10 @@ void SendFrame(unsigned char *planes[3], bool interlaced)
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
     if (interlaced) {
         // Two fields of one frame, as the decoder hands them out.
-        SendRGB(planes, 0, 2 * cw, height / 2);
-        SendRGB(planes, cw, 2 * cw, height / 2);
+        SendRGB(planes, 0, 2 * cw, (height + 1) / 2, 0);
+        SendRGB(planes, cw, 2 * cw, height / 2, 0);
     } else {
-        SendRGB(planes, 0, cw, height);
+        SendRGB(planes, 0, cw, height, 0);
     }
 }
 

@@ -1,8 +1,7 @@
 // Analyses the input as a file, then decodes its first, middle and last
 // frame. Every input must end in a message, a fatal text or whole frames:
-// each frame of the delivery window arrives with exactly width x height
-// pixels (an interlaced frame of odd height with one row fewer, as its two
-// fields hold height / 2 rows each), and the file is never changed.
+// each frame of the delivery window arrives as exactly its height rows of
+// width pixels, every row once, and the file is never changed.
 
 #include <cstdint>
 #include <cstring>
@@ -21,11 +20,11 @@ namespace {
 constexpr long kMaxFramePixels = 1L << 21;
 constexpr long kMaxRunPixels = 1L << 24;
 
-std::vector<uint8_t> frame;  // the assembled pixels of the current hand-out
-long sent;                   // pixels that arrived during the current hand-out
-long allowed;                // pixels the current hand-out may send
+std::vector<uint8_t> frame;  // the assembled pixels of the current frame
+std::vector<bool> rowSeen;   // its rows that arrived
 bool inHandOut;
-int frameNumber = -1;        // frame whose pixels are being added up
+bool inWindow;               // the current hand-out is to be delivered
+int frameNumber = -1;        // frame whose rows are being added up
 long frameRows;              // rows delivered for it so far
 int frameHeight, frameWidth;
 bool sawFatalText;
@@ -35,28 +34,26 @@ void EndFrame()
 {
     if (frameNumber < 0)
         return;
-    long whole = frameHeight;
-    long fields = 2L * (frameHeight / 2);
-    if (frameRows != whole && frameRows != fields)
-        Finding("a delivered frame does not hold width x height pixels");
+    if (frameRows != frameHeight)
+        Finding("a delivered frame does not hold its height in rows");
     frameNumber = -1;
 }
 
 int Callback(int code, char *text, const char *caption)
 {
-    if (code >= 0) {
-        if (!inHandOut)
-            Finding("a pixel outside a frame hand-out");
-        if (code > 255 || CallbackValue(text) > 255 || CallbackValue(caption) > 255 ||
-            CallbackValue(text) < 0 || CallbackValue(caption) < 0)
-            Finding("a colour component outside 0..255");
-        if (sent >= allowed)
-            Finding("more pixels than the hand-out's rows hold");
-        uint8_t *p = &frame[(size_t)sent * 3];
-        p[0] = (uint8_t)CallbackValue(caption);
-        p[1] = (uint8_t)CallbackValue(text);
-        p[2] = (uint8_t)code;
-        sent++;
+    if (code == kHostRow) {
+        const HostRow &r = *reinterpret_cast<const HostRow *>(text);
+        if (!inHandOut || !inWindow || r.frame != frameNumber) {
+            Finding("a row outside its frame's hand-out");
+            return 0;
+        }
+        if (r.row < 0 || r.row >= frameHeight || rowSeen[(size_t)r.row]) {
+            Finding("a row outside the frame, or sent twice");
+            return 0;
+        }
+        rowSeen[(size_t)r.row] = true;
+        memcpy(&frame[(size_t)r.row * frameWidth * 3], r.pixels, (size_t)frameWidth * 3);
+        frameRows++;
         return 0;
     }
     if (code == -3) {
@@ -75,7 +72,7 @@ extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
 extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
-    bool inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
+    inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
     // A header met during the run may announce a size beyond the target's
     // bound: the host gives up there, as a user would.
     if ((long)info->width * info->height > kMaxFramePixels || runPixels > kMaxRunPixels) {
@@ -92,20 +89,15 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
             frameRows = 0;
             frameWidth = info->width;
             frameHeight = info->height;
+            frame.assign((size_t)frameWidth * frameHeight * 3, 0);
+            rowSeen.assign((size_t)frameHeight, false);
         }
         if (info->width != frameWidth || info->height != frameHeight)
             Finding("the picture size changed within one frame");
-        frameRows += rows;
     }
-    allowed = inWindow ? (long)rows * info->width : 0;
-    if (allowed > (long)(frame.size() / 3))
-        frame.resize((size_t)allowed * 3);
-    sent = 0;
     inHandOut = true;
     __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
     inHandOut = false;
-    if (sent != allowed)
-        Finding("a hand-out sent fewer pixels than its rows hold");
 }
 
 namespace {

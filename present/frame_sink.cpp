@@ -1,11 +1,10 @@
 #include "present/frame_sink.h"
 
 #include <cstdlib>
+#include <cstring>
 
 unsigned char *FrameBuffer = nullptr;
-unsigned char *FrameCursor = nullptr;
-int PixelColumn = 0;
-int PixelRow = 0;
+int RowsStored = 0;
 int FrameCounter = 0;
 int FrameToShow = 0;
 int FrameBufferWidth = 0;
@@ -16,8 +15,10 @@ void (*MessageBoxHook)(const char *text, const char *caption) = nullptr;
 
 namespace {
 
+FieldLayout layout = FieldLayout::Woven;
+
 // Makes the buffer match the record's picture size; false when there is
-// no picture to hold (or no memory), and pixels are then dropped.
+// no picture to hold (or no memory), and rows are then dropped.
 bool FitBuffer()
 {
     int width = currentInfo ? currentInfo->width : 0;
@@ -38,55 +39,62 @@ bool FitBuffer()
 void StartRun(int first)
 {
     FrameCounter = first;
-    PixelRow = 0;
-    PixelColumn = 0;
+    RowsStored = 0;
     FitBuffer();
-    FrameCursor = FrameBuffer;
 }
 
-void Pixel(int red, int green, int blue)
+// The buffer row that a row of the frame goes to.
+int Place(const HostRow &r)
+{
+    if (layout == FieldLayout::Woven || r.field == 0)
+        return r.row;
+    return r.field == 1 ? r.row / 2 : (FrameBufferHeight + 1) / 2 + r.row / 2;
+}
+
+void Row(const HostRow &r)
 {
     // A new frame takes the record's size, which a sequence header met
     // during the run may have changed.
-    if (PixelColumn == 0 && PixelRow == 0) {
+    bool sameSize = currentInfo && currentInfo->width == FrameBufferWidth && currentInfo->height == FrameBufferHeight;
+    if (RowsStored == 0 || r.frame != FrameCounter || !sameSize) {
+        RowsStored = 0;
+        FrameCounter = r.frame;
         if (!FitBuffer())
             return;
-        FrameCursor = FrameBuffer;
     }
-    if (!FrameCursor)
+    if (!FrameBuffer || !r.pixels || r.row < 0 || r.row >= FrameBufferHeight)
         return;
-    FrameCursor[0] = (unsigned char)blue;
-    FrameCursor[1] = (unsigned char)green;
-    FrameCursor[2] = (unsigned char)red;
-    FrameCursor += 3;
-    if (++PixelColumn < FrameBufferWidth)
+    size_t bytes = (size_t)FrameBufferWidth * 3;
+    memcpy(FrameBuffer + (size_t)Place(r) * bytes, r.pixels, bytes);
+    if (++RowsStored < FrameBufferHeight)
         return;
-    PixelColumn = 0;
-    if (++PixelRow < FrameBufferHeight)
-        return;
-    PixelRow = 0;
-    FrameCursor = FrameBuffer;
-    int frame = FrameCounter++;
-    if (frame == FrameToShow && FrameShownHook)
-        FrameShownHook(frame);
+    RowsStored = 0;
+    FrameCounter = r.frame + 1;
+    if (r.frame == FrameToShow && FrameShownHook)
+        FrameShownHook(r.frame);
 }
 
 }  // namespace
+
+void SetFieldLayout(FieldLayout l)
+{
+    layout = l;
+}
+
+FieldLayout GetFieldLayout()
+{
+    return layout;
+}
 
 void FreeFrameBuffer()
 {
     free(FrameBuffer);
     FrameBuffer = nullptr;
-    FrameCursor = nullptr;
     FrameBufferWidth = FrameBufferHeight = 0;
 }
 
 int FrameSinkCallback(int code, char *text, const char *caption)
 {
-    if (code >= 0) {
-        Pixel(code, (int)CallbackValue(text), (int)CallbackValue(caption));
-        return 0;
-    }
     switch (code) {
     case -1:
         StartRun((int)CallbackValue(text));
@@ -100,6 +108,10 @@ int FrameSinkCallback(int code, char *text, const char *caption)
         break;
     case -4:
         FreeFrameBuffer();
+        break;
+    case kHostRow:
+        if (text)
+            Row(*reinterpret_cast<const HostRow *>(text));
         break;
     default:
         break;

@@ -1,5 +1,5 @@
 // The user interface's end of the host callback, without a window system:
-// delivered pixels are assembled into FrameBuffer, one frame after another.
+// delivered rows are assembled into FrameBuffer, one frame after another.
 // The window program shows frames and message boxes through the two hooks.
 #pragma once
 
@@ -8,11 +8,9 @@
 // Blue, green, red per pixel; rows top to bottom, packed without padding.
 // Null until the first run after a load (-1), freed by -4.
 extern unsigned char *FrameBuffer;
-extern unsigned char *FrameCursor;  // where the next pixel goes
-extern int PixelColumn;             // pixels stored in the current row
-extern int PixelRow;                // complete rows stored in the current frame
-extern int FrameCounter;            // number of the frame being assembled
-extern int FrameToShow;             // set by -2
+extern int RowsStored;    // rows stored of the frame being assembled
+extern int FrameCounter;  // number of the frame being assembled
+extern int FrameToShow;   // set by -2
 
 // The size FrameBuffer was made for. It follows the record's size at the
 // start of every run and of every frame, so a later sequence of another
@@ -20,10 +18,19 @@ extern int FrameToShow;             // set by -2
 extern int FrameBufferWidth;
 extern int FrameBufferHeight;
 
+// Where the rows of an interlaced frame (handed out as its two fields) go:
+// woven, each at its own frame row, as the frame is; or the fields stacked,
+// the top field's rows in the upper part (one row more for an odd height)
+// and the bottom field's below them, for looking at the fields apart.
+// Progressive frames are the same either way. Woven unless set.
+enum class FieldLayout { Woven, Stacked };
+void SetFieldLayout(FieldLayout layout);
+FieldLayout GetFieldLayout();
+
 // The callback handed to AnalyzeMPEG: -1 starts a run (text = first frame
 // number), -2 sets FrameToShow, -3 shows a message box (text, caption),
-// -4 frees FrameBuffer, codes >= 0 are pixels (red; green and blue in the
-// pointer arguments). Codes below -4 are ignored. Always returns 0.
+// -4 frees FrameBuffer, -5 stores one row (text points to a HostRow).
+// Other codes are ignored. Always returns 0.
 int FrameSinkCallback(int code, char *text, const char *caption);
 
 // Called when frame number `frame` is complete in FrameBuffer and equals

@@ -167,33 +167,44 @@ void KeepShown(int)
     shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3);
 }
 
-TEST(DecodeRun, FieldsFillTheUpperAndLowerHalfOfThePicture)
+TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
 {
     // The two fields of mj_intl come from different moments, so a field row
     // matches only the frame row it was taken from.
     MpegInfo *info = AnalyzeMPEG(FixturePath("mj_intl.m2v").c_str(), FrameSinkCallback);
-    FrameShownHook = KeepShown;
-    FrameSinkCallback(-2, CallbackArg(7), nullptr);
-    ResetFrameOutLog(7);
-    DecodeFrame(info, 7);
-    FrameShownHook = nullptr;
-    const CapturedFrame &f = frameOutLog.captured;
-    ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
-    double right = 0, wrong = 0;
-    for (int r = 0; r < 288; r++) {
-        int top = r < 144;
-        int frameRow = top ? 2 * r : 2 * (r - 144) + 1;
-        int otherRow = top ? 2 * r + 1 : 2 * (r - 144);
-        for (int c = 0; c < 352; c++) {
-            double y = Luma(&shown[((size_t)r * 352 + c) * 3]);
-            right += std::fabs(y - f.y[(size_t)frameRow * 352 + c]);
-            wrong += std::fabs(y - f.y[(size_t)otherRow * 352 + c]);
+    struct Case {
+        FieldLayout layout;
+        int (*frameRow)(int y);  // the frame row shown in picture row y
+    };
+    const Case cases[] = {
+        {FieldLayout::Woven, [](int y) { return y; }},
+        {FieldLayout::Stacked, [](int y) { return y < 144 ? 2 * y : 2 * (y - 144) + 1; }},
+    };
+    for (const Case &c : cases) {
+        SetFieldLayout(c.layout);
+        FrameShownHook = KeepShown;
+        FrameSinkCallback(-2, CallbackArg(7), nullptr);
+        ResetFrameOutLog(7);
+        shown.clear();
+        DecodeFrame(info, 7);
+        FrameShownHook = nullptr;
+        const CapturedFrame &f = frameOutLog.captured;
+        ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
+        double right = 0, wrong = 0;
+        for (int y = 0; y < 288; y++) {
+            int row = c.frameRow(y), other = row ^ 1;  // the same place in the other field
+            for (int x = 0; x < 352; x++) {
+                double luma = Luma(&shown[((size_t)y * 352 + x) * 3]);
+                right += std::fabs(luma - f.y[(size_t)row * 352 + x]);
+                wrong += std::fabs(luma - f.y[(size_t)other * 352 + x]);
+            }
         }
+        right /= 352.0 * 288;
+        wrong /= 352.0 * 288;
+        EXPECT_LT(right, 1.5);
+        EXPECT_GT(wrong, 2 * right);
     }
-    right /= 352.0 * 288;
-    wrong /= 352.0 * 288;
-    EXPECT_LT(right, 1.5);
-    EXPECT_GT(wrong, 2 * right);
+    SetFieldLayout(FieldLayout::Woven);
     ReleaseMPEG(info);
     FrameSinkCallback(-4, nullptr, nullptr);
 }

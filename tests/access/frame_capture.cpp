@@ -54,15 +54,17 @@ void Keep(unsigned char **planes, int offset, int stride, int rows, int n)
 
 }  // namespace
 
-int CountingCallback(int code, char *text, const char *caption)
+int CountingCallback(int code, char *text, const char *)
 {
-    if (code >= 0) {
-        hostLog.pixels++;
-        if (hostLog.keepPixels) {
-            hostLog.pixelValues.push_back(code);
-            hostLog.pixelValues.push_back((int)CallbackValue(text));
-            hostLog.pixelValues.push_back((int)CallbackValue(caption));
-        }
+    if (code == kHostRow) {
+        const HostRow &row = *reinterpret_cast<const HostRow *>(text);
+        int width = currentInfo->width;
+        hostLog.pixels += width;
+        hostLog.rows.push_back({row.frame, row.row, row.field});
+        if (hostLog.keepPixels)
+            for (int i = 0; i < width; i++)
+                for (int c = 2; c >= 0; c--)
+                    hostLog.pixelValues.push_back(row.pixels[3 * i + c]);
     } else if (code == -1) {
         hostLog.runStarts.push_back((int)CallbackValue(text));
     }

@@ -41,6 +41,10 @@ void ResetFrameOutLog(int capture);
 struct HostLog {
     std::vector<int> runStarts;    // -1 messages
     long pixels = 0;
+    struct Row {
+        int frame, row, field;
+    };
+    std::vector<Row> rows;         // every row message, in order
     std::vector<int> pixelValues;  // r, g, b of the pixels, when kept
     bool keepPixels = false;
 };

@@ -1,5 +1,6 @@
-// The frame sink's assembly of pixels into FrameBuffer, and the TGA writer.
+// The frame sink's assembly of rows into FrameBuffer, and the TGA writer.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ protected:
     {
         FrameSinkCallback(-4, nullptr, nullptr);
         FrameShownHook = nullptr;
+        SetFieldLayout(FieldLayout::Woven);
         currentInfo = saved;
     }
     void Size(int w, int h)
@@ -42,25 +44,36 @@ protected:
         info.width = w;
         info.height = h;
     }
-    static void Pixel(int r, int g, int b) { FrameSinkCallback(r, CallbackArg(g), reinterpret_cast<const char *>(CallbackArg(b))); }
-    static void Frame(int pixels, int value)
+    // One row of the record's width, every byte `value` (or the bytes given).
+    static void Row(int frame, int row, int field, int value, std::vector<unsigned char> bytes = {})
     {
-        for (int i = 0; i < pixels; i++)
-            Pixel(value, value, value);
+        if (bytes.empty())
+            bytes.assign((size_t)currentInfo->width * 3, (unsigned char)value);
+        HostRow r{frame, row, field, bytes.data()};
+        FrameSinkCallback(kHostRow, reinterpret_cast<char *>(&r), nullptr);
     }
+    static void Frame(int frame, int value)
+    {
+        for (int row = 0; row < currentInfo->height; row++)
+            Row(frame, row, 0, value);
+    }
+    // Buffer row y's first byte.
+    static int At(int y) { return FrameBuffer[(size_t)y * FrameBufferWidth * 3]; }
 
     MpegInfo info;
     MpegInfo *saved;
 };
 
-TEST_F(FrameSink, StoresBlueGreenRedFromTheLowestBytes)
+TEST_F(FrameSink, CopiesEachRowToItsPlace)
 {
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
-    Pixel(1, 2, 3);
-    Pixel(0x101, 0x1FF, 0x280);
+    std::vector<unsigned char> bytes(12);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (unsigned char)(i + 1);
+    Row(0, 2, 0, 0, bytes);
     ASSERT_NE(FrameBuffer, nullptr);
-    EXPECT_EQ(std::vector<unsigned char>(FrameBuffer, FrameBuffer + 6), (std::vector<unsigned char>{3, 2, 1, 0x80, 0xFF, 1}));
-    EXPECT_EQ(PixelColumn, 2);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), FrameBuffer + 2 * 12));
+    EXPECT_EQ(RowsStored, 1);
 }
 
 TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
@@ -68,25 +81,60 @@ TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
     FrameSinkCallback(-2, CallbackArg(12), nullptr);
     FrameSinkCallback(-1, CallbackArg(10), nullptr);
     for (int f = 10; f <= 12; f++)
-        Frame(12, f);
+        Frame(f, f);
     EXPECT_EQ(shownFrames, std::vector<int>{12});
     EXPECT_EQ(FrameCounter, 13);
     EXPECT_EQ(FrameBuffer[0], 12);  // the buffer holds the last frame
-    EXPECT_EQ(FrameCursor, FrameBuffer);
-    EXPECT_EQ(PixelRow, 0);
+    EXPECT_EQ(RowsStored, 0);
+}
+
+TEST_F(FrameSink, FieldsAreWovenOrStacked)
+{
+    struct Case {
+        FieldLayout layout;
+        int height;
+        std::vector<int> rows;  // the frame row in each buffer row
+    };
+    const Case cases[] = {
+        {FieldLayout::Woven, 6, {0, 1, 2, 3, 4, 5}},
+        {FieldLayout::Woven, 5, {0, 1, 2, 3, 4}},
+        {FieldLayout::Stacked, 6, {0, 2, 4, 1, 3, 5}},
+        {FieldLayout::Stacked, 5, {0, 2, 4, 1, 3}},
+    };
+    for (const Case &c : cases) {
+        SetFieldLayout(c.layout);
+        Size(2, c.height);
+        shownFrames.clear();
+        FrameSinkCallback(-2, CallbackArg(7), nullptr);
+        FrameSinkCallback(-1, CallbackArg(7), nullptr);
+        for (int field = 1; field <= 2; field++)
+            for (int row = field - 1; row < c.height; row += 2)
+                Row(7, row, field, 100 + row);
+        ASSERT_EQ(shownFrames, std::vector<int>{7}) << c.height;
+        std::vector<int> got;
+        for (int y = 0; y < c.height; y++)
+            got.push_back(At(y) - 100);
+        EXPECT_EQ(got, c.rows) << (c.layout == FieldLayout::Woven ? "woven " : "stacked ") << c.height;
+        // A progressive frame is the same in both layouts.
+        Frame(8, 50);
+        FrameSinkCallback(-2, CallbackArg(9), nullptr);
+        for (int row = 0; row < c.height; row++)
+            Row(9, row, 0, 100 + row);
+        for (int y = 0; y < c.height; y++)
+            EXPECT_EQ(At(y), 100 + y);
+    }
 }
 
 TEST_F(FrameSink, RunStartRestartsTheAssembly)
 {
     FrameSinkCallback(-2, CallbackArg(5), nullptr);
     FrameSinkCallback(-1, CallbackArg(3), nullptr);
-    Frame(7, 1);  // a run that stopped inside a frame
+    Row(3, 0, 0, 1);  // a run that stopped inside a frame
     unsigned char *buffer = FrameBuffer;
     FrameSinkCallback(-1, CallbackArg(5), nullptr);
     EXPECT_EQ(FrameBuffer, buffer);  // same size: the buffer is kept
-    EXPECT_EQ(PixelColumn, 0);
-    EXPECT_EQ(PixelRow, 0);
-    Frame(12, 2);
+    EXPECT_EQ(RowsStored, 0);
+    Frame(5, 2);
     EXPECT_EQ(shownFrames, std::vector<int>{5});
 }
 
@@ -94,38 +142,41 @@ TEST_F(FrameSink, ReleaseAndIgnoredCodes)
 {
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
     ASSERT_NE(FrameBuffer, nullptr);
-    FrameSinkCallback(-5, CallbackArg(1), nullptr);
+    FrameSinkCallback(kHostRow, nullptr, nullptr);
     FrameSinkCallback(-100, nullptr, nullptr);
+    FrameSinkCallback(7, CallbackArg(1), nullptr);
     EXPECT_NE(FrameBuffer, nullptr);
     FrameSinkCallback(-4, nullptr, nullptr);
     EXPECT_EQ(FrameBuffer, nullptr);
-    // A pixel without a run start still finds a buffer of the record's size.
-    Pixel(1, 1, 1);
+    // A row without a run start still finds a buffer of the record's size;
+    // a row outside the frame is dropped.
+    Row(0, 3, 0, 1);
+    Row(0, -1, 0, 1);
     ASSERT_NE(FrameBuffer, nullptr);
     EXPECT_EQ(FrameBufferWidth, 4);
+    EXPECT_EQ(RowsStored, 0);
 }
 
 TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
 {
     FrameSinkCallback(-2, CallbackArg(1), nullptr);
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
-    Frame(12, 1);
+    Frame(0, 1);
     Size(6, 5);  // a later sequence of another size, met during the run
-    Frame(30, 2);
+    Frame(1, 2);
     EXPECT_EQ(shownFrames, std::vector<int>{1});
     EXPECT_EQ(FrameBufferWidth, 6);
     EXPECT_EQ(FrameBufferHeight, 5);
     Size(2, 2);
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
     EXPECT_EQ(FrameBufferWidth, 2);
-    // A size change inside a frame waits for the next frame: the current
-    // one is counted in the buffer's own size and never overruns it.
-    Frame(1, 7);
-    Size(100, 100);
-    Frame(2, 7);
-    EXPECT_EQ(FrameBufferWidth, 2);
-    EXPECT_EQ(PixelRow, 1);
-    EXPECT_EQ(PixelColumn, 1);
+    // A size change inside a frame starts the frame again in the new size:
+    // rows never overrun the buffer.
+    Row(0, 0, 0, 7);
+    Size(3, 100);
+    Row(0, 1, 0, 7);
+    EXPECT_EQ(FrameBufferWidth, 3);
+    EXPECT_EQ(RowsStored, 1);
 }
 
 TEST_F(FrameSink, MessageBoxHook)

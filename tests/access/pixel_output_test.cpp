@@ -94,7 +94,7 @@ TEST_F(PixelOutput, ColourConversionEdgeValues)
         decoderState.matrixCoefficients = c.matrix;
         Flat(c.y, c.cb, c.cr);
         hostLog.pixelValues.clear();
-        SendRGB(planes, 0, decoderState.codedWidth, 1);
+        SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
         EXPECT_EQ(FirstPixel(), c.rgb) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr;
     }
 }
@@ -103,7 +103,7 @@ TEST_F(PixelOutput, BlueUsesItsOwnRoundingAddend)
 {
     decoderState.matrixCoefficients = 5;
     Flat(74, 126, 128);
-    SendRGB(planes, 0, decoderState.codedWidth, 1);
+    SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
     EXPECT_EQ(FirstPixel()[2], 64);  // 32768 in place of 32786 gives 63
 }
 
@@ -115,7 +115,7 @@ TEST_F(PixelOutput, MatrixRowFollowsMatrixCoefficients)
     auto red = [&](int matrix) {
         decoderState.matrixCoefficients = matrix;
         hostLog.pixelValues.clear();
-        SendRGB(planes, 0, decoderState.codedWidth, 1);
+        SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
         return FirstPixel()[0];
     };
     int y = 76309 * (128 - 16);
@@ -134,7 +134,7 @@ TEST_F(PixelOutput, SendsWidthPixelsOfEachRowHandedOver)
     for (int r = 0; r < decoderState.codedHeight; r++)  // row number in the luma, the last column brighter
         for (int c = 0; c < decoderState.codedWidth; c++)
             luma[(size_t)r * decoderState.codedWidth + c] = (unsigned char)(c < 20 ? 16 + r : 235);
-    SendRGB(planes, decoderState.codedWidth, 2 * decoderState.codedWidth, 9);
+    SendRGB(planes, decoderState.codedWidth, 2 * decoderState.codedWidth, 9, 0);
     ASSERT_EQ(hostLog.pixelValues.size(), 20u * 9 * 3);
     for (int r = 0; r < 9; r++) {
         int expected = ((76309 * (1 + 2 * r) + 32768) >> 16);  // frame row 2r + 1

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
@@ -17,14 +20,13 @@ namespace {
 
 struct Unwind {};
 
-// Each frame of the window is watched at the decoder's hand-out: a
-// progressive frame must arrive as height rows of width pixels, an
-// interlaced one as its two fields of height / 2 rows each (one row fewer
-// than height when height is odd, as the pixel output sends fields).
+// Each frame of the window is watched at the decoder's hand-out: it must
+// arrive as its height rows, each once, in one hand-out (progressive) or
+// two (its fields).
 int frameNumber = -1;
 int frameWidth, frameHeight, frameRows, frameHandOuts;
-long pixelsThisHandOut;
-bool inHandOut;
+std::vector<bool> rowSeen;
+bool inHandOut, inWindow;
 int framesThisRun;
 int picturesThisRun;
 std::string fault;
@@ -41,8 +43,7 @@ void EndFrame()
 {
     if (frameNumber < 0)
         return;
-    bool whole = (frameHandOuts == 1 && frameRows == frameHeight) ||
-                 (frameHandOuts == 2 && frameRows == 2 * (frameHeight / 2));
+    bool whole = (frameHandOuts == 1 || frameHandOuts == 2) && frameRows == frameHeight;
     if (!whole)
         Fault("frame " + std::to_string(frameNumber) + " arrived as " + std::to_string(frameRows) + " rows in " +
               std::to_string(frameHandOuts) + " hand-outs, at " + std::to_string(frameWidth) + " x " +
@@ -53,10 +54,16 @@ void EndFrame()
 
 int Host(int code, char *text, const char *caption)
 {
-    if (code >= 0) {
-        if (!inHandOut)
-            Fault("a pixel outside a frame hand-out");
-        pixelsThisHandOut++;
+    if (code == kHostRow) {
+        const HostRow &r = *reinterpret_cast<const HostRow *>(text);
+        if (!inHandOut || !inWindow || r.frame != frameNumber)
+            Fault("a row outside its frame's hand-out");
+        else if (r.row < 0 || r.row >= frameHeight || rowSeen[(size_t)r.row])
+            Fault("row " + std::to_string(r.row) + " of frame " + std::to_string(r.frame) +
+                  " outside the frame or sent twice");
+        else
+            rowSeen[(size_t)r.row] = true;
+        frameRows++;
         return 0;
     }
     if (code == -1) {
@@ -83,7 +90,7 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
 {
     using namespace robustness;
     MpegInfo *info = currentInfo;
-    bool inWindow = n >= info->firstFrame && n <= info->lastFrame;
+    inWindow = n >= info->firstFrame && n <= info->lastFrame;
     if (inWindow) {
         if (n != frameNumber) {
             EndFrame();
@@ -91,19 +98,15 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
             frameRows = frameHandOuts = 0;
             frameWidth = info->width;
             frameHeight = info->height;
+            rowSeen.assign((size_t)std::max(frameHeight, 0), false);
         } else if (info->width != frameWidth || info->height != frameHeight) {
             Fault("the picture size changed inside a frame");
         }
-        frameRows += rows;
         frameHandOuts++;
     }
-    pixelsThisHandOut = 0;
     inHandOut = true;
     __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
     inHandOut = false;
-    if (pixelsThisHandOut != (inWindow ? (long)rows * info->width : 0))
-        Fault("a hand-out of " + std::to_string(rows) + " rows sent " + std::to_string(pixelsThisHandOut) +
-              " pixels");
 }
 
 // Every picture the decode loop decodes, to bound a run's work.

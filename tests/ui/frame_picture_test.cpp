@@ -2,6 +2,7 @@
 // zunt-cli frame, on the screen too (also run with two device pixels per
 // pixel), and the bitmaps a run makes.
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "common/limit_memory.h"
@@ -81,9 +82,18 @@ TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
         HBITMAP before = dlg.m_picture.GetBitmap();
         UiHostCallback(-2, CallbackArg(12), nullptr);
         UiHostCallback(-1, CallbackArg(10), nullptr);
-        for (int frame = 10; frame <= 12; frame++)
-            for (int i = 0; i < w * hgt; i++)
-                UiHostCallback(frame * 10, CallbackArg(frame), CallbackArg(frame + 100));
+        std::vector<unsigned char> bytes((size_t)w * 3);
+        for (int frame = 10; frame <= 12; frame++) {
+            for (int i = 0; i < w; i++) {
+                bytes[3 * i] = (unsigned char)(frame + 100);
+                bytes[3 * i + 1] = (unsigned char)frame;
+                bytes[3 * i + 2] = (unsigned char)(frame * 10);
+            }
+            for (int row = 0; row < hgt; row++) {
+                HostRow r{frame, row, 0, bytes.data()};
+                UiHostCallback(kHostRow, reinterpret_cast<char *>(&r), nullptr);
+            }
+        }
         EXPECT_EQ(CreatedBitmapCount(), created + 1);
         EXPECT_EQ(LiveBitmapCount(), live);  // the one shown before was deleted
         EXPECT_NE(dlg.m_picture.GetBitmap(), before);
