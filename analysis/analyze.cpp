@@ -43,6 +43,10 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     info->picCount = info->gopCount = 0;
     info->picCapacity = info->gopCapacity = 0;
     info->hasAudio = 0;
+    // A file whose headers are never read must not show the sizes and rates
+    // of the file loaded before it.
+    info->width = info->height = 0;
+    info->frameRate = info->bitRate = 0;
     systemStream = 0;
     info->message[0] = 0;
     inputFd = -1;

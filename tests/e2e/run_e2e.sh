@@ -37,7 +37,7 @@ unset QT_SCALE_FACTOR
 cd "$OUT"
 "$ZUNT" "$SAMPLE" >"$OUT/zunt.log" 2>&1 &
 APP=$!
-WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZUNT V0.9$' | head -n 1)
+WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZUNT V0.9( - |$)' | head -n 1)
 [ -n "$WID" ] || fail "no window"
 eval "$(xdotool getwindowgeometry --shell "$WID")"
 WX=$X WY=$Y

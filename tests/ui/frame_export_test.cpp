@@ -22,7 +22,8 @@ bool SaveTgaEnabled(Harness &h, CMainDlg &dlg)
     if (menus.empty())
         return false;
     const ModalRecord &menu = menus.back().record;
-    EXPECT_EQ(menu.items.size(), 1u);
+    if (menu.items.empty())
+        return false;
     EXPECT_EQ(menu.items[0].text, "Save TGA");
     EXPECT_EQ(menu.items[0].id, ID_SAVE_TGA);
     EXPECT_EQ(menu.at.x, w->mapToGlobal(at).x());

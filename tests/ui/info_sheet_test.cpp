@@ -2,6 +2,8 @@
 // with and without a record, and its buttons.
 #include <QTabWidget>
 
+#include "common/temp_file.h"
+
 #include "dialog_harness.h"
 #include "present/sheet_text.h"
 
@@ -92,4 +94,27 @@ TEST(InfoSheet, PagesShowTheRecordWhenFirstShown)
     EXPECT_EQ(s.general[3], s.details[3]);
     EXPECT_EQ(s.general, Expected(currentInfo, "General"));
     EXPECT_EQ(s.details, Expected(currentInfo, "Details"));
+}
+
+TEST(InfoSheet, AfterAFailedLoadShowsNothingOfTheFileBefore)
+{
+    zunt_test::TempDir tmp;
+    // Refused before any header is read: a text file, a transport stream, an empty file.
+    for (const std::vector<uint8_t> &bytes :
+         {std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'}, std::vector<uint8_t>(188, 0x47), std::vector<uint8_t>{}}) {
+        std::string refused = tmp.Write("refused.bin", bytes);
+        Harness h;
+        CMainDlg dlg;
+        Sheet s;
+        h.Run(dlg, [&] {
+            dlg.LoadVideo(SamplePath().c_str());
+            dlg.LoadVideo(refused.c_str());
+            s = OpenSheet(h, dlg);
+        });
+        EXPECT_EQ(s.caption, refused);
+        EXPECT_EQ(s.general, (std::vector<std::string>{"Width:           0", "Height:          0", "Framerate:  0.00",
+                                                       "Bitrate:         0"}));
+        EXPECT_EQ(s.details, (std::vector<std::string>{"Nr of Pics:           0", "Nr of Gops:           0",
+                                                       "Audio:\t\tno", "Bitrate:         0"}));
+    }
 }

@@ -1,5 +1,6 @@
 // The main dialog through the layer: start-up, loading by file dialog, drop
 // and command line, the boxes, demultiplexing, closing and the about box.
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "ui/app/main_app.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
+#include "present/status_text.h"
 #include "ui/platform/menu.h"
 
 using namespace ui_test;
@@ -93,8 +95,10 @@ TEST(MainDialog, StartsEmptyWithItsLayoutTextsAndWindowMenu)
 
 TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
 {
+    zunt_test::TempDir tmp;
+    std::string second = CopyInto(tmp.File("other folder"), "second.m1v", FixturePath("m1_closed.m1v"));
     Harness h;
-    h.fileAnswers = {SamplePath()};
+    h.fileAnswers = {SamplePath(), second, ""};
     CMainDlg dlg;
     h.Run(dlg, [&] {
         QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
@@ -104,16 +108,26 @@ TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
         EXPECT_NE(dlg.m_picture.GetBitmap(), nullptr);
         // Frame 0 is shown: the status line says which.
         EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 0 of 100, I, 0:00:00");
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9 - sample.mpg");
+        QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9 - second.m1v");
+        QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
     });
     std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
-    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files.size(), 3u);
     EXPECT_TRUE(files[0].record.open);
-    EXPECT_EQ(files[0].record.filter, "MPEG Files (*.mpg;*.mpeg)|*.mpg;*.mpeg|All Files (*.*)|*.*||");
+    EXPECT_EQ(files[0].record.filter,
+              "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat)|*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;"
+              "*.dat|All Files (*.*)|*.*||");
     EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_EQ(files[0].record.defaultExtension, "");
+    // The working directory first, then the folder of the file loaded last.
+    EXPECT_EQ(files[0].record.initialDir, "");
+    EXPECT_EQ(fs::path(files[1].record.initialDir), fs::path(SamplePath()).parent_path());
+    EXPECT_EQ(fs::path(files[2].record.initialDir), tmp.File("other folder"));
     // The sample has no sequence end code: a warning, with its blank.
     std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].record.caption, "Warning");
     EXPECT_EQ(boxes[0].record.text, " Missing Endcode");
     EXPECT_EQ(boxes[0].status, "Ready.");
@@ -221,7 +235,7 @@ TEST(MainDialog, ErrorBoxLeavesNoLinesAndClicksAreIgnored)
     EXPECT_EQ(boxes[0].status, "Ready.");
 }
 
-TEST(MainDialog, SecondLoadReleasesTheFirstBeforeAnalysing)
+TEST(MainDialog, FailedLoadAfterAGoodOneLeavesNothingOfTheFirstOnScreen)
 {
     zunt_test::TempDir tmp;
     std::string refused = TransportStream(tmp);
@@ -230,12 +244,16 @@ TEST(MainDialog, SecondLoadReleasesTheFirstBeforeAnalysing)
     h.Run(dlg, [&] {
         dlg.LoadVideo(FixturePath("m1_closed.m1v").c_str());
         ASSERT_NE(FrameBuffer, nullptr);
-        HBITMAP shown = dlg.m_picture.GetBitmap();
+        ASSERT_NE(dlg.m_picture.GetBitmap(), nullptr);
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9 - m1_closed.m1v");
         dlg.LoadVideo(refused.c_str());
-        // The buffer went with the first file; the picture stays.
+        // The first file's buffer, frame and name have gone.
         EXPECT_EQ(FrameBuffer, nullptr);
-        EXPECT_EQ(dlg.m_picture.GetBitmap(), shown);
+        EXPECT_EQ(dlg.m_picture.GetBitmap(), nullptr);
+        EXPECT_EQ(PictureImage(dlg), QImage());
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9");
         EXPECT_EQ(dlg.m_pInfo->picIndex, nullptr);
+        EXPECT_EQ(dlg.m_list.m_nCount, 0);
     });
 }
 
@@ -251,9 +269,12 @@ TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
         size_t before = h.shown.size();
         QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
         EXPECT_EQ(h.shown.size(), before);
-        EXPECT_GT(fs::file_size(tmp.File("clip.m1v")), 0u);
-        EXPECT_GT(fs::file_size(tmp.File("clip.mp3")), 0u);
-        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Ready.");
+        uintmax_t video = fs::file_size(tmp.File("clip.m1v")), audio = fs::file_size(tmp.File("clip.mp3"));
+        EXPECT_GT(video, 0u);
+        EXPECT_GT(audio, 0u);
+        // What was written, by the sizes on disk.
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(),
+                  "Wrote clip.m1v (" + SizeText(video) + ") and clip.mp3 (" + SizeText(audio) + ")");
 
         dlg.LoadVideo(elementary.c_str());
         before = h.shown.size();
@@ -299,25 +320,59 @@ TEST(MainDialog, EnterAndEscCloseButEnterOnAnotherButtonPressesIt)
     EXPECT_EQ(h.Of(ModalRecord::FileDialog).size(), 1u);
 }
 
-TEST(MainDialog, AboutBoxFromTheWindowMenuOnAltSpace)
+TEST(MainDialog, AboutBoxThroughTheWindowMenuF1OrTheContextMenuAndNoButtonIsPressed)
 {
-    Harness h;
-    h.menuAnswers = {16};
-    CMainDlg dlg;
-    h.Run(dlg, [&] { QTest::keyClick(WidgetOf(dlg.m_hWnd), Qt::Key_Space, Qt::AltModifier); });
-    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
-    ASSERT_EQ(menus.size(), 1u);
-    const std::vector<ShownMenuItem> &items = menus[0].record.items;
-    ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.back().text, "Inf&o about ZUNT ...");
-    std::vector<std::string> commands;
-    for (const ShownMenuItem &i : items)
-        commands.push_back(i.text);
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "&Close\tAlt+F4"), commands.end());
-    std::vector<Shown> dialogs = h.Of(ModalRecord::Dialog);
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].record.templateId, IDD_ABOUTBOX);
-    EXPECT_EQ(dialogs[0].record.caption, "about ZUNT");
+    // The keys go where a user's keys go: to the control with the focus.
+    // Exit has it at start-up (pressing it would end the program), Info
+    // after a click on it (pressing it would open the sheet).
+    enum Way { altSpace, f1, contextMenu };
+    struct Case {
+        Way way;
+        int focus;
+    };
+    for (const Case &c : {Case{altSpace, IDOK}, Case{altSpace, IDC_INFO}, Case{f1, IDOK}, Case{f1, IDC_LOAD},
+                          Case{contextMenu, IDOK}}) {
+        SCOPED_TRACE(testing::Message() << "way " << c.way << ", focus " << c.focus);
+        Harness h;
+        h.menuAnswers = {c.way == altSpace ? (int)IDM_ABOUTBOX : (int)ID_APP_ABOUT};
+        CMainDlg dlg;
+        bool open = false;
+        h.Run(dlg, [&] {
+            Control(dlg, c.focus)->setFocus();
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_EQ(focus, Control(dlg, c.focus));
+            if (c.way == altSpace) {
+                QTest::keyClick(focus, Qt::Key_Space, Qt::AltModifier);
+            } else if (c.way == f1) {
+                QTest::keyClick(focus, Qt::Key_F1);
+            } else {
+                QWidget *w = WidgetOf(dlg.m_hWnd);
+                QPoint at = Control(dlg, IDC_PICTURE)->geometry().center();
+                QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+                QApplication::sendEvent(w, &e);
+            }
+            open = dlg.m_hWnd && WidgetOf(dlg.m_hWnd)->isVisible();
+        });
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(h.Of(ModalRecord::FileDialog).empty());
+        std::vector<Shown> menus = h.Of(ModalRecord::Menu);
+        ASSERT_EQ(menus.size(), c.way == f1 ? 0u : 1u);
+        if (!menus.empty()) {
+            const std::vector<ShownMenuItem> &items = menus[0].record.items;
+            ASSERT_FALSE(items.empty());
+            EXPECT_EQ(items.back().text, "Inf&o about ZUNT ...");
+            std::vector<std::string> texts;
+            for (const ShownMenuItem &i : items)
+                texts.push_back(i.text);
+            bool hasClose = std::find(texts.begin(), texts.end(), "&Close\tAlt+F4") != texts.end();
+            EXPECT_EQ(hasClose, c.way == altSpace);
+        }
+        // The about box and nothing else: no sheet.
+        std::vector<Shown> dialogs = h.Of(ModalRecord::Dialog);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].record.templateId, IDD_ABOUTBOX);
+        EXPECT_EQ(dialogs[0].record.caption, "about ZUNT");
+    }
 }
 
 TEST(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox)

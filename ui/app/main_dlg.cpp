@@ -6,6 +6,7 @@
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
+#include "present/status_text.h"
 #include "ui/platform/app.h"
 #include "ui/platform/drop.h"
 #include "ui/platform/file_dialog.h"
@@ -13,6 +14,10 @@
 #include "ui/platform/menu.h"
 
 CMainDlg *g_pMainDlg = nullptr;
+
+const char kOpenFilter[] =
+    "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat)|*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat|"
+    "All Files (*.*)|*.*||";
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_CONTEXTMENU()
@@ -26,6 +31,8 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_COMMAND(ID_SAVE_TGA, OnSaveTga)
     ON_BN_CLICKED(IDC_DEMUX, OnDemux)
     ON_WM_MOUSEWHEEL()
+    ON_WM_HELPINFO()
+    ON_COMMAND(ID_APP_ABOUT, OnAbout)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
@@ -67,6 +74,7 @@ BOOL CMainDlg::OnInitDialog()
 
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    GetWindowText(m_strCaption);
 
     m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
     SetStatus("use Load or Drag 'n Drop to load file");
@@ -75,12 +83,22 @@ BOOL CMainDlg::OnInitDialog()
 
 void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
 
+// Nothing of the file before may stay on screen: its frame, its name.
+void CMainDlg::ShowNoFile()
+{
+    if (HBITMAP previous = m_picture.SetBitmap(nullptr))
+        DeleteObject(previous);
+    SetWindowText(m_strCaption);
+}
+
 int CMainDlg::LoadVideo(const char *path)
 {
     if (m_pInfo) {
         ReleaseMPEG(m_pInfo);
         UiHostCallback(-4, nullptr, nullptr);
     }
+    ShowNoFile();
+    m_strLastPath = path;
     SetStatus("Loading video ...");
     m_pInfo = AnalyzeMPEG(path, UiHostCallback);
     m_list.Connect(0, m_pInfo);
@@ -94,6 +112,7 @@ int CMainDlg::LoadVideo(const char *path)
         }
         MessageBox(m_pInfo->message, "Warning", MB_OK);
     }
+    SetWindowText(WindowCaption(m_strCaption, path).c_str());
     m_list.SetLineCount(m_pInfo->picCount);
     m_list.OnLButtonDown(0, CPoint(20, 10));
     return 0;
@@ -101,8 +120,10 @@ int CMainDlg::LoadVideo(const char *path)
 
 void CMainDlg::OnLoad()
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "MPEG Files (*.mpg;*.mpeg)|*.mpg;*.mpeg|All Files (*.*)|*.*||", this);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kOpenFilter, this);
+    // Where the last file came from, rather than the working directory.
+    std::string folder = FolderOf(m_strLastPath);
+    dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() == IDOK)
         LoadVideo(dlg.GetPathName());
 }
@@ -122,18 +143,33 @@ void CMainDlg::OnDemux()
     SetStatus("Demultiplexing video/audio ...");
     const char *error = DemuxMPEG();
     SetStatus("Ready.");
-    if (error)
+    if (error) {
         MessageBox(error, "Error", MB_OK);
+        return;
+    }
+    SetStatus(SplitStatus(m_pInfo->path).c_str());
+}
+
+void CMainDlg::OnAbout()
+{
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
 }
 
 void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg dlgAbout;
-        dlgAbout.DoModal();
-    } else {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
+        OnAbout();
+    else
         CDialog::OnSysCommand(nID, lParam);
-    }
+}
+
+// F1: the about box, which under a window manager that keeps Alt+Space for
+// itself is not reachable through the window menu.
+BOOL CMainDlg::OnHelpInfo(HELPINFO *)
+{
+    OnAbout();
+    return TRUE;
 }
 
 void CMainDlg::OnPaint()

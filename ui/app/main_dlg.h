@@ -2,6 +2,8 @@
 // and the buttons that load, inform, demultiplex and exit.
 #pragma once
 
+#include <string>
+
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_list.h"
 #include "ui/platform/controls.h"
@@ -23,6 +25,8 @@ public:
     CFrameList m_list;
     CFramePicture m_picture;
     HICON m_hIcon;
+    CString m_strCaption;   // the template's caption, without a file name
+    std::string m_strLastPath;  // the file last given to LoadVideo
 
 protected:
     void DoDataExchange(CDataExchange *pDX) override;
@@ -40,8 +44,16 @@ protected:
     void OnSaveTga();
     void OnDemux();
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    BOOL OnHelpInfo(HELPINFO *pHelpInfo);
+    void OnAbout();
+
+private:
+    void ShowNoFile();
 
     DECLARE_MESSAGE_MAP()
 };
 
 extern CMainDlg *g_pMainDlg;
+
+// The open-file dialog's filter: every kind of file the program reads.
+extern const char kOpenFilter[];

@@ -24,3 +24,4 @@ constexpr int IDC_DEMUX = 1021;
 constexpr int IDC_STATUS = 1022;
 
 constexpr unsigned ID_SAVE_TGA = 32771;
+constexpr unsigned ID_APP_ABOUT = 0xE140;

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -74,6 +76,7 @@ DialogWidget::DialogWidget(QWidget *owner, const QString &caption, DWORD style, 
 {
     setWindowTitle(caption);
     setSizeGripEnabled(false);
+    qApp->installEventFilter(this);
     if (exStyle & WS_EX_ACCEPTFILES)
         setAcceptDrops(true);
     if (style & WS_SYSMENU) {
@@ -89,7 +92,39 @@ DialogWidget::DialogWidget(QWidget *owner, const QString &caption, DWORD style, 
     }
 }
 
-DialogWidget::~DialogWidget() = default;
+DialogWidget::~DialogWidget() { qApp->removeEventFilter(this); }
+
+bool DialogWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target->window() != this)
+        return false;
+    auto *e = static_cast<QKeyEvent *>(event);
+    Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    int key = e->key();
+    bool keyMenu = key == Qt::Key_Space && mods == Qt::AltModifier;
+    bool close = key == Qt::Key_F4 && mods == Qt::AltModifier;
+    bool help = key == Qt::Key_F1 && mods == Qt::NoModifier;
+    if (!keyMenu && !close && !help)
+        return false;
+    // The release is eaten too: a button must never see half of the key.
+    if (event->type() == QEvent::KeyRelease || e->isAutoRepeat())
+        return true;
+    if (keyMenu) {
+        Deliver(WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    } else if (close) {
+        Deliver(WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+        WindowObject *focus = WindowOf(target);
+        QPoint at = QCursor::pos();
+        HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, focus ? focus->Id() : 0, focus ? focus : this,
+                      0, POINT{at.x(), at.y()}};
+        Deliver(WM_HELP, 0, (LPARAM)&info);
+    }
+    return true;
+}
 
 void DialogWidget::End(int result)
 {
@@ -165,11 +200,7 @@ void DialogWidget::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();
     Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (key == Qt::Key_Space && mods == Qt::AltModifier) {
-        Deliver(WM_SYSCOMMAND, SC_KEYMENU, ' ');
-    } else if (key == Qt::Key_F4 && mods == Qt::AltModifier) {
-        Deliver(WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
         int id = DefaultButtonId();
         QWidget *button = nullptr;
         for (QObject *child : children())

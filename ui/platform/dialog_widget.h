@@ -24,6 +24,10 @@ public:
     int Result() const { return m_result; }
 
 protected:
+    // Keys the window itself handles whichever of its controls has the
+    // focus, as the platform's default processing does: Alt+Space (window
+    // menu), Alt+F4 (close) and F1 (WM_HELP to the dialog).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

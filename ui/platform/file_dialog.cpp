@@ -55,6 +55,7 @@ int CFileDialog::DoModal()
     record.filter = m_filter;
     record.flags = m_flags;
     record.fileName = m_fileName;
+    record.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
     if (std::optional<int> answer = AskModalAnswerer(record)) {
         m_path = *answer == IDOK ? AddDefaultExtension(record.fileName, m_defExt) : "";
         return *answer;
@@ -69,6 +70,8 @@ int CFileDialog::DoModal()
         dialog.setDefaultSuffix(QString::fromLocal8Bit(m_defExt.c_str()));
     if (!m_bOpen && !(m_flags & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!record.initialDir.empty())
+        dialog.setDirectory(QFile::decodeName(record.initialDir.c_str()));
     if (!m_fileName.empty())
         dialog.selectFile(QString::fromLocal8Bit(m_fileName.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -17,6 +17,11 @@ public:
     virtual int DoModal();
     CString GetPathName() const { return CString(m_path); }
 
+    // The folder the dialog starts in; null or "" for the working directory.
+    struct {
+        LPCTSTR lpstrInitialDir = nullptr;
+    } m_ofn;
+
 private:
     BOOL m_bOpen;
     std::string m_defExt;

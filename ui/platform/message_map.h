@@ -66,6 +66,9 @@ protected: \
 #define ON_WM_MOUSEWHEEL() \
     {WM_MOUSEWHEEL, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
          return static_cast<ThisClass *>(w)->OnMouseWheel(LOWORD(wp), (short)HIWORD(wp), CPoint(lp)); }},
+#define ON_WM_HELPINFO() \
+    {WM_HELP, 0, 0, [](CWnd *w, WPARAM, LPARAM lp) -> LRESULT { \
+         return static_cast<ThisClass *>(w)->OnHelpInfo(reinterpret_cast<HELPINFO *>(lp)); }},
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, 0, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
          static_cast<ThisClass *>(w)->memberFxn(); return 0; }},

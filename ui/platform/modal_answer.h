@@ -29,6 +29,7 @@ struct ModalRecord {
     std::string defaultExtension;
     std::string filter;
     DWORD flags = 0;
+    std::string initialDir;
     std::string fileName;  // the answer: the name the user "typed"
     // Dialogs: the template (0 for property sheets) and the live window,
     // valid only while the answerer runs.

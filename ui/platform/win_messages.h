@@ -14,6 +14,7 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -122,3 +123,14 @@ constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
 constexpr DWORD PSH_HASHELP = 0x0200;
 constexpr DWORD PSP_USETITLE = 0x0008;
 constexpr DWORD PSP_HASHELP = 0x0020;
+
+// What WM_HELP carries (F1): the window that had the focus and the mouse.
+constexpr int HELPINFO_WINDOW = 1;
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HWND hItemHandle;
+    UINT_PTR dwContextId;
+    POINT MousePos;
+};

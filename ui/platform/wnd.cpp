@@ -113,6 +113,11 @@ void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
 
 void CWnd::SetWindowText(LPCTSTR lpszString) { SendMessage(WM_SETTEXT, 0, (LPARAM)lpszString); }
 
+void CWnd::GetWindowText(CString &rString) const
+{
+    rString = m_hWnd ? CString(m_hWnd->Text().toLocal8Bit().toStdString()) : CString();
+}
+
 CWnd *CWnd::GetParent() const
 {
     if (!m_hWnd || !(m_hWnd->Style() & WS_CHILD))
@@ -215,6 +220,7 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar *) { Default(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
+BOOL CWnd::OnHelpInfo(HELPINFO *) { return (BOOL)Default(); }
 
 int GetSystemMetrics(int nIndex)
 {

@@ -38,6 +38,7 @@ public:
     int GetDlgCtrlID() const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
     void SetWindowText(LPCTSTR lpszString);
+    void GetWindowText(CString &rString) const;
     CWnd *GetParent() const;
     DWORD GetStyle() const;
     BOOL IsIconic() const;
@@ -73,6 +74,7 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    BOOL OnHelpInfo(HELPINFO *pHelpInfo);
 
 private:
     struct CurrentMessage {

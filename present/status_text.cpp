@@ -1,0 +1,63 @@
+#include "present/status_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "demux/demux.h"
+
+namespace {
+
+const char *OwnName(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// The size of path on disk, or -1 when it cannot be seen.
+int64_t FileSize(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 ? (int64_t)st.st_size : -1;
+}
+
+std::string Output(const char *source, const char *extension)
+{
+    char path[kOutputPathSize];
+    MakeOutputPath(path, source, extension);
+    int64_t size = FileSize(path);
+    return std::string(OwnName(path)) + " (" + (size < 0 ? std::string("missing") : SizeText(size)) + ")";
+}
+
+}  // namespace
+
+std::string WindowCaption(const char *caption, const char *path)
+{
+    return std::string(caption) + " - " + OwnName(path);
+}
+
+std::string FolderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string SizeText(int64_t bytes)
+{
+    char text[40];
+    if (bytes >= 1000000)
+        snprintf(text, sizeof text, "%.1f MB", (double)bytes / 1e6);
+    else if (bytes >= 1000)
+        snprintf(text, sizeof text, "%.1f kB", (double)bytes / 1e3);
+    else
+        snprintf(text, sizeof text, "%" PRId64 " bytes", bytes);
+    return text;
+}
+
+std::string SplitStatus(const char *source)
+{
+    return "Wrote " + Output(source, "m1v") + " and " + Output(source, "mp3");
+}

@@ -1,0 +1,16 @@
+// Texts the main window shows about the loaded file and the work it has
+// done: its caption, where the file dialog starts, what a split wrote.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// caption + " - " + the file's own name, e.g. "ZUNT V0.9 - clip.mpg".
+std::string WindowCaption(const char *caption, const char *path);
+// The folder that holds path: "" for a bare name, "/" for a file in the root.
+std::string FolderOf(const std::string &path);
+// A file size as "12.3 MB", "4.5 kB" or "17 bytes" (1 MB = 1,000,000 bytes).
+std::string SizeText(int64_t bytes);
+// "Wrote NAME.m1v (12.3 MB) and NAME.mp3 (1.1 MB)": the outputs of a
+// finished split of source, with the sizes they have on disk.
+std::string SplitStatus(const char *source);
