@@ -124,6 +124,16 @@ QPoint ListLinePoint(CMainDlg &dlg, int visibleLine)
     return list->geometry().topLeft() + QPoint(30, 2 + 12 * visibleLine + 6);
 }
 
+void DragThumb(CMainDlg &dlg, int position)
+{
+    auto *bar = dynamic_cast<ScrollBarWidget *>(Control(dlg, IDC_SCROLLBAR));
+    ASSERT_NE(bar, nullptr);
+    // Tracking, then the release.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(position);
+    bar->setSliderDown(false);
+}
+
 QImage ReadTga(const std::string &path)
 {
     std::vector<uint8_t> bytes = zunt_test::ReadAll(path);

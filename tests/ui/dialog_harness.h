@@ -64,6 +64,8 @@ QImage PictureImage(CMainDlg &dlg);
 // The point inside the dialog's client area at the list's line (line
 // counted from the first visible one).
 QPoint ListLinePoint(CMainDlg &dlg, int visibleLine);
+// Drags the list's scroll bar thumb to position and lets it go.
+void DragThumb(CMainDlg &dlg, int position);
 // A QImage of width x height BGR pixels as a TGA written by zunt-cli frame.
 QImage ReadTga(const std::string &path);
 // Runs zunt-cli frame FILE N OUT and returns the TGA's image.

@@ -3,22 +3,16 @@
 #include <QWheelEvent>
 
 #include "dialog_harness.h"
+#include "common/stream_builder.h"
+#include "common/temp_file.h"
 #include "present/frame_sink.h"
 
 using namespace ui_test;
+using namespace zunt_test;
 
 namespace {
 
 ScrollBarWidget *Bar(CMainDlg &dlg) { return dynamic_cast<ScrollBarWidget *>(Control(dlg, IDC_SCROLLBAR)); }
-
-void ScrollTo(CMainDlg &dlg, int position)
-{
-    ScrollBarWidget *bar = Bar(dlg);
-    // Dragging the thumb: tracking, then its release.
-    bar->setSliderDown(true);
-    bar->setSliderPosition(position);
-    bar->setSliderDown(false);
-}
 
 // Rows of the list's lines that hold red pixels, as visible line numbers.
 std::vector<int> RedLines(CMainDlg &dlg)
@@ -71,14 +65,14 @@ TEST(FrameList, ScrollsByLinePageAndThumbWithinTheRange)
         EXPECT_EQ(min, 0);
         EXPECT_EQ(max, 89);
         for (const Case &c : cases) {
-            ScrollTo(dlg, c.start);
+            DragThumb(dlg, c.start);
             ASSERT_EQ(dlg.m_list.m_nFirst, c.start);
             Bar(dlg)->triggerAction(c.action);
             EXPECT_EQ(dlg.m_list.m_nFirst, c.first) << "from " << c.start << " action " << c.action;
             EXPECT_EQ(Bar(dlg)->value(), c.first);
         }
         // The thumb dragged past the end stops at the range's end.
-        ScrollTo(dlg, 95);
+        DragThumb(dlg, 95);
         EXPECT_EQ(dlg.m_list.m_nFirst, 89);
     });
 }
@@ -95,7 +89,7 @@ TEST(FrameList, FewerThanElevenLinesStayAtTheTop)
                 Bar(dlg)->triggerAction(action);
                 EXPECT_EQ(dlg.m_list.m_nFirst, 0) << count;
             }
-            ScrollTo(dlg, 3);
+            DragThumb(dlg, 3);
             EXPECT_EQ(dlg.m_list.m_nFirst, 0) << count;
         }
     });
@@ -107,7 +101,7 @@ TEST(FrameList, NewDataSourceResetsTheBar)
     CMainDlg dlg;
     h.Run(dlg, [&] {
         dlg.LoadVideo(SamplePath().c_str());
-        ScrollTo(dlg, 30);
+        DragThumb(dlg, 30);
         dlg.LoadVideo(SamplePath().c_str());
         EXPECT_EQ(dlg.m_list.m_nFirst, 0);
         EXPECT_EQ(Bar(dlg)->value(), 0);
@@ -116,24 +110,65 @@ TEST(FrameList, NewDataSourceResetsTheBar)
     });
 }
 
-TEST(FrameList, WheelOverTheListScrollsByLines)
+// The platform's lines per notch (Qt's setting, as the desktop sets it).
+TEST(FrameList, WheelOverTheListScrollsByTheLinesPerNotch)
 {
+    int saved = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(4);
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
         dlg.LoadVideo(SamplePath().c_str());
         QPoint list = ListLinePoint(dlg, 3);
         Wheel(dlg, list, -240);
-        EXPECT_EQ(dlg.m_list.m_nFirst, 2);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 8);
         Wheel(dlg, Control(dlg, IDC_SCROLLBAR)->geometry().center(), 120);
-        EXPECT_EQ(dlg.m_list.m_nFirst, 1);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 4);
         // Half notches add up.
         Wheel(dlg, list, -60);
-        EXPECT_EQ(dlg.m_list.m_nFirst, 1);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 4);
         Wheel(dlg, list, -60);
-        EXPECT_EQ(dlg.m_list.m_nFirst, 2);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 8);
         Wheel(dlg, Control(dlg, IDC_LOAD)->geometry().center(), -120);
-        EXPECT_EQ(dlg.m_list.m_nFirst, 2);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 8);
+        // Up past the top stops there.
+        Wheel(dlg, list, 360);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 0);
+    });
+    QApplication::setWheelScrollLines(saved);
+}
+
+// More pictures than 16 bits can number: the thumb's whole position counts
+// (the scroll message holds only its low 16 bits).
+TEST(FrameList, ThumbReachesLinesPast65535)
+{
+    zunt_test::TempDir tmp;
+    Bytes stream = Cat({SequenceHeader(16, 16), Gop()});
+    const int pictures = 70000;
+    for (int i = 0; i < pictures; i++)
+        Append(stream, Picture(i % 12 ? 2 : 1));
+    std::string file = tmp.Write("long.m1v", stream);
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(file.c_str());
+        ASSERT_EQ(dlg.m_list.m_nCount, pictures);
+        for (int to : {65535, 65536, 66000, 69989}) {
+            DragThumb(dlg, to);
+            EXPECT_EQ(dlg.m_list.m_nFirst, to);
+        }
+        // While the thumb is dragged the list follows it.
+        Bar(dlg)->setSliderDown(true);
+        Bar(dlg)->setSliderPosition(68000);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 68000);
+        Bar(dlg)->setSliderDown(false);
+        // Past the end it stops at the range's end, which the last line
+        // fills.
+        DragThumb(dlg, pictures);
+        EXPECT_EQ(dlg.m_list.m_nFirst, pictures - 11);
+        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 10));
+        EXPECT_EQ(dlg.m_list.m_nSelected, pictures - 1);
+        EXPECT_EQ(FrameToShow, pictures - 1);
     });
 }
 
@@ -161,7 +196,7 @@ TEST(FrameList, ClicksOnTheFirstPixelsAndBelowTheLastLine)
     h.Run(dlg, [&] {
         dlg.LoadVideo(SamplePath().c_str());
         QPoint top = WidgetOf(dlg.m_list.m_hWnd)->geometry().topLeft();
-        ScrollTo(dlg, 89);  // lines 89 to 99 visible
+        DragThumb(dlg, 89);  // lines 89 to 99 visible
         // y 0 and 1 belong to the first visible line.
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, top + QPoint(30, 0));
         EXPECT_EQ(dlg.m_list.m_nSelected, 89);

@@ -59,8 +59,7 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
         h.Run(dlg, [&] {
             dlg.LoadVideo(file.c_str());
             ExpectShows(dlg, CliFrame(file, 0, tmp.File("0.tga")), c.file);
-            CWnd *bar = dlg.GetDlgItem(IDC_SCROLLBAR);
-            dlg.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.scrollTo), (LPARAM)bar->m_hWnd);
+            DragThumb(dlg, c.scrollTo);
             ASSERT_EQ(dlg.m_list.m_nFirst, c.scrollTo);
             QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, c.line));
             int frame = c.scrollTo + c.line;

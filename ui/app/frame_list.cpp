@@ -5,6 +5,7 @@
 #include "access/access.h"
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_sink_host.h"
+#include "ui/app/goto_dlg.h"
 #include "ui/app/main_dlg.h"
 #include "present/frame_label.h"
 #include "ui/platform/gdi.h"
@@ -19,7 +20,6 @@ constexpr int kTextLeft = 20;
 constexpr int kBottomMargin = 10;
 constexpr int kClickOffset = 2;
 constexpr int kPage = 5;
-constexpr int kVisibleLines = 11;
 
 }  // namespace
 
@@ -27,6 +27,12 @@ BEGIN_MESSAGE_MAP(CLineList, CStatic)
     ON_WM_LBUTTONDOWN()
     ON_WM_PAINT()
     ON_WM_MOUSEMOVE()
+    ON_WM_KEYDOWN()
+    ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CFrameList, CLineList)
+    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CLineList::CLineList() : m_pData(nullptr), m_nSelected(-1), m_nFirst(0), m_pScrollBar(nullptr), m_nCount(0) {}
@@ -53,9 +59,28 @@ void CLineList::Connect(int kind, void *object)
 void CLineList::SetLineCount(int count)
 {
     m_nCount = count;
-    if (m_pScrollBar)
-        m_pScrollBar->SetScrollRange(SB_CTL, 0, count - kVisibleLines, TRUE);
+    UpdateScrollRange();
     Invalidate(TRUE);
+}
+
+int CLineList::VisibleLines() const
+{
+    // Lines are drawn while their top is above the filled height less the
+    // bottom margin: 11 at the template's 145 pixels.
+    CRect rect;
+    GetWindowRect(&rect);
+    int room = rect.Height() - 4 - kBottomMargin;
+    return room > 0 ? (room + kLineHeight - 1) / kLineHeight : 1;
+}
+
+void CLineList::UpdateScrollRange()
+{
+    if (!m_pScrollBar)
+        return;
+    m_pScrollBar->SetScrollRange(SB_CTL, 0, m_nCount - VisibleLines(), TRUE);
+    // A taller list may show the end with an earlier first line.
+    if (m_nFirst != m_pScrollBar->GetScrollPos(SB_CTL))
+        SetFirstLine(m_pScrollBar->GetScrollPos(SB_CTL));
 }
 
 void CLineList::SetFirstLine(int index)
@@ -76,7 +101,13 @@ void CLineList::OnScroll(UINT code, UINT pos, CScrollBar *bar)
     case SB_PAGEUP: next = current - kPage; break;
     case SB_PAGEDOWN: next = current + kPage; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: next = (int)pos; break;
+    case SB_THUMBTRACK: {
+        // The message holds 16 bits of the thumb's position; the bar
+        // itself has all of them.
+        SCROLLINFO info{};
+        next = bar->GetScrollInfo(&info, SIF_TRACKPOS) ? info.nTrackPos : (int)pos;
+        break;
+    }
     default: return;
     }
     if (next < 0)
@@ -97,6 +128,52 @@ void CLineList::OnLButtonDown(UINT, CPoint point)
 }
 
 void CLineList::OnMouseMove(UINT, CPoint) { Default(); }
+
+void CLineList::ScrollIntoView(int line)
+{
+    int first = m_nFirst;
+    if (line < first)
+        first = line;
+    else if (line >= first + VisibleLines())
+        first = line - VisibleLines() + 1;
+    if (first == m_nFirst)
+        return;
+    if (!m_pScrollBar) {
+        SetFirstLine(first);
+        return;
+    }
+    // The bar clamps the line to its range, as scrolling with it does.
+    m_pScrollBar->SetScrollPos(SB_CTL, first, TRUE);
+    SetFirstLine(m_pScrollBar->GetScrollPos(SB_CTL));
+}
+
+void CLineList::SelectLine(int line)
+{
+    if (m_nCount <= 0)
+        return;
+    line = line < 0 ? 0 : line >= m_nCount ? m_nCount - 1 : line;
+    ScrollIntoView(line);
+    m_nSelected = line;
+    GetLineText(nullptr, -3);
+    Invalidate(TRUE);
+}
+
+UINT CLineList::OnGetDlgCode() { return DLGC_WANTALLKEYS; }
+
+void CLineList::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    int page = VisibleLines();
+    int at = m_nSelected < 0 ? 0 : m_nSelected;
+    switch (nChar) {
+    case VK_UP: SelectLine(at - 1); break;
+    case VK_DOWN: SelectLine(at + 1); break;
+    case VK_PRIOR: SelectLine(at - page); break;
+    case VK_NEXT: SelectLine(at + page); break;
+    case VK_HOME: SelectLine(0); break;
+    case VK_END: SelectLine(m_nCount - 1); break;
+    default: break;
+    }
+}
 
 void CLineList::OnPaint()
 {
@@ -124,6 +201,20 @@ void CLineList::OnPaint()
     dc.SelectObject(oldFont);
     font.DeleteObject();
     brush.DeleteObject();
+}
+
+void CFrameList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    auto *info = static_cast<MpegInfo *>(m_pData);
+    if (nChar == 'G' && GetKeyState(VK_CONTROL) < 0) {
+        if (!info || m_nCount <= 0)
+            return;
+        CGotoDlg dlg(info, GetParent());
+        if (dlg.DoModal() == IDOK)
+            SelectLine(dlg.m_nFrame);
+        return;
+    }
+    CLineList::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CFrameList::GetLineText(char *buffer, int index)

@@ -22,6 +22,13 @@ public:
     void OnScroll(UINT code, UINT pos, CScrollBar *bar);
     // point relative to the list's outer top-left corner.
     void OnLButtonDown(UINT nFlags, CPoint point);
+    // Lines the control's height shows (11 at the template's size); the
+    // bar's range follows it when the list is resized.
+    int VisibleLines() const;
+    void UpdateScrollRange();
+    // Selects line (clamped to the lines there are), scrolls it into view
+    // and reports it chosen, as a click on it does.
+    void SelectLine(int line);
 
     void *m_pData;
     int m_nSelected;
@@ -32,6 +39,11 @@ public:
 protected:
     void OnPaint();
     void OnMouseMove(UINT nFlags, CPoint point);
+    // Up, Down, Page Up, Page Down, Home and End move the selection.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Every key: Enter and Esc do not end the dialog while the list has the focus.
+    UINT OnGetDlgCode();
+    void ScrollIntoView(int line);
 
     DECLARE_MESSAGE_MAP()
 };
@@ -39,4 +51,10 @@ protected:
 class CFrameList : public CLineList {
 public:
     void GetLineText(char *buffer, int index) override;
+
+protected:
+    // Ctrl+G: the "Go to frame" box; other keys as the line list has them.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+    DECLARE_MESSAGE_MAP()
 };

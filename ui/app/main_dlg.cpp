@@ -115,6 +115,8 @@ int CMainDlg::LoadVideo(const char *path)
     SetWindowText(WindowCaption(m_strCaption, path).c_str());
     m_list.SetLineCount(m_pInfo->picCount);
     m_list.OnLButtonDown(0, CPoint(20, 10));
+    // The keys step through the frames from here on.
+    m_list.SetFocus();
     return 0;
 }
 
@@ -206,8 +208,10 @@ void CMainDlg::OnLButtonDown(UINT nFlags, CPoint point)
     pChild->GetWindowRect(&rect);
     point.x -= rect.left;
     point.y -= rect.top;
-    if (pChild == &m_list)
+    if (pChild == &m_list) {
+        m_list.SetFocus();
         m_list.OnLButtonDown(nFlags, point);
+    }
 }
 
 BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
@@ -221,7 +225,12 @@ BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
         pBar->GetWindowRect(&bar);
     if (!list.PtInRect(pt) && !(pBar && bar.PtInRect(pt)))
         return FALSE;
-    for (int notches = zDelta / WHEEL_DELTA; notches != 0; notches += notches > 0 ? -1 : 1)
-        m_list.OnScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0, static_cast<CScrollBar *>(pBar));
+    // As many lines per notch as the platform's setting says, or a page.
+    UINT lines = 3;
+    SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    int perNotch = lines == WHEEL_PAGESCROLL ? m_list.VisibleLines() : (int)lines;
+    int steps = zDelta / WHEEL_DELTA * perNotch;
+    for (; steps != 0; steps += steps > 0 ? -1 : 1)
+        m_list.OnScroll(steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0, static_cast<CScrollBar *>(pBar));
     return TRUE;
 }

@@ -8,6 +8,7 @@ constexpr unsigned IDD_MAIN = 102;
 constexpr unsigned IDR_POPUP = 103;
 constexpr unsigned IDR_MAINFRAME = 128;
 constexpr unsigned IDD_INFO = 130;
+constexpr unsigned IDD_GOTO = 131;
 
 constexpr int IDC_SCROLLBAR = 1000;
 constexpr int IDC_LOAD = 1012;
@@ -22,6 +23,7 @@ constexpr int IDC_LINE4 = 1023;
 // above (1021, 1022), which live in another dialog, so they never meet.
 constexpr int IDC_DEMUX = 1021;
 constexpr int IDC_STATUS = 1022;
+constexpr int IDC_GOTO_TEXT = 1030;
 
 constexpr unsigned ID_SAVE_TGA = 32771;
 constexpr unsigned ID_APP_ABOUT = 0xE140;

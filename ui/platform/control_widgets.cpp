@@ -1,5 +1,6 @@
 #include "ui/platform/control_widgets.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "ui/platform/gdi.h"
 #include "ui/platform/gdi_objects.h"
 #include "ui/platform/icons.h"
+#include "ui/platform/keys.h"
 #include "ui/platform/resources.h"
 
 namespace {
@@ -78,6 +80,14 @@ LRESULT StaticWidget::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void StaticWidget::paintEvent(QPaintEvent *) { HandlePaint([this] { PaintNative(); }); }
 
+void StaticWidget::keyPressEvent(QKeyEvent *e)
+{
+    if (DeliverKeyDown(this, e))
+        e->accept();
+    else
+        e->ignore();  // the dialog's: Enter, Esc, the arrows between controls
+}
+
 void StaticWidget::PaintNative()
 {
     QPainter p(this);
@@ -128,6 +138,18 @@ ButtonWidget::ButtonWidget(QWidget *parent, const DialogItem &item)
 CWnd *ButtonWidget::MakeWrapper() { return new CButton; }
 
 void ButtonWidget::paintEvent(QPaintEvent *e) { HandlePaint([this, e] { QPushButton::paintEvent(e); }); }
+
+// ---- edit ------------------------------------------------------------------------
+
+EditWidget::EditWidget(QWidget *parent, const DialogItem &item)
+    : QLineEdit(QString::fromLocal8Bit(item.text ? item.text : ""), parent),
+      WindowObject(this, item.id, item.style | WS_CHILD | WS_VISIBLE, 0)
+{
+    setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    setFrame((item.style & WS_BORDER) != 0);
+}
+
+CWnd *EditWidget::MakeWrapper() { return new CEdit; }
 
 // ---- group box -------------------------------------------------------------------
 
@@ -220,6 +242,24 @@ LRESULT ScrollBarWidget::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case SBM_GETPOS:
         return m_pos;
+    case SBM_GETSCROLLINFO: {
+        auto *info = reinterpret_cast<SCROLLINFO *>(lParam);
+        if (!info)
+            return FALSE;
+        if (info->fMask & SIF_RANGE) {
+            info->nMin = m_min;
+            info->nMax = m_max;
+        }
+        if (info->fMask & SIF_PAGE)
+            info->nPage = 0;
+        if (info->fMask & SIF_POS)
+            info->nPos = m_pos;
+        // Where the user has the thumb: it follows the mouse while dragged
+        // and stays there until the position is set.
+        if (info->fMask & SIF_TRACKPOS)
+            info->nTrackPos = sliderPosition();
+        return TRUE;
+    }
     default:
         return WindowObject::DefaultProc(message, wParam, lParam);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
@@ -22,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    // Keys reach a static that has the focus when it asks for them.
+    void keyPressEvent(QKeyEvent *e) override;
     CWnd *MakeWrapper() override;
 
 private:
@@ -40,6 +43,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    CWnd *MakeWrapper() override;
+};
+
+class EditWidget : public QLineEdit, public WindowObject {
+public:
+    EditWidget(QWidget *parent, const DialogItem &item);
+    void SetText(const QString &text) override { setText(text); }
+    QString Text() const override { return text(); }
+
+protected:
     CWnd *MakeWrapper() override;
 };
 

@@ -2,6 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
 HBITMAP CStatic::SetBitmap(HBITMAP hBitmap)
@@ -30,4 +31,13 @@ void CScrollBar::GetScrollRange(int *lpMinPos, int *lpMaxPos) const
         *lpMinPos = (int16_t)LOWORD(r);
     if (lpMaxPos)
         *lpMaxPos = (int16_t)HIWORD(r);
+}
+
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask) const
+{
+    if (!lpScrollInfo)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    return (BOOL)const_cast<CScrollBar *>(this)->SendMessage(SBM_GETSCROLLINFO, 0, (LPARAM)lpScrollInfo);
 }

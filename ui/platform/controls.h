@@ -16,6 +16,11 @@ class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 };
 
+// A one-line text field.
+class CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+};
+
 class CScrollBar : public CWnd {
     DECLARE_DYNAMIC(CScrollBar)
 public:
@@ -24,4 +29,7 @@ public:
     int GetScrollPos() const;
     void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
     void GetScrollRange(int *lpMinPos, int *lpMaxPos) const;
+    // The members nMask names, the thumb's position while it is dragged
+    // (SIF_TRACKPOS) among them.
+    BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
 };

@@ -318,6 +318,8 @@ void CreateDialogControls(QWidget *dialog, const DialogResource &r)
                                                                  : new ButtonWidget(dialog, item);
         else if (item.kind == ControlKind::ScrollBar)
             control = new ScrollBarWidget(dialog, item);
+        else if (item.kind == ControlKind::Edit)
+            control = new EditWidget(dialog, item);
         else
             control = new StaticWidget(dialog, item);
         QRect g = DialogUnitsToPixels(font, item.x, item.y, item.cx, item.cy);

@@ -69,6 +69,12 @@ protected: \
 #define ON_WM_HELPINFO() \
     {WM_HELP, 0, 0, [](CWnd *w, WPARAM, LPARAM lp) -> LRESULT { \
          return static_cast<ThisClass *>(w)->OnHelpInfo(reinterpret_cast<HELPINFO *>(lp)); }},
+#define ON_WM_KEYDOWN() \
+    {WM_KEYDOWN, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnKeyDown((UINT)wp, LOWORD(lp), HIWORD(lp)); return 0; }},
+#define ON_WM_GETDLGCODE() \
+    {WM_GETDLGCODE, 0, 0, [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
+         return (LRESULT)static_cast<ThisClass *>(w)->OnGetDlgCode(); }},
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, 0, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
          static_cast<ThisClass *>(w)->memberFxn(); return 0; }},

@@ -4,7 +4,7 @@
 
 #include "ui/platform/win_types.h"
 
-enum class ControlKind { Button, Static, ScrollBar };
+enum class ControlKind { Button, Static, ScrollBar, Edit };
 
 struct DialogItem {
     ControlKind kind;

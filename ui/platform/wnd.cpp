@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ui/platform/dialog.h"
+#include "ui/platform/keys.h"
 #include "ui/platform/menu.h"
 #include "ui/platform/message_box.h"
 #include "ui/platform/window_object.h"
@@ -111,6 +112,14 @@ void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString)
         item->SetWindowText(lpszString);
 }
 
+int CWnd::GetDlgItemText(int nID, CString &rString) const
+{
+    rString = CString();
+    if (CWnd *item = GetDlgItem(nID))
+        item->GetWindowText(rString);
+    return rString.GetLength();
+}
+
 void CWnd::SetWindowText(LPCTSTR lpszString) { SendMessage(WM_SETTEXT, 0, (LPARAM)lpszString); }
 
 void CWnd::GetWindowText(CString &rString) const
@@ -171,6 +180,20 @@ CWnd *CWnd::ChildWindowFromPoint(POINT point) const
     return const_cast<CWnd *>(this);
 }
 
+CWnd *CWnd::SetFocus()
+{
+    CWnd *previous = GetFocus();
+    if (m_hWnd)
+        m_hWnd->Widget()->setFocus(Qt::OtherFocusReason);
+    return previous;
+}
+
+CWnd *CWnd::GetFocus()
+{
+    WindowObject *w = WindowOf(QApplication::focusWidget());
+    return w ? w->Object() : nullptr;
+}
+
 void CWnd::Invalidate(BOOL bErase)
 {
     (void)bErase;  // Qt always repaints the background first
@@ -221,6 +244,8 @@ void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
 BOOL CWnd::OnHelpInfo(HELPINFO *) { return (BOOL)Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 
 int GetSystemMetrics(int nIndex)
 {
@@ -231,6 +256,33 @@ int GetSystemMetrics(int nIndex)
     default:
         return 0;
     }
+}
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, void *pvParam, UINT)
+{
+    if (!pvParam)
+        return FALSE;
+    switch (uiAction) {
+    case SPI_GETWHEELSCROLLLINES:
+        *static_cast<UINT *>(pvParam) = (UINT)QApplication::wheelScrollLines();
+        return TRUE;
+    case SPI_GETWORKAREA: {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+        *static_cast<RECT *>(pvParam) = RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+short GetKeyState(int nVirtKey)
+{
+    Qt::KeyboardModifiers mods = KeyMessageModifiers();
+    bool down = (nVirtKey == (int)VK_SHIFT && (mods & Qt::ShiftModifier)) ||
+                (nVirtKey == (int)VK_CONTROL && (mods & Qt::ControlModifier));
+    return down ? (short)0x8000 : 0;
 }
 
 CMenu *CWnd::GetSystemMenu(BOOL bRevert) const

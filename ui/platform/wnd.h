@@ -37,6 +37,8 @@ public:
     CWnd *GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     void SetDlgItemText(int nID, LPCTSTR lpszString);
+    // The text of control nID; its length.
+    int GetDlgItemText(int nID, CString &rString) const;
     void SetWindowText(LPCTSTR lpszString);
     void GetWindowText(CString &rString) const;
     CWnd *GetParent() const;
@@ -47,6 +49,10 @@ public:
     void GetClientRect(RECT *lpRect) const;
     void ClientToScreen(POINT *lpPoint) const;
     CWnd *ChildWindowFromPoint(POINT point) const;
+
+    // The keyboard focus: this window gets the keys from now on.
+    CWnd *SetFocus();
+    static CWnd *GetFocus();
 
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
@@ -75,6 +81,8 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    UINT OnGetDlgCode();
 
 private:
     struct CurrentMessage {
@@ -86,3 +94,9 @@ private:
 };
 
 int GetSystemMetrics(int nIndex);
+// SPI_GETWHEELSCROLLLINES (pvParam: UINT, lines per wheel notch) and
+// SPI_GETWORKAREA (pvParam: RECT, the screen less its panels).
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void *pvParam, UINT fWinIni);
+// Below zero while the key is down; VK_SHIFT and VK_CONTROL, as they were
+// when the key message being handled was sent.
+short GetKeyState(int nVirtKey);

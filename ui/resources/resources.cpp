@@ -33,6 +33,13 @@ const DialogItem kInfoItems[] = {
     {ControlKind::Static, IDC_LINE4, ".", 19, 45, 161, 8, SS_LEFT | WS_GROUP, 0},
 };
 
+const DialogItem kGotoItems[] = {
+    {ControlKind::Static, -1, "&Frame number or time (m:ss:ff):", 7, 7, 146, 8, SS_LEFT, 0},
+    {ControlKind::Edit, IDC_GOTO_TEXT, "", 7, 18, 146, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
+    {ControlKind::Button, IDOK, "OK", 49, 36, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+    {ControlKind::Button, IDCANCEL, "Cancel", 103, 36, 50, 14, WS_TABSTOP, 0},
+};
+
 template <class T, int N>
 constexpr int Count(const T (&)[N]) { return N; }
 
@@ -45,6 +52,8 @@ const DialogResource kDialogs[] = {
     {IDD_INFO, 0, 0, 186, 95, "General", "MS Sans Serif", 8,
      WS_POPUP | WS_DISABLED | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, kInfoItems,
      Count(kInfoItems)},
+    {IDD_GOTO, 0, 0, 160, 57, "Go to frame", "MS Sans Serif", 8,
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, kGotoItems, Count(kGotoItems)},
 };
 
 const MenuItemResource kPopupItems[] = {

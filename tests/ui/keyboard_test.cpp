@@ -1,0 +1,129 @@
+// Stepping through the frames from the keyboard: the arrows, the page keys,
+// Home and End in the list (which has the focus after a load), the "Go to
+// frame" box on Ctrl+G, and Enter and Esc, which close the program only
+// while the focus is elsewhere.
+#include "common/temp_file.h"
+#include "dialog_harness.h"
+#include "ui/app/goto_dlg.h"
+#include "ui/platform/dialog_widget.h"
+#include "present/frame_sink.h"
+
+using namespace ui_test;
+
+namespace {
+
+void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    // Where the keyboard's keys go: the focus window.
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+
+}  // namespace
+
+TEST(Keyboard, KeysMoveTheSelectionAndShowItsFrame)
+{
+    struct Case {
+        Qt::Key key;
+        int selected;  // afterwards
+        int first;     // first visible line afterwards
+    };
+    // The sample: 100 lines, 11 of them visible.
+    const Case steps[] = {
+        {Qt::Key_Up, 0, 0},       {Qt::Key_Down, 1, 0},      {Qt::Key_Down, 2, 0},
+        {Qt::Key_PageDown, 13, 3}, {Qt::Key_PageUp, 2, 2},   {Qt::Key_End, 99, 89},
+        {Qt::Key_Down, 99, 89},   {Qt::Key_PageUp, 88, 88},  {Qt::Key_Home, 0, 0},
+        {Qt::Key_PageUp, 0, 0},
+    };
+    zunt_test::TempDir tmp;
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(SamplePath().c_str());
+        ASSERT_EQ(QApplication::focusWidget(), WidgetOf(dlg.m_list.m_hWnd)) << "the list has the focus after a load";
+        for (const Case &c : steps) {
+            Press(c.key);
+            EXPECT_EQ(dlg.m_list.m_nSelected, c.selected) << c.key;
+            EXPECT_EQ(dlg.m_list.m_nFirst, c.first) << c.key;
+            EXPECT_EQ(FrameToShow, c.selected) << c.key;
+        }
+        // The frame a key chose is what the picture shows.
+        Press(Qt::Key_End);
+        EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
+                  CliFrame(SamplePath(), 99, tmp.File("99.tga")));
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 99 of 100, P, 0:03:24");
+        // Scrolled away, the next key brings the selection back into view.
+        DragThumb(dlg, 0);
+        Press(Qt::Key_Up);
+        EXPECT_EQ(dlg.m_list.m_nSelected, 98);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 88);
+        EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
+                  CliFrame(SamplePath(), 98, tmp.File("98.tga")));
+    });
+}
+
+TEST(Keyboard, EnterAndEscStayInTheListAndCloseFromElsewhere)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Harness h;
+        CMainDlg dlg;
+        bool ended = true;
+        QTimer::singleShot(0, [&] {
+            Activate(dlg);
+            dlg.LoadVideo(SamplePath().c_str());
+            Press(key);
+            ended = static_cast<DialogWidget *>(dlg.m_hWnd)->Ended();
+            // A click on a line gives the list the focus back.
+            Control(dlg, IDC_LOAD)->setFocus();
+            QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
+            EXPECT_EQ(QApplication::focusWidget(), WidgetOf(dlg.m_list.m_hWnd));
+            Press(key);
+            EXPECT_FALSE(static_cast<DialogWidget *>(dlg.m_hWnd)->Ended());
+            Control(dlg, IDOK)->setFocus();
+            Press(key);
+        });
+        EXPECT_EQ(dlg.DoModal(), key == Qt::Key_Return ? IDOK : IDCANCEL);
+        EXPECT_FALSE(ended) << key;
+    }
+}
+
+TEST(Keyboard, GoToFrameTakesANumberOrATimeAsTheLabelsWriteIt)
+{
+    struct Case {
+        const char *typed;
+        int selected;  // -1: the box says what it takes and stays open
+    };
+    const Case cases[] = {
+        {"42", 42}, {"0:03:24", 99}, {"0:01:05", 30}, {" 7", 7}, {"100", -1}, {"0:04:00", -1}, {"x", -1}, {"", -1},
+    };
+    for (const Case &c : cases) {
+        Harness h;
+        bool asked = false;
+        h.onDialog = [&](ModalRecord &r) {
+            EXPECT_EQ(r.templateId, IDD_GOTO);
+            EXPECT_EQ(r.caption, "Go to frame");
+            asked = true;
+            // The user types and presses OK; a refused text leaves the box
+            // open, and it is cancelled.
+            r.window->SetDlgItemText(IDC_GOTO_TEXT, c.typed);
+            r.window->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return static_cast<DialogWidget *>(r.window->m_hWnd)->Ended() ? IDOK : IDCANCEL;
+        };
+        CMainDlg dlg;
+        h.Run(dlg, [&] {
+            dlg.LoadVideo(SamplePath().c_str());
+            Press(Qt::Key_G);  // without Ctrl: nothing
+            EXPECT_FALSE(asked);
+            Press(Qt::Key_G, Qt::ControlModifier);
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(dlg.m_list.m_nSelected, c.selected < 0 ? 0 : c.selected) << c.typed;
+            EXPECT_EQ(FrameToShow, c.selected < 0 ? 0 : c.selected) << c.typed;
+            int first = dlg.m_list.m_nFirst;
+            EXPECT_TRUE(dlg.m_list.m_nSelected >= first && dlg.m_list.m_nSelected < first + 11) << c.typed;
+        });
+        std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+        size_t refusals = 0;
+        for (const Shown &b : boxes)
+            refusals += b.record.caption == "Go to frame";
+        EXPECT_EQ(refusals, c.selected < 0 ? 1u : 0u) << c.typed;
+    }
+}

@@ -1,0 +1,23 @@
+// Keys as the platform's messages carry them: a Qt key event becomes
+// WM_KEYDOWN with its virtual key, for the control that asked for it with
+// its WM_GETDLGCODE answer.
+#pragma once
+
+#include <Qt>
+
+#include "ui/platform/win_types.h"
+
+class QKeyEvent;
+class WindowObject;
+
+// The virtual key of a key event; 0 for keys without one here.
+UINT VirtualKeyOf(const QKeyEvent *e);
+
+// The modifiers of the key event being delivered (GetKeyState reads them),
+// else those the application knows of.
+Qt::KeyboardModifiers KeyMessageModifiers();
+
+// Sends target WM_GETDLGCODE and, when its answer takes the key (every key
+// for DLGC_WANTALLKEYS, the arrows for DLGC_WANTARROWS), WM_KEYDOWN. True
+// when the key went to target; the dialog handles the others.
+bool DeliverKeyDown(WindowObject *target, const QKeyEvent *e);
