@@ -6,7 +6,8 @@
 #include "analysis/mpeg_info.h"
 
 // Decodes from the restart I-picture before firstFrame up to lastFrame,
-// delivering the frames of the window through the record's callback.
+// delivering only the frames of the window [firstFrame, lastFrame] through
+// the record's callback (-1 names firstFrame, the first frame delivered).
 void DecodeMPEG(MpegInfo *info);
 void SeekRestartPicture();
 void DecodeSequence(int32_t *frameNumber);

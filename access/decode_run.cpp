@@ -16,7 +16,8 @@ void SeekRestartPicture()
             a--;
         k = a;
     }
-    info->firstFrame = k;
+    // The window stays [firstFrame, lastFrame]: frames K .. firstFrame - 1
+    // are decoded, as the frames after them need, but never converted.
 
     int64_t picture = info->picIndex[k].offset;
     // A system stream restarts at a pack start before the picture, so that

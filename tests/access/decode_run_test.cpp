@@ -52,12 +52,15 @@ TEST(DecodeRun, RestartPictureAndNumbering)
         hostLog = HostLog();
         ResetFrameOutLog(-1);
         DecodeFrame(info, c.wanted);
-        EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.restart}) << "frame " << c.wanted;
-        EXPECT_EQ(info->firstFrame, c.restart);
-        EXPECT_EQ(info->lastFrame, c.wanted);
-        // K ... N delivered, N + 1 stops the run, the flush hands out N + 2.
+        // K ... N handed out, N + 1 stops the run, the flush hands out N + 2;
+        // only N is converted and delivered, and -1 names it.
         EXPECT_EQ(HandedOut(), Range(c.restart, std::min(c.wanted + 2, 49))) << "frame " << c.wanted;
-        EXPECT_EQ(hostLog.pixels, (long)(c.wanted - c.restart + 1) * 176 * 144);
+        EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.wanted}) << "frame " << c.wanted;
+        EXPECT_EQ(info->firstFrame, c.wanted);
+        EXPECT_EQ(info->lastFrame, c.wanted);
+        EXPECT_EQ(hostLog.rows.size(), 144u);
+        for (const HostLog::Row &r : hostLog.rows)
+            ASSERT_EQ(r.frame, c.wanted);
         EXPECT_EQ(info->keepDecoding, 0);
     }
     ReleaseMPEG(info);
@@ -68,10 +71,12 @@ TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
     // m1_nob: I P P ... with I at 0, 12, 24, ...; frame 13 has no I in 1 ... 11.
     MpegInfo *info = Load(FixturePath("m1_nob.m1v").c_str());
     ASSERT_EQ(info->picIndex[12].type, 'I');
+    ResetFrameOutLog(-1);
     DecodeFrame(info, 13);
-    EXPECT_EQ(info->firstFrame, 0);
+    EXPECT_EQ(HandedOut().front(), 0);
+    ResetFrameOutLog(-1);
     DecodeFrame(info, 14);
-    EXPECT_EQ(info->firstFrame, 12);
+    EXPECT_EQ(HandedOut().front(), 12);
     ReleaseMPEG(info);
 }
 
@@ -100,8 +105,7 @@ TEST(DecodeRun, NumbersContinueAcrossSequences)
     ResetFrameOutLog(-1);
     DecodeFrame(info, 26);
     EXPECT_EQ(HandedOut(), Range(restart, 28));
-    // Every frame arrives at its own sequence's size.
-    EXPECT_EQ(hostLog.pixels, (long)(25 - restart) * 176 * 144 + 2L * 352 * 288);
+    EXPECT_EQ(hostLog.pixels, 352L * 288);
     EXPECT_EQ(info->width, 352);
     // A run inside the first sequence again gets its size back.
     DecodeFrame(info, 5);
@@ -255,8 +259,10 @@ TEST(DecodeRun, EachFrameSendsWidthTimesHeightPixels)
     // Sizes that are not multiples of 16, 4:2:2, interlaced, a program stream.
     for (const char *name : {"m2_360x240.m2v", "m2_350x200.m2v", "m2_422.m2v", "mj_intl.m2v", "ps2_vob.mpg"}) {
         MpegInfo *info = Load(FixturePath(name).c_str());
-        DecodeFrame(info, 14);
-        EXPECT_EQ(hostLog.pixels, (long)(14 - info->firstFrame + 1) * info->width * info->height) << name;
+        info->firstFrame = 10;
+        info->lastFrame = 14;
+        DecodeMPEG(info);
+        EXPECT_EQ(hostLog.pixels, 5L * info->width * info->height) << name;
         ReleaseMPEG(info);
     }
 }
@@ -282,7 +288,7 @@ TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
     info = Load(FixturePath("m2_tff.m2v").c_str());
     hostLog = HostLog();
     DecodeFrame(info, 2);
-    EXPECT_EQ(hostLog.pixels, 3L * 352 * 288);
+    EXPECT_EQ(hostLog.pixels, 352L * 288);
     ReleaseMPEG(info);
 }
 

@@ -28,6 +28,7 @@ int frameWidth, frameHeight, frameRows, frameHandOuts;
 std::vector<bool> rowSeen;
 bool inHandOut, inWindow;
 int framesThisRun;
+int firstHandedOut;  // the number of the run's first hand-out
 int picturesThisRun;
 std::string fault;
 std::string fatalText;
@@ -90,6 +91,8 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
 {
     using namespace robustness;
     MpegInfo *info = currentInfo;
+    if (firstHandedOut < 0)
+        firstHandedOut = n;
     inWindow = n >= info->firstFrame && n <= info->lastFrame;
     if (inWindow) {
         if (n != frameNumber) {
@@ -129,11 +132,12 @@ void DecodeOne(MpegInfo *info, int n, Outcome *out)
     frameNumber = -1;
     framesThisRun = 0;
     picturesThisRun = 0;
+    firstHandedOut = -1;
     DecodeMPEG(info);
     EndFrame();
     out->wanted.push_back(n);
     out->delivered.push_back(framesThisRun);
-    out->restart.push_back(info->firstFrame);  // the restart search leaves it there
+    out->restart.push_back(firstHandedOut);  // numbering starts at the restart picture
     out->decoded.push_back(picturesThisRun);
 }
 
