@@ -10,6 +10,7 @@
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
+#include "decoder/start_codes.h"
 
 MpegInfo *TheRecord();
 
@@ -72,9 +73,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     uint32_t first = DecoderPeekBits(32);
     scanFirstOffset = DecoderInputOffset();
     scanFirstCode = first;
-    if ((first == 0x1BA || first == 0x1E0) && scanFirstOffset >= 0) {
+    if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) && scanFirstOffset >= 0) {
         systemStream = 1;
-    } else if (first != 0x1B3 || scanFirstOffset < 0) {
+    } else if (first != StartCodeValue(kSequenceHeaderCode) || scanFirstOffset < 0) {
         // Also an empty file: the input then yields only sequence end codes.
         SetMessage(info, "Unable to recognize stream type");
         CloseInput();

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "analysis/prefix_search.h"
+#include "decoder/prefix_search.h"
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
+#include "decoder/start_codes.h"
 
 void *(*indexAlloc)(size_t bytes) = malloc;
 
@@ -45,37 +46,37 @@ char TypeLetter(uint8_t secondByte)
 int StartCode(ScanState *s, uint8_t code, int64_t offset)
 {
     MpegInfo *info = s->info;
-    if (s->afterPicture && code != 0xB5)
+    if (s->afterPicture && code != kExtensionCode)
         s->firstField = 0;  // no coding extension: a frame picture
-    bool extension = s->afterPicture && code == 0xB5;
+    bool extension = s->afterPicture && code == kExtensionCode;
     s->afterPicture = 0;
     switch (code) {
-    case 0xB8:
+    case kGroupStartCode:
         if (info->gopCount == info->gopCapacity && !Grow(&info->gopIndex, &info->gopCapacity))
             return -1;
         info->gopIndex[info->gopCount] = offset;
         s->skip = 4;
         s->pending = PENDING_GOP;
         break;
-    case 0xB9:
+    case kSystemEndCode:
         return 0;
-    case 0x00:
+    case kPictureStartCode:
         if (info->picCount == info->picCapacity && !Grow(&info->picIndex, &info->picCapacity))
             return -1;
         info->picIndex[info->picCount].offset = offset;
         s->skip = 2;
         s->pending = PENDING_PICTURE;
         break;
-    case 0xB5:
+    case kExtensionCode:
         if (extension) {
             s->skip = 3;  // up to picture_structure
             s->pending = PENDING_PICTURE_EXTENSION;
         }
         break;
-    case 0xB3:
+    case kSequenceHeaderCode:
         DecoderNoteSequenceHeader(offset);
         break;
-    case 0xC0:
+    case kAudioStream0:
         if (s->countAudio)
             info->hasAudio = 1;
         break;
@@ -161,7 +162,7 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
             break;
         }
         uint8_t code = d[j + 1];
-        s->reg = 0x100u | code;
+        s->reg = StartCodeValue(code);
         result = StartCode(s, code, base + (int64_t)j - 2);
         i = j + 2;
     }

@@ -9,6 +9,7 @@
 #include "decoder/decoder.h"
 #include "decoder/header_parse.h"
 #include "decoder/input.h"
+#include "decoder/start_codes.h"
 
 DecoderStreamState decoderState;
 
@@ -120,13 +121,6 @@ void PictureHeader(const uint8_t *u, size_t n)
     decoderState.progressiveFrame = 1;
 }
 
-// Codes that the picture decoder must never see: one between a picture
-// header and its first slice makes it drop the picture.
-bool Unusual(uint8_t code)
-{
-    return code == 0xB0 || code == 0xB1 || code == 0xB4 || code == 0xB6 || code >= 0xB9;
-}
-
 // Parses and feeds the unit at the input position; returns its code.
 uint8_t TakeUnit()
 {
@@ -140,10 +134,9 @@ uint8_t TakeUnit()
         return 0xFF;  // passed over, like an unusual code
     }
     ParseHeaderUnit(u, n);
-    if (code == 0x00)
+    if (code == kPictureStartCode)
         AdapterPictureHeader();
-    bool slice = code >= 0x01 && code <= 0xAF;
-    if (!slice && !Unusual(code))
+    if (!IsSliceCode(code) && !IsUnusualCode(code))
         AdapterFeed(u, n);
     InputConsume(n);
     return code;
@@ -160,13 +153,13 @@ uint8_t PeekCode()
 void ParseHeaderUnit(const uint8_t *u, size_t n)
 {
     switch (u[3]) {
-    case 0xB3: {
+    case kSequenceHeaderCode: {
         BitReader b{u + 4, n - 4, 0};
         SequenceHeader(&b);
         break;
     }
-    case 0xB5: Extension(u, n); break;
-    case 0x00: PictureHeader(u, n); break;
+    case kExtensionCode: Extension(u, n); break;
+    case kPictureStartCode: PictureHeader(u, n); break;
     default: break;
     }
 }
@@ -184,14 +177,14 @@ int DecoderReadHeaders()
 {
     for (;;) {
         uint8_t code = TakeUnit();
-        if (code == 0xB7)
+        if (code == kSequenceEndCode)
             return 0;
-        if (code != 0x00)
+        if (code != kPictureStartCode)
             continue;
         // The picture's extensions and user data belong to its header.
         for (;;) {
             uint8_t next = PeekCode();
-            if (next != 0xB5 && next != 0xB2)
+            if (next != kExtensionCode && next != kUserDataCode)
                 break;
             TakeUnit();
         }

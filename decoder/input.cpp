@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "decoder/decoder.h"
+#include "decoder/prefix_search.h"
 #include "decoder/raw_reader.h"
+#include "decoder/start_codes.h"
 #include "decoder/system_layer.h"
 
 int inputFd = -1;
@@ -18,7 +20,7 @@ int systemStream = 0;
 namespace {
 
 constexpr size_t kRawBlock = 256 * 1024;
-constexpr uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
+constexpr uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, kSequenceEndCode};
 
 struct Segment {
     size_t at;       // FIFO index of the segment's first byte
@@ -121,17 +123,10 @@ size_t FindPrefix(size_t from, size_t limit)
         Ensure(i - rd + 3);
         const uint8_t *p = fifo.data();
         size_t n = fifo.size();
-        while (i + 2 < n) {
-            const uint8_t *one = static_cast<const uint8_t *>(memchr(p + i + 2, 1, n - i - 2));
-            if (!one) {
-                i = n - 2;
-                break;
-            }
-            size_t j = (size_t)(one - p);
-            if (p[j - 1] == 0 && p[j - 2] == 0)
-                return j - 2;
-            i = j - 1;
-        }
+        size_t one = FindPrefixOne(p, i + 2, n);
+        if (one < n)
+            return one - 2;
+        i = n - 2;  // the last two bytes may begin a prefix
         if (i - from >= limit)
             return from + limit;
     }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "decoder/decoder.h"
+#include "decoder/prefix_search.h"
+#include "decoder/start_codes.h"
 
 void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
 {
@@ -61,16 +63,10 @@ static bool SkipToPrefix(RawReader *r)
             return false;
         const uint8_t *p = RawPtr(r);
         size_t n = RawAvail(r);
-        for (size_t i = 0; i + 2 < n;) {
-            const uint8_t *one = static_cast<const uint8_t *>(memchr(p + i + 2, 1, n - i - 2));
-            if (!one)
-                break;
-            size_t j = (size_t)(one - p);
-            if (p[j - 1] == 0 && p[j - 2] == 0) {
-                RawSkip(r, j - 2);
-                return true;
-            }
-            i = j - 1;
+        size_t one = FindPrefixOne(p, 2, n);
+        if (one < n) {
+            RawSkip(r, one - 2);
+            return true;
         }
         RawSkip(r, n - 2);  // the last two bytes may begin a prefix
         if (!RawEnsure(r, 3))
@@ -113,7 +109,7 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
             continue;
         }
         uint8_t code = b[3];
-        if (code == 0xBA) {
+        if (code == kPackStartCode) {
             if (!RawEnsure(r, 14)) {
                 s->ended = SYSTEM_EOF;
                 break;
@@ -125,14 +121,14 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
                 RawSkip(r, 12);
             continue;
         }
-        if (code == 0xB9) {
+        if (code == kSystemEndCode) {
             s->ended = SYSTEM_END_CODE;
             break;
         }
-        if (code < 0xBB) {
+        if (code < kFirstStreamCode) {
             if (s->fatal) {
                 char text[64];
-                snprintf(text, sizeof text, "Unexpected startcode %08x in system layer\n", 0x100u | code);
+                snprintf(text, sizeof text, "Unexpected startcode %08x in system layer\n", StartCodeValue(code));
                 DecoderError(text);
             }
             RawSkip(r, 3);
@@ -144,9 +140,9 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
         }
         b = RawPtr(r);
         unsigned length = (unsigned)b[4] << 8 | b[5];
-        if (code == 0xC0)
+        if (code == kAudioStream0)
             s->sawAudio = 1;
-        if (code != 0xE0) {
+        if (code != kVideoStream0) {
             RawSkip(r, 6 + (uint64_t)length);
             continue;
         }
@@ -189,7 +185,7 @@ int64_t FindPackStartBefore(int64_t pos)
             return 0;
         for (int64_t s = std::min<int64_t>(hi, lo + got - 4); s >= lo; s--) {
             const uint8_t *p = block + (s - lo);
-            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)
+            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == kPackStartCode)
                 return s;
         }
         hi = lo - 1;

@@ -9,12 +9,17 @@
 
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
+#include "decoder/start_codes.h"
 #include "demux/demux.h"
 #include "demux/packet_header.h"
 
 namespace {
 
 constexpr int kWindow = 4096;
+
+// A start code as the window's first four bytes read as a signed number: the
+// values from 0x80000000 up count as below every system code.
+constexpr int32_t Code(uint8_t c) { return (int32_t)StartCodeValue(c); }
 
 const char kNoFile[] = "no file available";
 const char kNoAudio[] = "file contains no audio";
@@ -147,9 +152,9 @@ const char *Split(FILE *video, FILE *audio)
         if (fill < 4)
             return kCutHeader;
         int32_t code = (int32_t)ReadBigEndian(window, 4);
-        if (code == 0x1B9)
+        if (code == Code(kSystemEndCode))
             return nullptr;
-        if (code == 0x1BA) {
+        if (code == Code(kPackStartCode)) {
             // Always the 12-byte MPEG-1 pack header.
             if (!TopUp(12))
                 return kReadError;
@@ -158,7 +163,7 @@ const char *Split(FILE *video, FILE *audio)
             Consume(12);
             continue;
         }
-        if (code < 0x1BB)
+        if (code < Code(kFirstStreamCode))
             return kNoSystemStartCode;
         if (!TopUp(6))
             return kReadError;
@@ -169,7 +174,7 @@ const char *Split(FILE *video, FILE *audio)
         if (!TopUp(size < kWindow ? size : kWindow))
             return kReadError;
         int inWindow = size < fill ? size : fill;
-        FILE *out = code == 0x1E0 ? video : code == 0x1C0 ? audio : nullptr;
+        FILE *out = code == Code(kVideoStream0) ? video : code == Code(kAudioStream0) ? audio : nullptr;
         const char *writeError = out == video ? kVideoWrite : kAudioWrite;
         if (out) {
             int payload = 0;

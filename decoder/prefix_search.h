@@ -1,4 +1,5 @@
-// The search for start code prefixes 00 00 01, many bytes per step.
+// The search for start code prefixes 00 00 01, many bytes per step: the one
+// search of the scan, the decoder input and the packet layer.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,55 @@
+// The shared 00 00 01 search against a byte-by-byte reading, on buffers
+// whose prefixes sit at the edges of the 16- and 32-byte steps.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "decoder/prefix_search.h"
+
+namespace {
+
+size_t Plain(const std::vector<uint8_t> &d, size_t from, size_t to)
+{
+    for (size_t j = from; j < to; j++)
+        if (d[j - 2] == 0 && d[j - 1] == 0 && d[j] == 1)
+            return j;
+    return to;
+}
+
+TEST(PrefixSearch, FindsTheFirstPrefixWhereverItLies)
+{
+    std::mt19937 random(7);
+    for (size_t size : {3u, 17u, 18u, 34u, 35u, 100u}) {
+        for (size_t at = 2; at < size; at++) {
+            // Bytes 0x01 and single zeros everywhere, none forming a prefix.
+            std::vector<uint8_t> d(size);
+            for (size_t i = 0; i < size; i++)
+                d[i] = i % 3 == 1 ? 0 : (uint8_t)(1 + random() % 255);
+            d[at - 2] = 0;
+            d[at - 1] = 0;
+            d[at] = 1;
+            for (size_t from = 2; from <= size; from++)
+                ASSERT_EQ(FindPrefixOne(d.data(), from, size), Plain(d, from, size))
+                    << "size " << size << " prefix at " << at << " from " << from;
+            // The end bounds the search: a prefix at or past it is not found.
+            ASSERT_EQ(FindPrefixOne(d.data(), 2, at), Plain(d, 2, at));
+        }
+    }
+}
+
+TEST(PrefixSearch, RandomBuffersAgreeWithThePlainReading)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; round++) {
+        std::vector<uint8_t> d(2 + random() % 300);
+        for (uint8_t &b : d)
+            b = (uint8_t)(random() % 3);  // many zeros and ones
+        size_t from = 2 + random() % (d.size() - 1);
+        ASSERT_EQ(FindPrefixOne(d.data(), from, d.size()), Plain(d, from, d.size())) << "round " << round;
+    }
+}
+
+}  // namespace
