@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/mpeg_info.h"
+#include "decoder/decoder.h"
 
 // Decodes from the restart I-picture before firstFrame up to lastFrame,
 // delivering only the frames of the window [firstFrame, lastFrame] through
@@ -15,7 +16,9 @@ void DecodeSequence(int32_t *frameNumber);
 // Pixel output (DecoderFrameOut is declared in decoder/decoder.h).
 // Converts the rows offset, offset + stride, ... of frame n and sends each
 // to the host as a row message (code -5).
-void SendRGB(unsigned char *planes[3], int offset, int stride, int rows, int n);
-void UpsampleVertical(const unsigned char *source, unsigned char *destination);
-void UpsampleHorizontal(const unsigned char *source, unsigned char *destination);
+void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n);
+// Chroma planes of frame's geometry (source and destination as the filters
+// of the pixel output size them).
+void UpsampleVertical(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination);
+void UpsampleHorizontal(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination);
 void FreeColorPlanes();

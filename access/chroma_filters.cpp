@@ -56,10 +56,11 @@ inline void HorizontalEdge(const Taps &at, unsigned char *d, int i, bool mpeg2)
 
 }  // namespace
 
-SAMPLE_LOOP void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row)
+SAMPLE_LOOP void UpsampleHorizontalRow(const DecoderFrame &frame, const unsigned char *source,
+                                       unsigned char *destination, int row)
 {
-    int w = decoderState.codedWidth / 2;
-    bool mpeg2 = decoderState.mpeg2 != 0;
+    int w = frame.codedWidth / 2;
+    bool mpeg2 = frame.mpeg2 != 0;
     const unsigned char *s = source + (size_t)row * w;
     unsigned char *d = destination + (size_t)row * 2 * w;
     Taps at{s, w};
@@ -82,13 +83,13 @@ SAMPLE_LOOP void UpsampleHorizontalRow(const unsigned char *source, unsigned cha
         HorizontalEdge(at, d, i, mpeg2);
 }
 
-void UpsampleVerticalRow(const unsigned char *source, unsigned char *destination, int row)
+void UpsampleVerticalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination, int row)
 {
-    int w = decoderState.codedWidth / 2;
-    int h = decoderState.codedHeight / 2;
+    int w = frame.codedWidth / 2;
+    int h = frame.codedHeight / 2;
     const int *k;
     int first, step, lo, hi;
-    if (handoutProgressiveFrame) {
+    if (frame.progressiveFrame) {
         int j = row / 2;
         k = row % 2 ? kFrameOdd : kFrameEven;
         first = row % 2 ? j - 2 : j - 3;
@@ -114,14 +115,14 @@ void UpsampleVerticalRow(const unsigned char *source, unsigned char *destination
     Combine(taps, k, destination + (size_t)row * w, w);
 }
 
-void UpsampleHorizontal(const unsigned char *source, unsigned char *destination)
+void UpsampleHorizontal(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination)
 {
-    for (int y = 0; y < decoderState.codedHeight; y++)
-        UpsampleHorizontalRow(source, destination, y);
+    for (int y = 0; y < frame.codedHeight; y++)
+        UpsampleHorizontalRow(frame, source, destination, y);
 }
 
-void UpsampleVertical(const unsigned char *source, unsigned char *destination)
+void UpsampleVertical(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination)
 {
-    for (int r = 0; r < decoderState.codedHeight; r++)
-        UpsampleVerticalRow(source, destination, r);
+    for (int r = 0; r < frame.codedHeight; r++)
+        UpsampleVerticalRow(frame, source, destination, r);
 }

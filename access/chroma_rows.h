@@ -2,10 +2,13 @@
 // output converts only the rows it sends, while they are in cache.
 #pragma once
 
+struct DecoderFrame;
+
 // Row `row` (0 .. coded height - 1) of UpsampleVertical's destination.
-void UpsampleVerticalRow(const unsigned char *source, unsigned char *destination, int row);
+void UpsampleVerticalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination, int row);
 // Row `row` (0 .. coded height - 1) of UpsampleHorizontal's destination.
-void UpsampleHorizontalRow(const unsigned char *source, unsigned char *destination, int row);
+void UpsampleHorizontalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination,
+                           int row);
 
 // The sample loops get an AVX2 clone beside the baseline one, chosen when
 // the program is loaded.

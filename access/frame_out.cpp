@@ -30,13 +30,13 @@ unsigned char *Plane(size_t bytes)
     return p;
 }
 
-void MakePlanes()
+void MakePlanes(const DecoderFrame &frame)
 {
-    int cw = decoderState.codedWidth, ch = decoderState.codedHeight;
-    if (fullCb && planesWidth == cw && planesHeight == ch && planesFormat == decoderState.chromaFormat)
+    int cw = frame.codedWidth, ch = frame.codedHeight;
+    if (fullCb && planesWidth == cw && planesHeight == ch && planesFormat == frame.chromaFormat)
         return;
     FreeColorPlanes();  // a sequence of another size gets planes of its own
-    if (decoderState.chromaFormat == 1) {
+    if (frame.chromaFormat == 1) {
         halfCb = Plane((size_t)(cw / 2) * ch);
         halfCr = Plane((size_t)(cw / 2) * ch);
     }
@@ -44,20 +44,20 @@ void MakePlanes()
     fullCr = Plane((size_t)cw * ch);
     planesWidth = cw;
     planesHeight = ch;
-    planesFormat = decoderState.chromaFormat;
+    planesFormat = frame.chromaFormat;
 }
 
 // Full-size chroma row `row` of a 4:2:0 or 4:2:2 frame.
-void ConvertChromaRow(unsigned char *planes[3], int row)
+void ConvertChromaRow(const DecoderFrame &frame, int row)
 {
-    if (decoderState.chromaFormat == 1) {
-        UpsampleVerticalRow(planes[1], halfCb, row);
-        UpsampleVerticalRow(planes[2], halfCr, row);
-        UpsampleHorizontalRow(halfCb, fullCb, row);
-        UpsampleHorizontalRow(halfCr, fullCr, row);
+    if (frame.chromaFormat == 1) {
+        UpsampleVerticalRow(frame, frame.planes[1], halfCb, row);
+        UpsampleVerticalRow(frame, frame.planes[2], halfCr, row);
+        UpsampleHorizontalRow(frame, halfCb, fullCb, row);
+        UpsampleHorizontalRow(frame, halfCr, fullCr, row);
     } else {
-        UpsampleHorizontalRow(planes[1], fullCb, row);
-        UpsampleHorizontalRow(planes[2], fullCr, row);
+        UpsampleHorizontalRow(frame, frame.planes[1], fullCb, row);
+        UpsampleHorizontalRow(frame, frame.planes[2], fullCr, row);
     }
 }
 
@@ -90,7 +90,7 @@ void FreeColorPlanes()
     }
 }
 
-void DecoderFrameOut(unsigned char *planes[3], int offset, int stride, int rows, int n)
+void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     if (info->outputMode != 9 || n < info->firstFrame)
@@ -99,39 +99,39 @@ void DecoderFrameOut(unsigned char *planes[3], int offset, int stride, int rows,
         info->keepDecoding = 0;
         return;
     }
-    int cw = decoderState.codedWidth;
+    int cw = frame.codedWidth;
     if (stride > cw && cw > 0) {
         // A field: every frame row of its parity, so that an odd height
         // gets its last row (the top field has one row more).
         int first = offset / cw;
-        int height = std::min<int>(info->height, decoderState.codedHeight);
+        int height = std::min<int>(info->height, frame.codedHeight);
         rows = std::max(0, (height - first + 1) / 2);
     }
-    SendRGB(planes, offset, stride, rows, n);
+    SendRGB(frame, offset, stride, rows, n);
 }
 
-void SendRGB(unsigned char *planes[3], int offset, int stride, int rows, int n)
+void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
-    const unsigned char *cb = planes[1], *cr = planes[2];
-    int cw = decoderState.codedWidth, ch = decoderState.codedHeight;
+    const unsigned char *cb = frame.planes[1], *cr = frame.planes[2];
+    int cw = frame.codedWidth, ch = frame.codedHeight;
     // The chroma rows are converted as the rows that use them are sent: a
     // field's call converts its own rows, and the pixels are the same as
     // from whole converted planes.
-    bool byRow = decoderState.chromaFormat != 3;
+    bool byRow = frame.chromaFormat != 3;
     if (byRow) {
-        MakePlanes();
+        MakePlanes(frame);
         cb = fullCb;
         cr = fullCr;
         if (stride <= 0 || offset < 0 || cw <= 0) {
             for (int row = 0; row < ch; row++)
-                ConvertChromaRow(planes, row);
+                ConvertChromaRow(frame, row);
             byRow = false;
         }
     }
-    int m = decoderState.matrixCoefficients;
+    int m = frame.matrixCoefficients;
     const int32_t *matrix = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
-    const unsigned char *luma = planes[0];
+    const unsigned char *luma = frame.planes[0];
     HostCallback callback = info->callback;
     int width = info->width;
     if (width <= 0 || cw <= 0)
@@ -145,7 +145,7 @@ void SendRGB(unsigned char *planes[3], int offset, int stride, int rows, int n)
         if (byRow) {
             int last = (int)std::min<size_t>((base + (size_t)width - 1) / (size_t)cw, (size_t)ch - 1);
             for (int chromaRow = std::max((int)(base / (size_t)cw), converted + 1); chromaRow <= last; chromaRow++)
-                ConvertChromaRow(planes, chromaRow);
+                ConvertChromaRow(frame, chromaRow);
             converted = std::max(converted, last);
         }
         for (int c0 = 0; c0 < width; c0 += kChunk) {

@@ -15,9 +15,9 @@
 
 namespace {
 
-void SendFrame(unsigned char *planes[3], bool interlaced)
+void SendFrame(const DecoderFrame &planes, bool interlaced)
 {
-    int cw = decoderState.codedWidth, height = currentInfo->height;
+    int cw = planes.codedWidth, height = currentInfo->height;
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
     if (interlaced) {
         // Two fields of one frame, as the decoder hands them out.
@@ -49,7 +49,6 @@ void BM_SendRGB(benchmark::State &state, const char *name)
     info->firstFrame = info->lastFrame = 0;
     DecodeMPEG(info);
     bool interlaced = !decoderState.progressiveSequence;
-    handoutProgressiveFrame = interlaced ? 0 : 1;
     int cw = decoderState.codedWidth, ch = decoderState.codedHeight;
     std::vector<unsigned char> luma((size_t)cw * ch), cb((size_t)decoderState.chromaWidth * decoderState.chromaHeight),
         cr(cb.size());
@@ -57,7 +56,10 @@ void BM_SendRGB(benchmark::State &state, const char *name)
     for (auto *plane : {&luma, &cb, &cr})
         for (unsigned char &v : *plane)
             v = (unsigned char)(random() % 220 + 16);
-    unsigned char *planes[3] = {luma.data(), cb.data(), cr.data()};
+    DecoderFrame planes{{luma.data(), cb.data(), cr.data()},
+                        cw, ch, decoderState.chromaWidth, decoderState.chromaHeight,
+                        decoderState.chromaFormat, decoderState.mpeg2, interlaced ? 0 : 1,
+                        3, decoderState.matrixCoefficients};
     int pixels = info->width * info->height;
 
     double send = 0, floor = 0, bare = 0;

@@ -66,11 +66,23 @@ void DecoderFlushLastFrame(int n);
 // 1 after the first field of a field pair, 0 otherwise.
 extern int secondFieldPending;
 
+// One frame as it is handed out: the planes of the store it was decoded
+// into, with that store's geometry and the picture's flags, so that the
+// pixel output needs nothing else from the decoder.
+struct DecoderFrame {
+    unsigned char *planes[3];       // luma, Cb, Cr
+    int codedWidth, codedHeight;    // the luma plane; its stride is codedWidth
+    int chromaWidth, chromaHeight;  // each chroma plane; its stride is chromaWidth
+    int chromaFormat;               // 1 = 4:2:0, 2 = 4:2:2, 3 = 4:4:4
+    int mpeg2;                      // decoded as MPEG-2 (selects the horizontal chroma filter)
+    int progressiveFrame;           // selects the vertical chroma filter
+    int pictureStructure;           // 3 frame picture; 1, 2 a field pair
+    int matrixCoefficients;
+};
+
 // Implemented by the pixel output: one frame (or field) of a frame store.
 // offset and stride count luma samples; rows is the number of rows handed over.
-void DecoderFrameOut(unsigned char *planes[3], int offset, int stride, int rows, int n);
-// progressive_frame of the frame being handed out (selects the vertical filter).
-extern int handoutProgressiveFrame;
+void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n);
 
 // ---- system layer helpers --------------------------------------------------
 

@@ -94,7 +94,20 @@ void EnsureFrameStores()
     decoderState.chromaHeight = g.chromaHeight;
 }
 
-FrameStore &BlankFrameStore()
+DecoderFrame StoreFrame(const FrameStore &store)
+{
+    DecoderFrame f{};
+    for (int p = 0; p < 3; p++)
+        f.planes[p] = store.planes[p];
+    f.codedWidth = decoderState.codedWidth;
+    f.codedHeight = decoderState.codedHeight;
+    f.chromaWidth = decoderState.chromaWidth;
+    f.chromaHeight = decoderState.chromaHeight;
+    f.chromaFormat = decoderState.chromaFormat;
+    return f;
+}
+
+DecoderFrame BlankFrame()
 {
     Geometry g = Needed();
     int luma = g.codedWidth * g.codedHeight;
@@ -109,15 +122,18 @@ FrameStore &BlankFrameStore()
             if (!blank.planes[plane])
                 DecoderError(kStoreTexts[2]);
         }
-        blank.progressiveFrame = 1;
         blankLuma = luma;
         blankChroma = chroma;
     }
-    decoderState.codedWidth = g.codedWidth;
-    decoderState.codedHeight = g.codedHeight;
-    decoderState.chromaWidth = g.chromaWidth;
-    decoderState.chromaHeight = g.chromaHeight;
-    return blank;
+    DecoderFrame f{};
+    for (int p = 0; p < 3; p++)
+        f.planes[p] = blank.planes[p];
+    f.codedWidth = g.codedWidth;
+    f.codedHeight = g.codedHeight;
+    f.chromaWidth = g.chromaWidth;
+    f.chromaHeight = g.chromaHeight;
+    f.chromaFormat = decoderState.chromaFormat;
+    return f;
 }
 
 void FreeFrameStores()

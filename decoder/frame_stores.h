@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "decoder/decoder.h"
+
 enum { STORE_BACKWARD = 0, STORE_FORWARD = 1, STORE_AUX = 2 };
 
 struct FrameStore {
@@ -17,10 +19,12 @@ extern FrameStore frameStores[3];
 // small (fatal texts on failure); clears new stores to black.
 void EnsureFrameStores();
 void FreeFrameStores();
-// A black store of the record's size, for a frame that must go out at a
-// size the stores were not made for; sets decoderState's geometry to its
-// own (the caller restores it). Freed by FreeFrameStores.
-FrameStore &BlankFrameStore();
+// A store's planes with the geometry of the stores and the chroma format
+// in force (flags left 0 for the caller).
+DecoderFrame StoreFrame(const FrameStore &store);
+// A black frame of the record's size, for a frame that must go out at a
+// size the stores were not made for. Its planes are freed by FreeFrameStores.
+DecoderFrame BlankFrame();
 bool FrameStoresExist();
 // True when the stores hold frames of the record's size in the chroma
 // format now in force; a header met after their allocation may have

@@ -20,7 +20,6 @@ extern "C" {
 #include "decoder/input.h"
 
 int secondFieldPending = 0;
-int handoutProgressiveFrame = 1;
 
 namespace {
 
@@ -174,15 +173,15 @@ void Pump(const uint8_t *p, size_t n)
     }
 }
 
-void SendStore(FrameStore &s, int n, int progressiveFrame)
+void SendFrame(const DecoderFrame &frame, int n)
 {
     int rows = currentInfo->height;
-    int cw = decoderState.codedWidth;
-    if (decoderState.progressiveSequence || progressiveFrame) {
-        DecoderFrameOut(s.planes, 0, cw, rows, n);
+    int cw = frame.codedWidth;
+    if (decoderState.progressiveSequence || frame.progressiveFrame) {
+        DecoderFrameOut(frame, 0, cw, rows, n);
     } else {
-        DecoderFrameOut(s.planes, 0, 2 * cw, rows / 2, n);
-        DecoderFrameOut(s.planes, cw, 2 * cw, rows / 2, n);
+        DecoderFrameOut(frame, 0, 2 * cw, rows / 2, n);
+        DecoderFrameOut(frame, cw, 2 * cw, rows / 2, n);
     }
 }
 
@@ -191,22 +190,17 @@ void HandOut(int store, int n, int progressiveFrame)
     FrameStore &s = frameStores[store];
     if (!s.planes[0])
         return;
-    handoutProgressiveFrame = progressiveFrame;
-    if (FrameStoresFit()) {
-        SendStore(s, n, progressiveFrame);
-        return;
-    }
     // A header that the decoder did not take (damaged, or found inside
-    // picture data) changed the record's size or the chroma format. The
-    // host counts width x height pixels to a frame and the pixel output
-    // reads planes of that format, so the frame goes out black in that
-    // geometry rather than short or from planes too small.
-    DecoderStreamState saved = decoderState;
-    SendStore(BlankFrameStore(), n, progressiveFrame);
-    decoderState.codedWidth = saved.codedWidth;
-    decoderState.codedHeight = saved.codedHeight;
-    decoderState.chromaWidth = saved.chromaWidth;
-    decoderState.chromaHeight = saved.chromaHeight;
+    // picture data) may have changed the record's size or the chroma
+    // format. The host counts width x height pixels to a frame and the
+    // pixel output reads planes of that format, so the frame then goes out
+    // black in that geometry rather than short or from planes too small.
+    DecoderFrame frame = FrameStoresFit() ? StoreFrame(s) : BlankFrame();
+    frame.mpeg2 = decoderState.mpeg2;
+    frame.progressiveFrame = progressiveFrame;
+    frame.pictureStructure = decoderState.pictureStructure;
+    frame.matrixCoefficients = decoderState.matrixCoefficients;
+    SendFrame(frame, n);
 }
 
 bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }

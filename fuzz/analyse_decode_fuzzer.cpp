@@ -68,8 +68,10 @@ int Callback(int code, char *text, const char *caption)
 
 // The pixel output, seen from the decoder's side: every hand-out inside the
 // window must send exactly its rows of width pixels.
-extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
-extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &decoded, int offset, int stride,
+                                                               int rows, int n);
+extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &decoded, int offset, int stride,
+                                                               int rows, int n)
 {
     MpegInfo *info = currentInfo;
     inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
@@ -96,7 +98,7 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
             Finding("the picture size changed within one frame");
     }
     inHandOut = true;
-    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(decoded, offset, stride, rows, n);
     inHandOut = false;
 }
 

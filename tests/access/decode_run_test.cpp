@@ -152,7 +152,7 @@ TEST(DecodeRun, InterlacedFrameArrivesAsTwoFields)
         if (c.n == 5)
             mine.push_back(c);
     ASSERT_EQ(mine.size(), 2u);
-    const int cw = decoderState.codedWidth;
+    const int cw = mine[0].codedWidth;
     EXPECT_EQ(cw, 352);
     EXPECT_EQ((std::vector<int>{mine[0].offset, mine[0].stride, mine[0].rows}), (std::vector<int>{0, 2 * cw, 144}));
     EXPECT_EQ((std::vector<int>{mine[1].offset, mine[1].stride, mine[1].rows}), (std::vector<int>{cw, 2 * cw, 144}));

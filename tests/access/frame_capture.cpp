@@ -21,16 +21,16 @@ void ResetFrameOutLog(int capture)
 
 namespace {
 
-void Keep(unsigned char **planes, int offset, int stride, int rows, int n)
+void Keep(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     CapturedFrame &f = frameOutLog.captured;
     const MpegInfo *info = currentInfo;
-    int cw = decoderState.codedWidth;
+    int cw = frame.codedWidth;
     if (f.calls == 0) {
         f.n = n;
         f.width = info->width;
         f.height = info->height;
-        f.chroma = decoderState.chromaFormat == 1 ? 420 : decoderState.chromaFormat == 2 ? 422 : 444;
+        f.chroma = frame.chromaFormat == 1 ? 420 : frame.chromaFormat == 2 ? 422 : 444;
         f.y.assign((size_t)f.width * f.height, 0);
         f.chromaWidth = f.chroma == 444 ? f.width : (f.width + 1) / 2;
         f.chromaHeight = f.chroma == 420 ? (f.height + 1) / 2 : f.height;
@@ -38,9 +38,9 @@ void Keep(unsigned char **planes, int offset, int stride, int rows, int n)
         f.cr.resize(f.cb.size());
         for (int r = 0; r < f.chromaHeight; r++)
             for (int c = 0; c < f.chromaWidth; c++) {
-                size_t from = (size_t)r * decoderState.chromaWidth + c;
-                f.cb[(size_t)r * f.chromaWidth + c] = planes[1][from];
-                f.cr[(size_t)r * f.chromaWidth + c] = planes[2][from];
+                size_t from = (size_t)r * frame.chromaWidth + c;
+                f.cb[(size_t)r * f.chromaWidth + c] = frame.planes[1][from];
+                f.cr[(size_t)r * f.chromaWidth + c] = frame.planes[2][from];
             }
     }
     f.calls++;
@@ -48,7 +48,7 @@ void Keep(unsigned char **planes, int offset, int stride, int rows, int n)
         int at = offset + r * stride;
         int row = at / cw;
         if (row < f.height && at % cw == 0)
-            std::copy(planes[0] + at, planes[0] + at + f.width, f.y.begin() + (ptrdiff_t)row * f.width);
+            std::copy(frame.planes[0] + at, frame.planes[0] + at + f.width, f.y.begin() + (ptrdiff_t)row * f.width);
     }
 }
 
@@ -90,10 +90,12 @@ void DecodeFrame(MpegInfo *info, int n)
 
 using namespace zunt_test;
 
-extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
+                                                               int rows, int n)
 {
-    frameOutLog.calls.push_back({offset, stride, rows, n});
+    frameOutLog.calls.push_back(
+        {offset, stride, rows, n, frame.codedWidth, frame.chromaFormat, frame.progressiveFrame});
     if (n == frameOutLog.capture)
-        Keep(planes, offset, stride, rows, n);
-    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+        Keep(frame, offset, stride, rows, n);
+    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, offset, stride, rows, n);
 }

@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "analysis/mpeg_info.h"
+#include "decoder/decoder.h"
 
 // The pixel output itself, past the wrapper.
-extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
+extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
+                                                               int rows, int n);
 
 namespace zunt_test {
 
 struct FrameOutCall {
     int offset, stride, rows, n;
+    int codedWidth, chromaFormat, progressiveFrame;  // of the frame handed out
 };
 
 // One frame as the decoder handed it out: the luma rows that were handed

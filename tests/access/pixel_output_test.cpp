@@ -15,14 +15,13 @@ using namespace zunt_test;
 
 namespace {
 
-// A record and decoder state for a small coded picture, with the clipping
+// A record and a frame descriptor for a small coded picture, with the clipping
 // table the analysis would have made.
 class PixelOutput : public ::testing::Test {
 protected:
     void SetUp() override
     {
         saved = currentInfo;
-        savedState = decoderState;
         info = MpegInfo();
         for (int i = -384; i < 640; i++)
             clip[i + 384] = (unsigned char)std::clamp(i, 0, 255);
@@ -33,36 +32,34 @@ protected:
         hostLog = HostLog();
         hostLog.keepPixels = true;
         Geometry(16, 16, 1, 0);
-        handoutProgressiveFrame = 1;
+        frame.progressiveFrame = 1;
     }
     void TearDown() override
     {
         FreeColorPlanes();
         currentInfo = saved;
-        decoderState = savedState;
-        handoutProgressiveFrame = 1;
     }
     void Geometry(int width, int height, int chromaFormat, int mpeg2)
     {
         info.width = width;
         info.height = height;
-        decoderState.mpeg2 = mpeg2;
-        decoderState.chromaFormat = chromaFormat;
-        decoderState.codedWidth = (width + 15) / 16 * 16;
-        decoderState.codedHeight = (height + 15) / 16 * 16;
-        decoderState.chromaWidth = chromaFormat == 3 ? decoderState.codedWidth : decoderState.codedWidth / 2;
-        decoderState.chromaHeight = chromaFormat == 1 ? decoderState.codedHeight / 2 : decoderState.codedHeight;
+        frame.mpeg2 = mpeg2;
+        frame.chromaFormat = chromaFormat;
+        frame.codedWidth = (width + 15) / 16 * 16;
+        frame.codedHeight = (height + 15) / 16 * 16;
+        frame.chromaWidth = chromaFormat == 3 ? frame.codedWidth : frame.codedWidth / 2;
+        frame.chromaHeight = chromaFormat == 1 ? frame.codedHeight / 2 : frame.codedHeight;
     }
     // One flat frame of the current geometry.
     void Flat(int y, int cb, int cr)
     {
-        luma.assign((size_t)decoderState.codedWidth * decoderState.codedHeight, (unsigned char)y);
-        size_t c = (size_t)decoderState.chromaWidth * decoderState.chromaHeight;
+        luma.assign((size_t)frame.codedWidth * frame.codedHeight, (unsigned char)y);
+        size_t c = (size_t)frame.chromaWidth * frame.chromaHeight;
         chromaB.assign(c, (unsigned char)cb);
         chromaR.assign(c, (unsigned char)cr);
-        planes[0] = luma.data();
-        planes[1] = chromaB.data();
-        planes[2] = chromaR.data();
+        frame.planes[0] = luma.data();
+        frame.planes[1] = chromaB.data();
+        frame.planes[2] = chromaR.data();
     }
     std::array<int, 3> FirstPixel() const
     {
@@ -71,10 +68,9 @@ protected:
 
     MpegInfo info;
     MpegInfo *saved;
-    DecoderStreamState savedState;
     unsigned char clip[1024];
     std::vector<unsigned char> luma, chromaB, chromaR;
-    unsigned char *planes[3];
+    DecoderFrame frame{};
 };
 
 TEST_F(PixelOutput, ColourConversionEdgeValues)
@@ -91,19 +87,19 @@ TEST_F(PixelOutput, ColourConversionEdgeValues)
         {5, 81, 90, 240, {254, 0, 0}},
     };
     for (const Case &c : cases) {
-        decoderState.matrixCoefficients = c.matrix;
+        frame.matrixCoefficients = c.matrix;
         Flat(c.y, c.cb, c.cr);
         hostLog.pixelValues.clear();
-        SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
+        SendRGB(frame, 0, frame.codedWidth, 1, 0);
         EXPECT_EQ(FirstPixel(), c.rgb) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr;
     }
 }
 
 TEST_F(PixelOutput, BlueUsesItsOwnRoundingAddend)
 {
-    decoderState.matrixCoefficients = 5;
+    frame.matrixCoefficients = 5;
     Flat(74, 126, 128);
-    SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
+    SendRGB(frame, 0, frame.codedWidth, 1, 0);
     EXPECT_EQ(FirstPixel()[2], 64);  // 32768 in place of 32786 gives 63
 }
 
@@ -113,9 +109,9 @@ TEST_F(PixelOutput, MatrixRowFollowsMatrixCoefficients)
     // and the reserved values use row 5.
     Flat(128, 128, 200);
     auto red = [&](int matrix) {
-        decoderState.matrixCoefficients = matrix;
+        frame.matrixCoefficients = matrix;
         hostLog.pixelValues.clear();
-        SendRGB(planes, 0, decoderState.codedWidth, 1, 0);
+        SendRGB(frame, 0, frame.codedWidth, 1, 0);
         return FirstPixel()[0];
     };
     int y = 76309 * (128 - 16);
@@ -129,12 +125,12 @@ TEST_F(PixelOutput, MatrixRowFollowsMatrixCoefficients)
 TEST_F(PixelOutput, SendsWidthPixelsOfEachRowHandedOver)
 {
     Geometry(20, 18, 1, 1);  // coded 32 x 32
-    decoderState.matrixCoefficients = 5;
+    frame.matrixCoefficients = 5;
     Flat(128, 128, 128);
-    for (int r = 0; r < decoderState.codedHeight; r++)  // row number in the luma, the last column brighter
-        for (int c = 0; c < decoderState.codedWidth; c++)
-            luma[(size_t)r * decoderState.codedWidth + c] = (unsigned char)(c < 20 ? 16 + r : 235);
-    SendRGB(planes, decoderState.codedWidth, 2 * decoderState.codedWidth, 9, 0);
+    for (int r = 0; r < frame.codedHeight; r++)  // row number in the luma, the last column brighter
+        for (int c = 0; c < frame.codedWidth; c++)
+            luma[(size_t)r * frame.codedWidth + c] = (unsigned char)(c < 20 ? 16 + r : 235);
+    SendRGB(frame, frame.codedWidth, 2 * frame.codedWidth, 9, 0);
     ASSERT_EQ(hostLog.pixelValues.size(), 20u * 9 * 3);
     for (int r = 0; r < 9; r++) {
         int expected = ((76309 * (1 + 2 * r) + 32768) >> 16);  // frame row 2r + 1
@@ -156,7 +152,7 @@ TEST_F(PixelOutput, DeliveryWindow)
     };
     const Step steps[] = {{2, 0, 1}, {3, 256, 1}, {4, 512, 1}, {5, 512, 0}};
     for (const Step &s : steps) {
-        __real__Z15DecoderFrameOutPPhiiii(planes, 0, 16, 16, s.n);
+        __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, 16, 16, s.n);
         EXPECT_EQ(hostLog.pixels, s.pixels) << "after frame " << s.n;
         EXPECT_EQ(info.keepDecoding, s.keep) << "after frame " << s.n;
     }
@@ -181,8 +177,8 @@ TEST_F(PixelOutput, HorizontalFilterBothModes)
     for (int y = 0; y < 16; y++)
         std::copy(row.begin(), row.end(), src.begin() + y * 8);
     for (int mpeg2 : {0, 1}) {
-        decoderState.mpeg2 = mpeg2;
-        UpsampleHorizontal(src.data(), dst.data());
+        frame.mpeg2 = mpeg2;
+        UpsampleHorizontal(frame, src.data(), dst.data());
         for (int i = 0; i < 8; i++) {
             auto s = [&](int d) { return Tap(row, i + d); };
             int even = mpeg2 ? s(0)
@@ -195,7 +191,7 @@ TEST_F(PixelOutput, HorizontalFilterBothModes)
     }
     // A flat row stays flat up to the edges (the taps add up to 256).
     std::fill(src.begin(), src.end(), 77);
-    UpsampleHorizontal(src.data(), dst.data());
+    UpsampleHorizontal(frame, src.data(), dst.data());
     EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](unsigned char v) { return v == 77; }));
 }
 
@@ -209,8 +205,8 @@ TEST_F(PixelOutput, VerticalFilterFrameAndFieldModes)
         std::fill(src.begin() + j * w, src.begin() + (j + 1) * w, (unsigned char)column[(size_t)j]);
     auto out = [&](int r) { return (int)dst[(size_t)r * w + w - 1]; };
 
-    handoutProgressiveFrame = 1;
-    UpsampleVertical(src.data(), dst.data());
+    frame.progressiveFrame = 1;
+    UpsampleVertical(frame, src.data(), dst.data());
     for (int j = 0; j < h; j++) {
         auto s = [&](int d) { return Tap(column, j + d); };
         EXPECT_EQ(out(2 * j), Round(3 * s(-3) - 16 * s(-2) + 67 * s(-1) + 227 * s(0) - 32 * s(1) + 7 * s(2)));
@@ -218,8 +214,8 @@ TEST_F(PixelOutput, VerticalFilterFrameAndFieldModes)
     }
 
     // Field mode: each field repeats its own outermost sample.
-    handoutProgressiveFrame = 0;
-    UpsampleVertical(src.data(), dst.data());
+    frame.progressiveFrame = 0;
+    UpsampleVertical(frame, src.data(), dst.data());
     auto t = [&](int k) { return column[(size_t)std::clamp(k, 0, h - 2)]; };
     auto b = [&](int k) { return column[(size_t)std::clamp(k, 1, h - 1)]; };
     for (int j = 0; j < h; j += 2) {
@@ -235,7 +231,7 @@ TEST_F(PixelOutput, VerticalFilterFrameAndFieldModes)
     // in every row, also at the edges; the frame filter would mix them.
     for (int j = 0; j < h; j++)
         std::fill(src.begin() + j * w, src.begin() + (j + 1) * w, (unsigned char)(j % 2 ? 255 : 0));
-    UpsampleVertical(src.data(), dst.data());
+    UpsampleVertical(frame, src.data(), dst.data());
     for (int r = 0; r < 2 * h; r++)
         EXPECT_EQ(out(r), r % 2 ? 255 : 0) << "row " << r;
 }

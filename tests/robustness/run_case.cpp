@@ -86,8 +86,10 @@ int Host(int code, char *text, const char *caption)
 }  // namespace
 }  // namespace robustness
 
-extern "C" void __real__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n);
-extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int offset, int stride, int rows, int n)
+extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
+                                                               int rows, int n);
+extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
+                                                               int rows, int n)
 {
     using namespace robustness;
     MpegInfo *info = currentInfo;
@@ -108,7 +110,7 @@ extern "C" void __wrap__Z15DecoderFrameOutPPhiiii(unsigned char **planes, int of
         frameHandOuts++;
     }
     inHandOut = true;
-    __real__Z15DecoderFrameOutPPhiiii(planes, offset, stride, rows, n);
+    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, offset, stride, rows, n);
     inHandOut = false;
 }
 
