@@ -13,11 +13,19 @@ Sub-commands:
   cutgop IN OUT N      copy an elementary stream starting at its N-th sequence
                        header (0-based), used to make a stream that begins with
                        an open GOP whose leading B-pictures lack their reference
-  describe DIR FILE... write DIR/<base>.ref for each FILE and print its line for
-                       expected.txt
+  alternate OUT A B    write the sequence units (sequence header up to the next
+                       one) of A and B alternately, unit k from A when k is even
+                       and from B when odd; one end code at the end if A has one
+  parts FILE           print the parts of a video elementary stream and the
+                       flags of its frames in display order
+  pulldown FILE        check that FILE carries 3:2 pulldown flags: progressive
+                       frames in a progressive_sequence 0 sequence,
+                       repeat_first_field on every other frame, top_field_first
+                       following the cadence; exit status 1 if not
+  describe DIR FILE... print the expected.txt line of each FILE (FFmpeg's and
+                       ffprobe's view beside our own parse)
 
-The .ref format and the expected.txt keys are described in
-tests/fixtures/README.md.
+The expected.txt keys are described in tests/fixtures/README.md.
 """
 
 import bisect
@@ -180,6 +188,178 @@ def scan_es(data):
     return info
 
 
+def sequence_parts(data):
+    """Split a video elementary stream into the parts a decoder must treat
+    apart: a new part starts after each sequence end code and at a sequence
+    header whose MPEG version, chroma format or picture size differs from
+    the part before. Returns a list of dicts, one per part:
+      offset    byte offset of the part in data
+      mpeg      1 or 2 (2 when a sequence extension follows the header)
+      chroma    420, 422 or 444
+      size      (width, height)
+      colour    matrix_coefficients of the part's first colour description,
+                or None
+      coded     the frames in coding order, (type letter, progressive)
+                where progressive is what the frame's chroma and hand-out
+                follow: MPEG-1, progressive_sequence 1, or progressive_frame
+                1 of a frame picture (a field pair counts as interlaced)
+      display   the same frames in display order (references held back
+                until the next reference)
+      tff, rff  per frame in display order (MPEG-2), from the picture
+                coding extension
+    """
+    parts = []
+    seq = None          # the sequence header being read: its facts so far
+    cur = None          # the part being filled
+    pending_field = None
+    pic = None          # the picture whose extensions are being read
+    last = None
+
+    def finish_picture():
+        nonlocal pic, pending_field
+        if pic is None:
+            return
+        if pic["struct"] == 3:
+            cur["coded"].append(pic)
+        elif pending_field is None:
+            pending_field = pic
+        else:
+            cur["coded"].append(dict(pending_field, progressive=False))
+            pending_field = None
+        pic = None
+
+    def open_part(offset, facts):
+        nonlocal cur
+        cur = dict(offset=offset, coded=[], colour=None, **facts)
+        parts.append(cur)
+
+    def facts_of(s):
+        return dict(mpeg=s["mpeg"], chroma=s["chroma"], size=tuple(s["size"]),
+                    progseq=s["progseq"])
+
+    for pos, code in start_codes(data):
+        p = pos + 4
+        if code != 0xB5 and seq is not None and code != 0xB3:
+            # the sequence header's extensions are complete
+            f = facts_of(seq)
+            if cur is None or cur.get("closed") or any(
+                    cur[k] != f[k] for k in ("mpeg", "chroma", "size")):
+                open_part(seq["offset"], f)
+            cur["progseq"] = f["progseq"]
+            if seq["colour"] is not None and cur["colour"] is None:
+                cur["colour"] = seq["colour"]
+            seq = None
+        if code == 0xB3:
+            finish_picture()
+            w = (data[p] << 4) | (data[p + 1] >> 4)
+            h = ((data[p + 1] & 15) << 8) | data[p + 2]
+            seq = dict(offset=pos, mpeg=1, chroma=420, size=[w, h],
+                       progseq=1, colour=None)
+            last = code
+        elif code == 0xB5:
+            ext = data[p] >> 4
+            if ext == 1 and last == 0xB3 and seq is not None:
+                v = be(data, p, 4)
+                seq["mpeg"] = 2
+                seq["progseq"] = (v >> 19) & 1
+                seq["chroma"] = {1: 420, 2: 422, 3: 444}.get((v >> 17) & 3, 0)
+                seq["size"][0] |= ((v >> 15) & 3) << 12
+                seq["size"][1] |= ((v >> 13) & 3) << 12
+            elif ext == 2 and seq is not None:
+                v = be(data, p, 5)
+                if (v >> 32) & 1:
+                    seq["colour"] = (v >> 8) & 255
+            elif ext == 8 and last == 0x00 and pic is not None:
+                v = be(data, p, 5)
+                pic["struct"] = (v >> 16) & 3
+                pic["tff"] = (v >> 15) & 1
+                pic["rff"] = (v >> 9) & 1
+                pic["pf"] = (v >> 7) & 1
+                pic["progressive"] = bool(cur["progseq"] or
+                                          (pic["pf"] and pic["struct"] == 3))
+        elif code == 0x00:
+            finish_picture()
+            pt = (data[p + 1] >> 3) & 7
+            pic = dict(type=PICTYPE.get(pt, "?"), struct=3, tff=0, rff=0,
+                       pf=1, progressive=True)
+            last = code
+        elif code == 0xB7:
+            finish_picture()
+            if cur is not None:
+                cur["closed"] = True
+            last = code
+        elif 0x01 <= code <= 0xAF:
+            pass
+        else:
+            finish_picture() if code == 0xB8 else None
+            last = code
+    finish_picture()
+    if pending_field is not None:
+        raise ValueError("stream ends with a lone field picture")
+    for part in parts:
+        part.pop("closed", None)
+        shown, held = [], None
+        for f in part["coded"]:
+            if f["type"] == "B":
+                shown.append(f)
+            else:
+                if held is not None:
+                    shown.append(held)
+                held = f
+        if held is not None:
+            shown.append(held)
+        part["display"] = shown
+    return parts
+
+
+SEQUENCE_END = b"\x00\x00\x01\xb7"
+
+
+def sequence_units(data):
+    """The stream cut before every sequence header, without end codes."""
+    heads = [p for p, c in start_codes(data) if c == 0xB3]
+    units = []
+    for i, p in enumerate(heads):
+        unit = data[p:heads[i + 1] if i + 1 < len(heads) else len(data)]
+        if unit.endswith(SEQUENCE_END):
+            unit = unit[:-4]
+        units.append(unit)
+    return units
+
+
+def pulldown_problems(data):
+    """What keeps data from being a 3:2 pulldown stream (empty when it is)."""
+    problems = []
+    for i, part in enumerate(sequence_parts(data)):
+        shown = part["display"]
+        if part["mpeg"] != 2 or part["progseq"] != 0:
+            problems.append("part %d is not progressive_sequence 0" % i)
+        if not all(f["progressive"] for f in shown):
+            problems.append("part %d has interlaced frames" % i)
+        for k in range(1, len(shown)):
+            a, b = shown[k - 1], shown[k]
+            if a["rff"] == b["rff"]:
+                problems.append("frames %d and %d both have repeat_first_field %d"
+                                % (k - 1, k, a["rff"]))
+            if b["tff"] != a["tff"] ^ a["rff"]:
+                problems.append("frame %d: top_field_first %d breaks the cadence"
+                                % (k, b["tff"]))
+    return problems
+
+
+def matrix_per_part(parts):
+    """The colour matrix each part is converted with: the last colour
+    description, 5 for MPEG-1, 0 before either (a fresh process)."""
+    current, out = 0, []
+    for part in parts:
+        if part["mpeg"] == 1:
+            current = 5
+        elif part["colour"] is not None:
+            current = part["colour"]
+        out.append(current)
+    return out
+
+
 # --------------------------------------------------------------------------
 # System / program stream demultiplexing
 # --------------------------------------------------------------------------
@@ -302,104 +482,33 @@ def run(cmd):
                           stderr=subprocess.PIPE).stdout
 
 
-def ffmpeg_decode(path, pix_fmt):
-    return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
-                "-threads", "1", "-i", path, "-map", "0:v:0",
-                "-fps_mode", "passthrough", "-autoscale", "0",
-                "-f", "rawvideo", "-pix_fmt", pix_fmt, "-"])
-
-
 def ffprobe_frames(path):
+    """FFmpeg's frames in output (display) order, as dicts of the fields."""
     txt = run(["ffprobe", "-v", "error", "-threads", "1",
                "-select_streams", "v:0", "-show_entries",
-               "frame=pict_type,width,height", "-of", "csv=p=0", path])
+               "frame=pict_type,width,height,interlaced_frame,top_field_first,"
+               "repeat_pict", "-of", "compact=p=0", path])
     frames = []
     for line in txt.decode().splitlines():
-        parts = [x for x in line.split(",") if x]
-        if len(parts) < 3:
-            continue
-        frames.append((int(parts[0]), int(parts[1]), parts[2]))
+        f = dict(kv.split("=", 1) for kv in line.split("|") if "=" in kv)
+        if "pict_type" in f:
+            frames.append(f)
     return frames
+
+
+def ffmpeg_frame_count(path):
+    """How many frames FFmpeg outputs decoding the whole file."""
+    txt = run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+               "-threads", "1", "-i", path, "-map", "0:v:0",
+               "-fps_mode", "passthrough", "-f", "framemd5", "-"])
+    return sum(1 for line in txt.decode().splitlines()
+               if line and not line.startswith("#"))
 
 
 def ffmpeg_copy(path, what, fmt):
     return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
                 "-i", path, "-map", "0:%s:0" % what, "-c", "copy",
                 "-f", fmt, "-"])
-
-
-def plane_sizes(w, h, chroma):
-    if chroma == 420:
-        cw, ch = (w + 1) // 2, (h + 1) // 2
-    elif chroma == 422:
-        cw, ch = (w + 1) // 2, h
-    else:
-        cw, ch = w, h
-    return [(w, h), (cw, ch), (cw, ch)]
-
-
-def block_means(plane, pw, ph):
-    """8x8 block means of a pw x ph plane (bytes, stride pw), rounded
-    half up: (sum + n/2) / n with integer division."""
-    bw = (pw + 7) // 8
-    bh = (ph + 7) // 8
-    out = bytearray(bw * bh)
-    for by in range(bh):
-        y0 = by * 8
-        y1 = min(y0 + 8, ph)
-        sums = [0] * bw
-        for y in range(y0, y1):
-            row = plane[y * pw:(y + 1) * pw]
-            for bx in range(bw):
-                sums[bx] += sum(row[bx * 8:bx * 8 + 8])
-        rows = y1 - y0
-        for bx in range(bw):
-            cols = min(8, pw - bx * 8)
-            cnt = rows * cols
-            out[by * bw + bx] = (sums[bx] + cnt // 2) // cnt
-    return bytes(out)
-
-
-def make_ref(raw, sizes_per_frame, chroma):
-    """Build the .ref bytes. sizes_per_frame: list of (w, h) in display order.
-    A new segment (text header line) starts wherever the size changes."""
-    segs = []
-    for wh in sizes_per_frame:
-        if segs and segs[-1][0] == wh:
-            segs[-1][1] += 1
-        else:
-            segs.append([wh, 1])
-    out = bytearray()
-    off = 0
-    for (w, h), count in segs:
-        out += b"ZREF1 %d %d %d %d\n" % (w, h, chroma, count)
-        planes = plane_sizes(w, h, chroma)
-        fsize = sum(pw * ph for pw, ph in planes)
-        for _ in range(count):
-            frame = raw[off:off + fsize]
-            if len(frame) != fsize:
-                raise ValueError("short raw frame")
-            po = 0
-            for pw, ph in planes:
-                out += block_means(frame[po:po + pw * ph], pw, ph)
-                po += pw * ph
-            off += fsize
-    if off != len(raw):
-        raise ValueError("raw video has %d extra bytes" % (len(raw) - off))
-    return bytes(out), segs
-
-
-def split_sequences(data):
-    """Split an elementary stream after each sequence end code."""
-    parts = []
-    start = 0
-    for pos, code in start_codes(data):
-        if code == 0xB7:
-            parts.append(data[start:pos + 4])
-            start = pos + 4
-    if data[start:].strip(b"\x00"):
-        parts.append(data[start:])
-    return parts
 
 
 def md5(b):
@@ -444,6 +553,7 @@ def describe(outdir, path, log):
                    ("mixed" if len(st) > 1 else "frame")))
         kv.append(("tff", info["tff"]))
         kv.append(("altscan", info["altscan"]))
+        kv.append(("rff", info["rff"]))
         if st and 3 not in st:
             kv.append(("firstfield",
                        "top" if info["first_struct"] == 1 else "bottom"))
@@ -484,41 +594,59 @@ def describe(outdir, path, log):
     else:
         kv.append(("audio", 0))
         kv.append(("md5", md5(data)))
-    # FFmpeg decode
-    pix = {420: "yuv420p", 422: "yuv422p", 444: "yuv444p"}[info["chroma"]]
-    probe = ffprobe_frames(path)
-    raw = ffmpeg_decode(path, pix)
-    ref, segs = make_ref(raw, [(a, b) for a, b, _ in probe], info["chroma"])
-    nframes = sum(c for _, c in segs)
-    parts = split_sequences(data) if kind == "es" else [data]
-    if len(parts) > 1:
-        # Several sequences, each closed by a sequence end code. FFmpeg
-        # loses the last picture of a sequence when the next one changes
-        # size, so the reference is the concatenation of separate decodes
-        # of each sequence; "ffframes" records what a whole-file decode gives.
-        raw2 = b""
-        probe2 = []
-        tmp = os.path.join(outdir, ".part.tmp")
-        try:
-            for part in parts:
+    # Parts a decoder treats apart, and FFmpeg's decode of each on its own
+    # (a whole-file decode loses frames where the size changes).
+    parts = sequence_parts(video)
+    # MPEG version and chroma format of the first part, as width and height
+    kv = [(k, parts[0][k] if k in ("mpeg", "chroma") else v) for k, v in kv]
+    if kind == "ps" and len(parts) > 1:
+        raise ValueError("%s: a program stream of several parts" % name)
+    whole = ffmpeg_frame_count(path)
+    probe, listed, counts = [], [], []
+    for i, (part, matrix) in enumerate(zip(parts, matrix_per_part(parts))):
+        if len(parts) == 1:
+            pprobe = ffprobe_frames(path)
+        else:
+            end = parts[i + 1]["offset"] if i + 1 < len(parts) else len(data)
+            tmp = os.path.join(outdir, ".part.tmp")
+            try:
                 with open(tmp, "wb") as f:
-                    f.write(part)
-                probe2 += ffprobe_frames(tmp)
-                raw2 += ffmpeg_decode(tmp, pix)
-        finally:
-            if os.path.exists(tmp):
+                    f.write(data[part["offset"]:end])
+                pprobe = ffprobe_frames(tmp)
+            finally:
                 os.remove(tmp)
-        ref2, segs2 = make_ref(raw2, [(a, b) for a, b, _ in probe2],
-                               info["chroma"])
-        n2 = sum(c for _, c in segs2)
-        if ref2 != ref:
-            notes.append("whole-file decode (%d frames) differs from the "
-                         "per-sequence decodes (%d frames); using the latter"
-                         % (nframes, n2))
-            kv.append(("ffframes", nframes))
-        ref, segs, nframes, probe = ref2, segs2, n2, probe2
+        shown = part["display"]
+        drop = len(shown) - len(pprobe)
+        kept = shown[drop:] if drop >= 0 else []
+        if [t for t in ("".join(f["type"] for f in kept))] != [
+                f["pict_type"] for f in pprobe]:
+            notes.append("part %d: ffprobe's types %s differ from ours %s"
+                         % (i, "".join(f["pict_type"] for f in pprobe),
+                            "".join(f["type"] for f in shown)))
+        elif drop:
+            notes.append("part %d: FFmpeg drops the first %d of %d frames"
+                         % (i, drop, len(shown)))
+        for k, (ours, theirs) in enumerate(zip(kept, pprobe)):
+            if (not ours["progressive"]) != (theirs["interlaced_frame"] == "1"):
+                notes.append("part %d frame %d: progressive %d, ffprobe's "
+                             "interlaced_frame %s" % (i, drop + k, ours["progressive"],
+                                                      theirs["interlaced_frame"]))
+        for f in pprobe:
+            if (int(f["width"]), int(f["height"])) != part["size"]:
+                notes.append("part %d: ffprobe's size %sx%s" % (i, f["width"], f["height"]))
+                break
+        probe += pprobe
+        counts.append(len(pprobe))
+        listed.append("%d/%d/%d/%d/%dx%d/%d/%d" % (
+            part["offset"] if kind == "es" else 0, part["mpeg"], part["chroma"],
+            matrix, part["size"][0], part["size"][1], len(shown), drop))
+    nframes = sum(counts)
+    if whole != nframes:
+        notes.append("whole-file decode gives %d frames, the parts %d"
+                     % (whole, nframes))
+        kv.append(("ffframes", whole))
     kv.append(("frames", nframes))
-    ptypes = [t for _, _, t in probe]
+    ptypes = [f["pict_type"] for f in probe]
     if nframes != len(frames):
         notes.append("ffmpeg decodes %d frames, stream has %d"
                      % (nframes, len(frames)))
@@ -527,8 +655,10 @@ def describe(outdir, path, log):
             notes.append("ffprobe %s count %d vs scan %d"
                          % (t, ptypes.count(t), frames.count(t)))
     kv.append(("ffprobe", "".join(ptypes)))
-    with open(os.path.join(outdir, base + ".ref"), "wb") as f:
-        f.write(ref)
+    shown = [f for part in parts for f in part["display"]]
+    kv.append(("types", "".join(f["type"] for f in shown)))
+    kv.append(("pf", "".join("p" if f["progressive"] else "i" for f in shown)))
+    kv.append(("parts", ",".join(listed)))
     line = name + " " + " ".join("%s=%s" % (k, v) for k, v in kv)
     for n in notes:
         log.write("%s: %s\n" % (name, n))
@@ -737,6 +867,31 @@ def main(argv):
         n = int(argv[4])
         seqs = [p for p, c in start_codes(data) if c == 0xB3]
         open(argv[3], "wb").write(data[seqs[n]:])
+    elif cmd == "alternate":
+        a, b = (open(x, "rb").read() for x in argv[3:5])
+        ua, ub = sequence_units(a), sequence_units(b)
+        out = b"".join((ua if k % 2 == 0 else ub)[k]
+                       for k in range(min(len(ua), len(ub))))
+        if a.endswith(SEQUENCE_END):
+            out += SEQUENCE_END
+        open(argv[2], "wb").write(out)
+    elif cmd == "parts":
+        for part in sequence_parts(open(argv[2], "rb").read()):
+            shown = part["display"]
+            print("offset %d mpeg %d chroma %d size %dx%d progseq %d colour %s"
+                  % (part["offset"], part["mpeg"], part["chroma"],
+                     part["size"][0], part["size"][1], part["progseq"],
+                     part["colour"]))
+            print("  types     " + "".join(f["type"] for f in shown))
+            print("  prog      " + "".join("p" if f["progressive"] else "i"
+                                           for f in shown))
+            print("  tff       " + "".join(str(f["tff"]) for f in shown))
+            print("  rff       " + "".join(str(f["rff"]) for f in shown))
+    elif cmd == "pulldown":
+        problems = pulldown_problems(open(argv[2], "rb").read())
+        for p in problems:
+            print("%s: %s" % (argv[2], p), file=sys.stderr)
+        return 1 if problems else 0
     elif cmd == "describe":
         outdir = argv[2]
         for path in argv[3:]:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# (Re)creates every stream in tests/fixtures/ plus expected.txt and the
-# .ref files (block means of FFmpeg's decode). Deterministic: running it
-# twice gives byte-identical files. Needs ffmpeg, mjpegtools and python3.
+# (Re)creates every stream in tests/fixtures/ plus expected.txt.
+# Deterministic: running it twice gives byte-identical files. Needs ffmpeg,
+# mjpegtools and python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -23,7 +23,7 @@ fi
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"
-rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ref "$OUT"/expected.txt "$OUT"/notes.txt
+rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/expected.txt "$OUT"/notes.txt
 
 FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 # Note: a later -flags replaces an earlier one, so every video encode passes
@@ -135,7 +135,50 @@ seqend() { printf '\000\000\001\267'; }
 { cat "$TMP/a.m1v"; seqend; cat "$TMP/b.m1v"; seqend; } > "$OUT/cat_same.m1v"
 { cat "$TMP/a.m1v"; seqend; cat "$TMP/c.m1v"; seqend; } > "$OUT/cat_grow.m1v"
 
-# ------------------------------------------- expected values and references
+# ----------------------------------------- mjpegtools: DVD, SVCD, MPEG-1/2
+# An MPEG-1 (VCD) file and an interlaced MPEG-2 file, each ending with the
+# sequence end code mpeg2enc writes, joined.
+"${FF[@]}" -f lavfi -i "$(src 352x288 0.48 50),tinterlace=mode=interleave_top,setfield=tff" \
+    -pix_fmt yuv420p -field_order tt -f yuv4mpegpipe "$TMP/i12.y4m"
+mpeg2enc -v 0 -f 3 -I 1 -b 1500 -R 2 -M 0 -o "$TMP/i12.m2v" < "$TMP/i12.y4m"
+"${FF[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=0.48" -pix_fmt yuv420p \
+    -f yuv4mpegpipe "$TMP/p12.y4m"
+mpeg2enc -v 0 -f 1 -R 2 -M 0 -o "$TMP/p12.m1v" < "$TMP/p12.y4m"
+cat "$TMP/p12.m1v" "$TMP/i12.m2v" > "$OUT/mix_m1i2.m2v"
+# DVD (mpeg2enc -f 8 + mplex -f 8) and SVCD (-f 4) from progressive
+# sources: progressive_sequence 0 with every frame progressive, as film on
+# DVD and SVCD is coded.
+"${FF[@]}" -f lavfi -i "$(src 360x288 0.4),scale=720:576:flags=bilinear" -pix_fmt yuv420p \
+    -f yuv4mpegpipe "$TMP/dvd.y4m"
+mpeg2enc -v 0 -f 8 -a 2 -R 2 -b 4000 -M 0 -o "$TMP/dvd.m2v" < "$TMP/dvd.y4m"
+"${FF[@]}" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=0.5" -c:a mp2 -b:a 192k \
+    -ac 2 "${BX[@]}" -f mp2 "$TMP/dvd.mp2"
+mplex -v 0 -f 8 -o "$OUT/mj_dvd.mpg" "$TMP/dvd.m2v" "$TMP/dvd.mp2"
+"${FF[@]}" -f lavfi -i "$(src 480x576 0.48)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/svcd.y4m"
+mpeg2enc -v 0 -f 4 -a 2 -R 2 -b 1800 -M 0 -o "$TMP/svcd.m2v" < "$TMP/svcd.y4m"
+"${FF[@]}" -f lavfi -i "$(sine 0.5)" -c:a mp2 -b:a 224k -ac 2 "${BX[@]}" -f mp2 "$TMP/svcd.mp2"
+mplex -v 0 -f 4 -o "$OUT/mj_svcd.mpg" "$TMP/svcd.m2v" "$TMP/svcd.mp2"
+# NTSC film with 3:2 pulldown flags (-p): 23.976 fps coded, 29.97 shown.
+"${FF[@]}" -f lavfi -i "$(src 352x480 0.75 24000/1001)" -pix_fmt yuv420p \
+    -f yuv4mpegpipe "$TMP/film.y4m"
+mpeg2enc -v 0 -f 8 -n n -p -a 2 -R 2 -g 12 -G 12 -b 3000 -M 0 \
+    -o "$OUT/mj_pulldown.m2v" < "$TMP/film.y4m"
+python3 "$TOOLS" pulldown "$OUT/mj_pulldown.m2v"
+# One sequence whose GOPs alternate between interlaced (-I 1) and
+# progressive (-I 0) frames, as broadcast switching between video and film
+# gives: closed GOPs of 6 from two DVD encodes of the same source.
+"${FF[@]}" -f lavfi -i "$(src 352x288 0.96 50),tinterlace=mode=interleave_top,setfield=tff" \
+    -pix_fmt yuv420p -field_order tt -f yuv4mpegpipe "$TMP/mix.y4m"
+mpeg2enc -v 0 -f 8 -a 2 -I 1 -R 2 -g 6 -G 6 -c -b 2000 -M 0 -o "$TMP/mix_i.m2v" < "$TMP/mix.y4m"
+mpeg2enc -v 0 -f 8 -a 2 -I 0 -R 2 -g 6 -G 6 -c -b 2000 -M 0 -o "$TMP/mix_p.m2v" < "$TMP/mix.y4m" 2>/dev/null
+python3 "$TOOLS" alternate "$OUT/mj_mixed.m2v" "$TMP/mix_i.m2v" "$TMP/mix_p.m2v"
+
+# 4:2:2 interlaced (studio/broadcast 422P), top field first.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.96 50),tinterlace=mode=interleave_top,setfield=tff" \
+    "${M2[@]}" -pix_fmt yuv422p -profile:v 0 -b:v 800k -g 12 -bf 2 \
+    -flags +ilme+ildct+bitexact -top 1 "${BX[@]}" -f mpeg2video "$OUT/m2_422i.m2v"
+
+# ------------------------------------------------------- expected values
 cd "$OUT"
 {
     echo "# ZUNT fixture expectations, written by scripts/make_fixtures.sh."
@@ -146,7 +189,9 @@ cd "$OUT"
         ps2_vob.mpg \
         m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \
         m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
-        cat_same.m1v cat_grow.m1v
+        cat_same.m1v cat_grow.m1v \
+        mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
+        mj_mixed.m2v m2_422i.m2v
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

@@ -1,99 +1,256 @@
-// Frame accuracy: the frame that a run for line N hands to the pixel output
-// is FFmpeg's display-order frame N of the same file, for every fixture.
+// Frame accuracy, end to end: every frame of every fixture as `zunt-cli
+// frames` writes it (the TGA file) against FFmpeg's decode of the same file
+// put through a plain transcription of the chroma filters and the colour
+// matrix (tests/common/reference_conversion.h); and random access: a frame
+// saved on its own equals the same frame of one run over the whole file.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "access/frame_capture.h"
-#include "analysis/analysis.h"
 #include "common/expected.h"
-#include "common/reference.h"
+#include "common/reference_conversion.h"
+#include "common/reference_frames.h"
+#include "common/run_command.h"
+#include "common/temp_file.h"
 
 using namespace zunt_test;
 
 namespace {
 
-constexpr double kMinPsnr = 45.0;
+const std::string kCli = ZUNT_CLI;
 
-// Where our numbering and FFmpeg's output differ.
-int ReferenceIndex(const Fixture &fx, int n)
+// An interlaced frame is written woven, its fields' rows interleaved as in
+// the frame, and compared as a whole; written as two fields stacked (the top
+// field, frame rows 0, 2, ..., above the bottom field), each field is
+// compared on its own.
+constexpr bool kWovenInterlacedFrames = true;
+
+// IDCT differences between two conforming decoders stay within this.
+constexpr double kMinPsnr = 45.0;
+constexpr double kMinWithin6 = 0.995;
+
+struct Tga {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // R, G, B per pixel, top row first
+};
+
+// A 24-bit uncompressed top-left-origin TGA, as the program writes it.
+std::string ReadTga(const std::string &path, Tga *tga)
 {
-    // FFmpeg drops the leading B-pictures of a stream that starts with an
-    // open GOP; we decode and number them, so our frame n is its n - dropped.
-    return n - (int)(fx.Int("pics") - fx.Int("frames"));
+    std::vector<uint8_t> f = ReadAll(path);
+    if (f.size() < 18)
+        return "no TGA file";
+    tga->width = f[12] | f[13] << 8;
+    tga->height = f[14] | f[15] << 8;
+    if (f[0] != 0 || f[1] != 0 || f[2] != 2 || f[16] != 24 || f[17] != 0x20)
+        return "not a 24-bit top-left TGA";
+    size_t n = (size_t)tga->width * tga->height;
+    if (f.size() != 18 + 3 * n)
+        return "file size does not fit " + std::to_string(tga->width) + "x" + std::to_string(tga->height);
+    tga->rgb.resize(3 * n);
+    for (size_t i = 0; i < n; i++) {
+        tga->rgb[3 * i] = f[18 + 3 * i + 2];
+        tga->rgb[3 * i + 1] = f[18 + 3 * i + 1];
+        tga->rgb[3 * i + 2] = f[18 + 3 * i];
+    }
+    return "";
 }
 
-std::vector<int> FramesToTry(const MpegInfo *info)
+struct Score {
+    double psnr = 99.0;
+    double within6 = 1.0;  // share of samples at most 6 away
+};
+
+Score Compare(const uint8_t *got, const uint8_t *want, size_t samples)
 {
-    std::set<int> frames = {0, 1, 2, info->picCount - 1};
-    for (int i = 0; i < info->picCount; i++)
-        if (info->picIndex[i].type == 'I')
-            for (int d = -1; d <= 2; d++)
-                frames.insert(i + d);
-    std::mt19937 random(20251222);
-    std::uniform_int_distribution<int> any(0, info->picCount - 1);
-    for (int i = 0; i < 8; i++)
-        frames.insert(any(random));
-    std::vector<int> out;
-    for (int n : frames)
-        if (n >= 0 && n < info->picCount)
-            out.push_back(n);
+    double squares = 0;
+    size_t close = 0;
+    for (size_t i = 0; i < samples; i++) {
+        int d = (int)got[i] - (int)want[i];
+        squares += (double)d * d;
+        close += d >= -6 && d <= 6;
+    }
+    Score s;
+    if (squares > 0)
+        s.psnr = 10 * std::log10(255.0 * 255.0 * samples / squares);
+    s.within6 = (double)close / samples;
+    return s;
+}
+
+// The expected frame's rows in the order the file holds them, and the row
+// ranges compared one by one (the whole frame, or each field).
+struct Layout {
+    std::vector<uint8_t> rgb;
+    std::vector<std::pair<int, int>> regions;  // first row, rows
+};
+
+Layout AsWritten(const std::vector<uint8_t> &frame, int width, int height, bool interlaced)
+{
+    if (!interlaced || kWovenInterlacedFrames)
+        return {frame, {{0, height}}};
+    Layout out;
+    size_t row = (size_t)width * 3;
+    for (int parity = 0; parity < 2; parity++)
+        for (int k = 0; k < height / 2; k++) {
+            size_t r = 2 * k + parity;
+            out.rgb.insert(out.rgb.end(), frame.begin() + r * row, frame.begin() + (r + 1) * row);
+        }
+    out.regions = {{0, height / 2}, {height / 2, height / 2}};
+    out.rgb.resize(frame.size());
     return out;
+}
+
+std::string FrameFile(const TempDir &dir, int n)
+{
+    char name[16];
+    snprintf(name, sizeof name, "%06d.tga", n);
+    return dir.File(name);
+}
+
+// One run over the whole file: every frame as DIR/NNNNNN.tga.
+CommandResult SaveAllFrames(const Fixture &fx, const TempDir &dir)
+{
+    return RunCommand(kCli + " frames " + Quote(fx.Path()) + " 0 " + std::to_string(fx.Int("pics") - 1) + " " +
+                      Quote(dir.path()));
 }
 
 class FrameAccuracy : public ::testing::TestWithParam<Fixture> {};
 
-TEST_P(FrameAccuracy, EveryLineShowsFFmpegsFrame)
+TEST_P(FrameAccuracy, EveryFrameAsWrittenIsFFmpegsThroughTheConversion)
 {
     const Fixture &fx = GetParam();
-    zunt_ref::Reference ref;
     std::string error;
-    ASSERT_TRUE(ref.load(std::string(ZUNT_FIXTURES) + "/" + fx.name.substr(0, fx.name.rfind('.')) + ".ref",
-                         &error))
-        << error;
-    MpegInfo *info = Load(fx.Path().c_str());
-    ASSERT_GT(info->picCount, 0);
-    double worst = 99.0;
-    int checked = 0;
-    for (int n : FramesToTry(info)) {
-        ResetFrameOutLog(n);
-        DecodeFrame(info, n);
-        int m = ReferenceIndex(fx, n);
-        const CapturedFrame &got = frameOutLog.captured;
-        if (m < 0 || m >= (int)ref.frames.size()) {
-            // No FFmpeg frame to compare with: the open-GOP pictures before
-            // the first I-picture.
+    std::vector<ReferenceFrame> reference = DecodeReference(fx, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_FALSE(reference.empty());
+    TempDir dir;
+    CommandResult run = SaveAllFrames(fx, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    double worst = 99.0, worstWithin = 1.0;
+    int worstFrame = -1, compared = 0;
+    for (const ReferenceFrame &ref : reference) {
+        const zunt_ref::Planes &p = ref.planes;
+        std::string at = fx.name + " frame " + std::to_string(ref.number);
+        Tga tga;
+        std::string bad = ReadTga(FrameFile(dir, ref.number), &tga);
+        if (bad.empty() && (tga.width != p.width || tga.height != p.height))
+            bad = "written at " + std::to_string(tga.width) + "x" + std::to_string(tga.height) + ", not " +
+                  std::to_string(p.width) + "x" + std::to_string(p.height);
+        if (!bad.empty()) {
+            ADD_FAILURE() << at << ": " << bad;
+            worst = worstWithin = 0;
+            worstFrame = ref.number;
             continue;
         }
-        ASSERT_EQ(got.n, n) << fx.name << ": frame " << n << " was not handed out";
-        // An interlaced frame comes as its two fields.
-        EXPECT_EQ(got.calls, fx.Int("progseq", 1) == 0 ? 2 : 1) << fx.name << " frame " << n;
-        zunt_ref::RefFrame frame = zunt_ref::make_frame(got.width, got.height, got.chroma, got.y.data(), got.width,
-                                                        got.cb.data(), got.chromaWidth, got.cr.data(),
-                                                        got.chromaWidth);
-        double own = zunt_ref::psnr_all(frame, ref.frames[m]);
-        EXPECT_GE(own, kMinPsnr) << fx.name << " frame " << n << " (reference " << m << ")";
-        for (int neighbour : {m - 1, m + 1}) {
-            if (neighbour < 0 || neighbour >= (int)ref.frames.size())
-                continue;
-            EXPECT_GT(own, zunt_ref::psnr_all(frame, ref.frames[neighbour]))
-                << fx.name << " frame " << n << " looks like reference frame " << neighbour;
+        Layout want = AsWritten(zunt_ref::ToRgb(p, ref.conversion), p.width, p.height, !ref.conversion.progressive);
+        for (auto [first, rows] : want.regions) {
+            size_t offset = (size_t)first * p.width * 3, samples = (size_t)rows * p.width * 3;
+            Score s = Compare(tga.rgb.data() + offset, want.rgb.data() + offset, samples);
+            std::string where = at + (want.regions.size() > 1 ? first == 0 ? " top field" : " bottom field" : "");
+            EXPECT_GE(s.psnr, kMinPsnr) << where;
+            EXPECT_GE(s.within6, kMinWithin6) << where;
+            if (s.psnr < worst) {
+                worst = s.psnr;
+                worstFrame = ref.number;
+            }
+            worstWithin = std::min(worstWithin, s.within6);
         }
-        worst = std::min(worst, own);
-        checked++;
+        compared++;
     }
-    EXPECT_GT(checked, 0);
     RecordProperty("min_psnr", std::to_string(worst));
-    printf("[ psnr     ] %-16s %2d frames, min %.2f dB\n", fx.name.c_str(), checked, worst);
-    ReleaseMPEG(info);
+    printf("[ psnr     ] %-16s %3d frames, min %6.2f dB (frame %d), min %.2f %% within 6\n", fx.name.c_str(),
+           compared, worst, worstFrame, 100 * worstWithin);
+}
+
+class RandomAccess : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(RandomAccess, AFrameAloneEqualsThatFrameOfOneRun)
+{
+    const Fixture &fx = GetParam();
+    TempDir dir;
+    CommandResult run = SaveAllFrames(fx, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int frames = (int)fx.Int("pics");
+    std::set<int> wanted;
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> any(0, frames - 1);
+    while ((int)wanted.size() < std::min(20, frames))
+        wanted.insert(any(random));
+    for (int n : wanted) {
+        std::string single = dir.File("single.tga");
+        CommandResult r =
+            RunCommand(kCli + " frame " + Quote(fx.Path()) + " " + std::to_string(n) + " " + Quote(single));
+        EXPECT_EQ(r.status, 0) << fx.name << " frame " << n << ": " << r.err;
+        std::vector<uint8_t> alone = ReadAll(single), inRun = ReadAll(FrameFile(dir, n));
+        EXPECT_FALSE(inRun.empty()) << fx.name << " frame " << n;
+        EXPECT_TRUE(alone == inRun) << fx.name << " frame " << n << " differs from the same frame of one run";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()),
-                         [](const auto &info) { return zunt_test::TestName(info.param); });
+                         [](const auto &info) { return TestName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, RandomAccess, ::testing::ValuesIn(LoadFixtures()),
+                         [](const auto &info) { return TestName(info.param); });
+
+// The reference itself, on the worked values of the conversion rules.
+TEST(ReferenceConversion, WorkedValues)
+{
+    struct Case {
+        int y, cb, cr, matrix, r, g, b;
+    };
+    const Case cases[] = {
+        {16, 128, 128, 5, 0, 0, 0},   {235, 128, 128, 5, 255, 255, 255}, {128, 128, 128, 5, 130, 130, 130},
+        {81, 90, 240, 5, 254, 0, 0},  {128, 128, 128, 0, 130, 130, 130},
+    };
+    for (const Case &c : cases) {
+        zunt_ref::Planes p;
+        p.width = p.height = p.chromaWidth = p.chromaHeight = 1;
+        p.chroma = 444;
+        p.y = {(uint8_t)c.y};
+        p.cb = {(uint8_t)c.cb};
+        p.cr = {(uint8_t)c.cr};
+        std::vector<uint8_t> rgb = zunt_ref::ToRgb(p, {true, true, c.matrix});
+        EXPECT_EQ(rgb, (std::vector<uint8_t>{(uint8_t)c.r, (uint8_t)c.g, (uint8_t)c.b}))
+            << c.y << "," << c.cb << "," << c.cr;
+    }
+    // Blue rounds with 32786: 63 with 32768.
+    zunt_ref::Planes p;
+    p.width = p.height = p.chromaWidth = p.chromaHeight = 1;
+    p.chroma = 444;
+    p.y = {74};
+    p.cb = {126};
+    p.cr = {128};
+    EXPECT_EQ(zunt_ref::ToRgb(p, {true, true, 5})[2], 64);
+}
+
+// Every filter's weights add up to 256: a flat chroma plane stays flat,
+// up to its edges, in every mode.
+TEST(ReferenceConversion, FlatChromaStaysFlat)
+{
+    for (int chroma : {420, 422})
+        for (bool mpeg2 : {false, true})
+            for (bool progressive : {false, true}) {
+                zunt_ref::Planes p;
+                p.width = 32;
+                p.height = 32;
+                p.chroma = chroma;
+                p.chromaWidth = 16;
+                p.chromaHeight = chroma == 420 ? 16 : 32;
+                p.y.assign(32 * 32, 126);
+                p.cb.assign((size_t)p.chromaWidth * p.chromaHeight, 90);
+                p.cr.assign((size_t)p.chromaWidth * p.chromaHeight, 200);
+                std::vector<uint8_t> rgb = zunt_ref::ToRgb(p, {mpeg2, progressive, 5});
+                for (size_t i = 3; i < rgb.size(); i++)
+                    ASSERT_EQ(rgb[i], rgb[i % 3]) << chroma << " " << mpeg2 << " " << progressive << " sample " << i;
+            }
+}
 
 }  // namespace
