@@ -93,22 +93,31 @@ int Run(const char *file, const char *firstText, const char *lastText)
     return status;
 }
 
-int RunFrame(char **args, const VerbOptions &)
+// Woven frames, or with --fields an interlaced frame's two fields stacked,
+// as the window's "Show fields" shows them.
+void SetLayout(const VerbOptions &options)
+{
+    SetFieldLayout(options.Has("--fields") ? FieldLayout::Stacked : FieldLayout::Woven);
+}
+
+int RunFrame(char **args, const VerbOptions &options)
 {
     outputPath = args[2];
     series = false;
+    SetLayout(options);
     return Run(args[0], args[1], args[1]);
 }
 
-int RunFrames(char **args, const VerbOptions &)
+int RunFrames(char **args, const VerbOptions &options)
 {
     outputPath = args[3];
     series = true;
+    SetLayout(options);
     return Run(args[0], args[1], args[2]);
 }
 
 }  // namespace
 
-static RegisterVerb frame_verb({"frame", "FILE N OUT.tga", "save frame N as a TGA image", 3, RunFrame});
+static RegisterVerb frame_verb({"frame", "FILE N OUT.tga", "save frame N as a TGA image", 3, RunFrame, "--fields"});
 static RegisterVerb frames_verb({"frames", "FILE FIRST LAST DIR", "save frames FIRST to LAST as DIR/NNNNNN.tga",
-                                 4, RunFrames});
+                                 4, RunFrames, "--fields"});

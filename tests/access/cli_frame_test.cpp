@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "access/access.h"
@@ -107,3 +109,44 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
 }
 
 }  // namespace
+
+// --fields writes an interlaced frame's fields stacked (the top field's
+// rows, one more for an odd height, above the bottom field's), frames as
+// frame does; a progressive frame is the same either way.
+TEST(CliFrame, FieldsOptionStacksTheFieldsOfInterlacedFrames)
+{
+    struct Case {
+        std::string file;
+        int frame;
+        bool interlaced;
+    };
+    const Case cases[] = {{FixturePath("m2_tff.m2v"), 4, true}, {FixturePath("m2_bff.m2v"), 0, true},
+                          {kSample, 2, false}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        std::string woven = dir.File("woven.tga"), stacked = dir.File("stacked.tga");
+        ASSERT_EQ(RunCommand(kCli + " frame " + Quote(c.file) + " " + std::to_string(c.frame) + " " + Quote(woven)).status, 0);
+        ASSERT_EQ(RunCommand(kCli + " frame --fields " + Quote(c.file) + " " + std::to_string(c.frame) + " " +
+                             Quote(stacked)).status, 0);
+        mkdir(dir.File("series").c_str(), 0755);
+        ASSERT_EQ(RunCommand(kCli + " frames " + Quote(c.file) + " " + std::to_string(c.frame) + " " +
+                             std::to_string(c.frame) + " " + Quote(dir.File("series")) + " --fields").status, 0);
+        std::vector<uint8_t> w = ReadAll(woven), s = ReadAll(stacked);
+        ASSERT_EQ(w.size(), s.size());
+        ASSERT_GT(w.size(), 18u);
+        EXPECT_TRUE(std::equal(w.begin(), w.begin() + 18, s.begin()));
+        int width = w[12] | w[13] << 8, height = w[14] | w[15] << 8;
+        size_t row = (size_t)width * 3;
+        int top = (height + 1) / 2;
+        bool stackedRows = true, sameRows = true;
+        for (int y = 0; y < height; y++) {
+            int from = y < top ? 2 * y : 2 * (y - top) + 1;
+            stackedRows &= std::equal(s.begin() + 18 + y * row, s.begin() + 18 + (y + 1) * row, w.begin() + 18 + from * row);
+            sameRows &= std::equal(s.begin() + 18 + y * row, s.begin() + 18 + (y + 1) * row, w.begin() + 18 + y * row);
+        }
+        EXPECT_TRUE(c.interlaced ? stackedRows && !sameRows : sameRows) << c.file;
+        char name[32];
+        snprintf(name, sizeof name, "series/%06d.tga", c.frame);
+        EXPECT_TRUE(ReadAll(dir.File(name)) == s) << c.file;
+    }
+}

@@ -1,5 +1,5 @@
 // The context menu's "Save TGA": when it is offered, what it writes, and a
-// failed write.
+// failed write; its "Show fields" check item.
 #include <QContextMenuEvent>
 
 #include "common/temp_file.h"
@@ -28,6 +28,19 @@ bool SaveTgaEnabled(Harness &h, CMainDlg &dlg)
     EXPECT_EQ(menu.items[0].id, ID_SAVE_TGA);
     EXPECT_EQ(menu.at.x, w->mapToGlobal(at).x());
     return !menu.items[0].grayed;
+}
+
+// The two fields of a woven frame one above the other: the top field's
+// rows (one more for an odd height) above the bottom field's.
+QImage Stacked(const QImage &woven)
+{
+    QImage out(woven.size(), woven.format());
+    int top = (woven.height() + 1) / 2;
+    for (int y = 0; y < woven.height(); y++) {
+        int from = y < top ? 2 * y : 2 * (y - top) + 1;
+        memcpy(out.scanLine(y), woven.constScanLine(from), woven.bytesPerLine());
+    }
+    return out;
 }
 
 }  // namespace
@@ -90,4 +103,32 @@ TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 1));
         EXPECT_EQ(FrameToShow, 1);
     });
+}
+
+TEST(ShowFields, ChecksAndShowsTheFieldsStackedAndBack)
+{
+    zunt_test::TempDir tmp;
+    std::string file = FixturePath("m2_tff.m2v");  // interlaced, 352 x 288
+    QImage woven = CliFrame(file, 3, tmp.File("3.tga"));
+    ASSERT_FALSE(woven.isNull());
+    Harness h;
+    CMainDlg dlg;
+    std::vector<bool> checked;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(file.c_str());
+        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 3));
+        for (int i = 0; i < 2; i++) {
+            h.menuAnswers = {(int)ID_SHOW_FIELDS};
+            SaveTgaEnabled(h, dlg);
+            const ModalRecord &menu = h.Of(ModalRecord::Menu).back().record;
+            ASSERT_GE(menu.items.size(), 2u);
+            EXPECT_EQ(menu.items[1].text, "Show fields");
+            checked.push_back(menu.items[1].checked);
+            QImage shown = PictureImage(dlg).convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(shown, i == 0 ? Stacked(woven) : woven) << i;
+            EXPECT_EQ(dlg.m_list.m_nSelected, 3);
+        }
+    });
+    SetFieldLayout(FieldLayout::Woven);
+    EXPECT_EQ(checked, (std::vector<bool>{false, true}));
 }

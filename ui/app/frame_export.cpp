@@ -1,4 +1,4 @@
-// The main dialog's context menu and "Save TGA".
+// The main dialog's context menu: "Save TGA" and "Show fields".
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
@@ -18,6 +18,8 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
         pWndPopupOwner = pWndPopupOwner->GetParent();
     pPopup->EnableMenuItem(ID_SAVE_TGA, FrameBuffer ? MF_BYCOMMAND | MF_ENABLED
                                                     : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    pPopup->CheckMenuItem(ID_SHOW_FIELDS,
+                          MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);
     menu.DestroyMenu();
 }
@@ -37,4 +39,12 @@ void CMainDlg::OnSaveTga()
     file.Write(header, kTgaHeaderSize);
     file.Write(FrameBuffer, (UINT)((size_t)width * (size_t)height * 3));
     file.Close();
+}
+
+void CMainDlg::OnShowFields()
+{
+    SetFieldLayout(GetFieldLayout() == FieldLayout::Stacked ? FieldLayout::Woven : FieldLayout::Stacked);
+    // The shown frame again, in the other layout.
+    if (m_pInfo && m_list.m_nSelected >= 0 && m_list.m_nSelected < m_list.m_nCount)
+        m_list.SelectLine(m_list.m_nSelected);
 }

@@ -42,6 +42,8 @@ protected:
     void OnInfo();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnSaveTga();
+    // Toggles an interlaced frame's fields stacked instead of woven.
+    void OnShowFields();
     void OnDemux();
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);

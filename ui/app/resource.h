@@ -26,4 +26,5 @@ constexpr int IDC_STATUS = 1022;
 constexpr int IDC_GOTO_TEXT = 1030;
 
 constexpr unsigned ID_SAVE_TGA = 32771;
+constexpr unsigned ID_SHOW_FIELDS = 32772;
 constexpr unsigned ID_APP_ABOUT = 0xE140;

@@ -73,13 +73,26 @@ UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
     return (UINT)-1;
 }
 
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
+{
+    for (Item &item : m_items) {
+        if (!(item.flags & (MF_SEPARATOR | MF_POPUP)) && item.id == nIDCheckItem) {
+            UINT before = item.flags & MF_CHECKED;
+            item.flags = (item.flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+            return before;
+        }
+    }
+    return (UINT)-1;
+}
+
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *)
 {
     (void)nFlags;  // left/top aligned; Qt menus take either mouse button
     ModalRecord record(ModalRecord::Menu);
     record.at = POINT{x, y};
     for (const Item &item : m_items)
-        record.items.push_back({item.text, item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0});
+        record.items.push_back({item.text, item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0,
+                                (item.flags & MF_CHECKED) != 0});
     int chosen = 0;
     if (std::optional<int> answer = AskModalAnswerer(record)) {
         chosen = *answer;
@@ -93,6 +106,10 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *)
             QAction *a = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
             a->setData(item.id);
             a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+            if (item.flags & MF_CHECKED) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
         }
         if (QAction *a = menu.exec(QPoint(x, y)))
             chosen = a->data().toInt();

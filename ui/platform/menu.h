@@ -22,6 +22,9 @@ public:
     BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
     // Returns the item's previous MF_ state, or -1 when there is no such item.
     UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    // MF_CHECKED puts a check mark beside the item; returns the previous
+    // state, or -1 when there is no such item.
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     // Shows the menu at the screen point; the chosen command reaches pWnd
     // as WM_COMMAND (WM_SYSCOMMAND for a window menu).
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *lpRect = nullptr);
@@ -29,7 +32,7 @@ public:
     struct Item {
         std::string text;  // empty for a separator
         UINT id = 0;
-        UINT flags = 0;    // MF_GRAYED, MF_DISABLED, MF_SEPARATOR, MF_POPUP
+        UINT flags = 0;    // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP
         std::unique_ptr<CMenu> popup;
     };
     const std::vector<Item> &Items() const { return m_items; }

@@ -15,6 +15,7 @@ struct ShownMenuItem {
     std::string text;  // empty for a separator
     UINT id;
     bool grayed;
+    bool checked = false;
 };
 
 struct ModalRecord {

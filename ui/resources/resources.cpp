@@ -58,6 +58,7 @@ const DialogResource kDialogs[] = {
 
 const MenuItemResource kPopupItems[] = {
     {"Save TGA", ID_SAVE_TGA, nullptr, 0},
+    {"Show fields", ID_SHOW_FIELDS, nullptr, 0},
     {nullptr, 0, nullptr, 0},
     {"Inf&o about ZUNT ...", ID_APP_ABOUT, nullptr, 0},
 };
