@@ -6,6 +6,7 @@
 // whole-file decode loses frames where the picture size changes.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -39,6 +40,24 @@ inline std::vector<FixturePart> PartsOf(const Fixture &fx)
     return parts;
 }
 
+// The file each part is decoded from: the fixture itself when it is one
+// part, otherwise a copy of the part's bytes in dir.
+inline std::vector<std::string> PartInputs(const Fixture &fx, const std::vector<FixturePart> &parts,
+                                           const TempDir &dir)
+{
+    if (parts.size() == 1)
+        return {fx.Path()};
+    std::vector<uint8_t> file = ReadAll(fx.Path());
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < parts.size(); i++) {
+        size_t begin = std::min((size_t)parts[i].offset, file.size());
+        size_t end = i + 1 < parts.size() ? std::min((size_t)parts[i + 1].offset, file.size()) : file.size();
+        inputs.push_back(dir.Write("part" + std::to_string(i),
+                                   std::vector<uint8_t>(file.begin() + begin, file.begin() + std::max(begin, end))));
+    }
+    return inputs;
+}
+
 struct ReferenceFrame {
     int number = -1;  // the program's frame number
     zunt_ref::Planes planes;
@@ -64,17 +83,12 @@ inline std::vector<ReferenceFrame> DecodeReference(const Fixture &fx, std::strin
                  std::to_string(total);
         return out;
     }
-    std::vector<uint8_t> file = ReadAll(fx.Path());
     TempDir dir;
+    std::vector<std::string> inputs = PartInputs(fx, parts, dir);
     int first = 0;  // the program's number of the part's first frame
     for (size_t i = 0; i < parts.size(); i++) {
         const FixturePart &part = parts[i];
-        std::string input = fx.Path();
-        if (parts.size() > 1) {
-            size_t end = i + 1 < parts.size() ? (size_t)parts[i + 1].offset : file.size();
-            input = dir.Write("part" + std::to_string(i),
-                              std::vector<uint8_t>(file.begin() + part.offset, file.begin() + end));
-        }
+        const std::string &input = inputs[i];
         const char *format = part.chroma == 420 ? "yuv420p" : part.chroma == 422 ? "yuv422p" : "yuv444p";
         std::string raw = dir.File("raw");
         CommandResult r = RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i " + Quote(input) +

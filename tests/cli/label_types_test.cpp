@@ -1,0 +1,67 @@
+// The type letter in every label of zunt-cli list is that of the frame the
+// line shows: ffprobe's picture types in display order, part by part. The
+// leading B-frames of an open GOP at a stream's start, which FFmpeg does not
+// output, are checked against our own parse of the stream (expected.txt).
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/expected.h"
+#include "common/reference_frames.h"
+#include "common/run_command.h"
+#include "common/temp_file.h"
+
+using namespace zunt_test;
+
+namespace {
+
+// ffprobe's pict_type of every frame FFmpeg outputs, in output order.
+std::string FFprobeTypes(const std::string &file, std::string *error)
+{
+    CommandResult r = RunCommand("ffprobe -v error -threads 1 -select_streams v:0 -show_entries frame=pict_type "
+                                 "-of compact=p=0 " +
+                                 Quote(file));
+    if (r.status != 0)
+        *error = "ffprobe failed on " + file + ": " + r.err;
+    std::string types;
+    for (size_t at = r.out.find("pict_type="); at != std::string::npos; at = r.out.find("pict_type=", at + 1))
+        types += r.out[at + 10];
+    return types;
+}
+
+class LabelTypes : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(LabelTypes, EveryLabelCarriesTheTypeOfTheFrameItShows)
+{
+    const Fixture &fx = GetParam();
+    std::vector<FixturePart> parts = PartsOf(fx);
+    ASSERT_FALSE(parts.empty()) << fx.name << " has no parts in expected.txt";
+    TempDir dir;
+    std::vector<std::string> inputs = PartInputs(fx, parts, dir);
+    std::string ours = fx.Get("types"), expected;
+    for (size_t i = 0; i < parts.size(); i++) {
+        std::string error, shown = FFprobeTypes(inputs[i], &error);
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_EQ((int)shown.size(), parts[i].frames - parts[i].dropped) << fx.name << " part " << i;
+        expected += ours.substr(expected.size(), parts[i].dropped) + shown;
+    }
+    CommandResult r = RunCommand(std::string(ZUNT_CLI) + " list " + Quote(fx.Path()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // "NNNNN:T mm:ss:ff", one line per frame.
+    std::string labels, line;
+    std::istringstream lines(r.out);
+    while (std::getline(lines, line)) {
+        size_t colon = line.find(':');
+        ASSERT_TRUE(colon != std::string::npos && colon + 1 < line.size()) << line;
+        labels += line[colon + 1];
+    }
+    EXPECT_EQ(labels, expected) << fx.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LabelTypes, ::testing::ValuesIn(LoadFixtures()),
+                         [](const auto &info) { return TestName(info.param); });
+
+}  // namespace
