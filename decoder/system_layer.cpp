@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "decoder/decoder.h"
+#include "decoder/packet_header.h"
 #include "decoder/prefix_search.h"
 #include "decoder/start_codes.h"
 
@@ -16,43 +17,6 @@ void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
     s->remaining = 0;
     s->sawAudio = 0;
     s->ended = SYSTEM_RUNNING;
-}
-
-int PacketHeaderSize(const uint8_t *h, size_t avail)
-{
-    if (avail < 1)
-        return -1;
-    if ((h[0] & 0xC0) == 0x80) {  // ISO/IEC 13818-1 PES header
-        if (avail < 3)
-            return -1;
-        return 3u + h[2] <= avail ? 3 + h[2] : -1;
-    }
-    size_t i = 0;
-    while (i < avail && h[i] == 0xFF)
-        i++;
-    if (i >= avail)
-        return -1;
-    if (h[i] >= 0x40) {  // STD buffer field
-        if (h[i] >= 0x80)
-            return -1;
-        i += 2;
-        if (i >= avail)
-            return -1;
-    }
-    uint8_t c = h[i];
-    size_t stamps;
-    if (c >= 0x30) {
-        if (c >= 0x40)
-            return -1;
-        stamps = 10;
-    } else if (c >= 0x20) {
-        stamps = 5;
-    } else if (c == 0x0F) {
-        stamps = 1;
-    } else {
-        return -1;
-    }
-    return i + stamps <= avail ? (int)(i + stamps) : -1;
 }
 
 // Skips to the next 0x000001 prefix in the raw input; false at the end.
@@ -153,9 +117,9 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
         size_t want = std::min<size_t>(6 + length, 6 + 300);
         RawEnsure(r, want);
         b = RawPtr(r);
-        size_t avail = std::min<size_t>(RawAvail(r), 6 + length) - 6;
-        int header = PacketHeaderSize(b + 6, avail);
-        if (header < 0) {
+        int inUnit = (int)std::min<size_t>(RawAvail(r), 6 + length);
+        int payload = 0;
+        if (ParsePacketHeader(b, inUnit, &payload) != HeaderResult::ok) {
             if (RawAvail(r) < want && r->state != 0) {  // cut off by the end of the file
                 s->ended = SYSTEM_EOF;
                 break;
@@ -163,8 +127,8 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
             Malformed(s, "Error in packet header\n");
             continue;
         }
-        RawSkip(r, 6 + (uint64_t)header);
-        s->remaining = length - (unsigned)header;
+        RawSkip(r, (uint64_t)payload);
+        s->remaining = 6 + length - (unsigned)payload;
     }
     return 0;
 }

@@ -21,8 +21,3 @@ void SystemInit(SystemLayer *s, RawReader *raw, int fatal);
 // The next run of video payload bytes, at most limit long (consumed at
 // once; valid until the next call). Returns 0 when the layer has ended.
 size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, size_t limit);
-
-// Size of an MPEG-1 packet header or MPEG-2 PES header starting at h
-// (the byte after the length field), or -1 when it is malformed or does not
-// fit in avail bytes.
-int PacketHeaderSize(const uint8_t *h, size_t avail);

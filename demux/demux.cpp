@@ -11,7 +11,7 @@
 #include "decoder/decoder.h"
 #include "decoder/start_codes.h"
 #include "demux/demux.h"
-#include "demux/packet_header.h"
+#include "decoder/packet_header.h"
 
 namespace {
 

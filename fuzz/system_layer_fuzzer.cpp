@@ -2,11 +2,13 @@
 // inside the file, in increasing order, and it always comes to an end;
 // malformed headers either resynchronise or take the fatal path.
 
+#include <algorithm>
 #include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "decoder/decoder.h"
+#include "decoder/packet_header.h"
 #include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
 #include "fuzz/fuzz_support.h"
@@ -87,12 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Finding("more payload than file");
     RawClose(&raw);
 
-    for (size_t i = 0; i < size && i < 64; i++)
-        (void)PacketHeaderSize(data + i, size - i) ;
     for (size_t i = 0; i < size && i < 64; i++) {
-        int h = PacketHeaderSize(data + i, size - i);
-        if (h > (int)(size - i))
-            Finding("a packet header longer than the bytes it was given");
+        int avail = (int)std::min<size_t>(size - i, 65541);
+        int payload = -1;
+        if (ParsePacketHeader(data + i, avail, &payload) == HeaderResult::ok && (payload < 6 || payload > avail))
+            Finding("a packet payload outside the bytes it was given");
     }
     CheckPackSearch(fd, data, size);
     close(fd);

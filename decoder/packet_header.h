@@ -1,4 +1,5 @@
-// The header of a video or audio packet, in its MPEG-1 or MPEG-2 form.
+// The header of a video or audio packet, in its MPEG-1 or MPEG-2 form: the
+// one reading of it for the decoder's packet layer and the demultiplexer.
 #pragma once
 
 enum class HeaderResult {
