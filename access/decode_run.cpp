@@ -4,6 +4,7 @@
 
 #include "access/access.h"
 #include "decoder/decoder.h"
+#include "decoder/transport.h"
 
 void SeekRestartPicture()
 {
@@ -21,8 +22,11 @@ void SeekRestartPicture()
 
     int64_t picture = info->picIndex[k].offset;
     // A system stream restarts at a pack start before the picture, so that
-    // the packet layer never begins inside a packet.
-    int64_t start = systemStream ? FindPackStartBefore(picture) : picture;
+    // the packet layer never begins inside a packet; a transport stream at
+    // the packet that holds the picture's start code.
+    int64_t start = transportStream ? TransportPacketStart(picture)
+                    : systemStream  ? FindPackStartBefore(picture)
+                                    : picture;
     lseek(inputFd, start, SEEK_SET);
     info->frameNumber = k;
     DecoderInitInput();

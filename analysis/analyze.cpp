@@ -11,6 +11,7 @@
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
 #include "decoder/start_codes.h"
+#include "decoder/transport.h"
 
 MpegInfo *TheRecord();
 
@@ -19,6 +20,28 @@ namespace {
 void SetMessage(MpegInfo *info, const char *text)
 {
     snprintf(info->message, sizeof info->message, "%s", text);
+}
+
+// A transport stream: the sync byte repeats at packet distance from the
+// start. Its first program's tables give the video PID. Returns 1 for a
+// usable transport stream, 0 for none, -1 for one without MPEG video.
+int RecogniseTransport()
+{
+    uint8_t head[8 * kTsPacketStamped];
+    ssize_t got = pread(inputFd, head, sizeof head, 0);
+    int size = got > 0 ? TransportDetect(head, (size_t)got) : 0;
+    if (!size)
+        return 0;
+    if (!TransportReadPrograms(inputFd, size, 0, &transportStreams))
+        return -1;
+    transportFormat = {size, 0, -1, 0};
+    for (const TsElementary &e : transportStreams) {
+        if (e.kind == TS_VIDEO && transportFormat.videoPid < 0) {
+            transportFormat.videoPid = e.pid;
+            transportFormat.videoType = e.streamType;
+        }
+    }
+    return transportFormat.videoPid >= 0 ? 1 : -1;
 }
 
 void CloseInput()
@@ -49,6 +72,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     info->width = info->height = 0;
     info->frameRate = info->bitRate = 0;
     systemStream = 0;
+    transportStream = 0;
+    transportStreams.clear();
+    transportFormat = {0, 0, -1, 0};
     info->message[0] = 0;
     inputFd = -1;
     // Nothing of the previous file's stream-level state carries over.
@@ -63,23 +89,41 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
         snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);
         return info;
     }
+    int transport = RecogniseTransport();
+    if (transport < 0) {
+        SetMessage(info, "Unable to recognize stream type");
+        CloseInput();
+        return info;
+    }
+    if (transport > 0) {
+        systemStream = 1;
+        transportStream = 1;
+        scanFirstOffset = transportFormat.firstPacket;
+        scanFirstCode = 0;
+    }
+    lseek(inputFd, 0, SEEK_SET);
     DecoderInitInput();
-    if (DecoderPeekBits(8) == 0x47) {
+    if (transportStream) {
+        // Recognised above; the scan reads its packets.
+    } else if (DecoderPeekBits(8) == 0x47) {
         SetMessage(info, "Decoder currently does not parse transport streams");
         CloseInput();
         return info;
     }
-    DecoderNextStartCode();
-    uint32_t first = DecoderPeekBits(32);
-    scanFirstOffset = DecoderInputOffset();
-    scanFirstCode = first;
-    if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) && scanFirstOffset >= 0) {
-        systemStream = 1;
-    } else if (first != StartCodeValue(kSequenceHeaderCode) || scanFirstOffset < 0) {
-        // Also an empty file: the input then yields only sequence end codes.
-        SetMessage(info, "Unable to recognize stream type");
-        CloseInput();
-        return info;
+    if (!transportStream) {
+        DecoderNextStartCode();
+        uint32_t first = DecoderPeekBits(32);
+        scanFirstOffset = DecoderInputOffset();
+        scanFirstCode = first;
+        if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) &&
+            scanFirstOffset >= 0) {
+            systemStream = 1;
+        } else if (first != StartCodeValue(kSequenceHeaderCode) || scanFirstOffset < 0) {
+            // Also an empty file: the input then yields only sequence end codes.
+            SetMessage(info, "Unable to recognize stream type");
+            CloseInput();
+            return info;
+        }
     }
 
     info->picIndex = static_cast<PicEntry *>(indexAlloc(sizeof(PicEntry) * 171));

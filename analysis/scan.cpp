@@ -8,6 +8,7 @@
 #include "decoder/decoder.h"
 #include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
+#include "decoder/transport.h"
 
 int64_t scanFirstOffset;
 uint32_t scanFirstCode;
@@ -49,6 +50,26 @@ int ScanSystem(ScanState *s, RawReader *r)
     }
 }
 
+// The PES payload of the video PID. Audio is what the program's table lists.
+int ScanTransport(ScanState *s, RawReader *r)
+{
+    for (const TsElementary &e : transportStreams)
+        if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
+            s->info->hasAudio = 1;
+    TransportLayer t;
+    TransportInit(&t, r, transportFormat.packetSize, transportFormat.videoPid, false);
+    for (;;) {
+        const uint8_t *p;
+        int64_t off;
+        size_t n = TransportNextPayload(&t, &p, &off);
+        if (n == 0)
+            return -2;
+        int result = ScanSpan(s, p, n, off);
+        if (result <= 0)
+            return result;
+    }
+}
+
 }  // namespace
 
 int ScanStartCodes()
@@ -80,5 +101,7 @@ int ScanStartCodes()
         DecoderNoteSequenceHeader(scanFirstOffset);
     ScanState s;
     ScanBegin(&s, info, scanFirstCode, scanFirstOffset, !systemStream);
+    if (transportStream)
+        return ScanTransport(&s, &r);
     return systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
 }

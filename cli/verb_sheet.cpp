@@ -16,6 +16,10 @@ static int RunSheet(char **args, const VerbOptions &)
         printf("[%s]\n", page);
         for (const char *line : lines)
             printf("%s\n", line);
+        char container[80];
+        FormatContainerLine(container);
+        if (page[0] == 'D' && container[0])
+            printf("%s\n", container);
     }
     ReleaseMPEG(info);
     return 0;

@@ -13,6 +13,8 @@
 #include "decoder/raw_reader.h"
 #include "decoder/start_codes.h"
 #include "decoder/system_layer.h"
+#include "decoder/transport.h"
+#include <algorithm>
 
 int inputFd = -1;
 int systemStream = 0;
@@ -30,6 +32,7 @@ struct Segment {
 RawReader raw;
 bool rawOpen = false;
 SystemLayer sys;
+TransportLayer ts;
 std::vector<uint8_t> fifo;
 size_t rd = 0;       // next unread byte
 int bitPos = 0;      // bits of fifo[rd] already consumed
@@ -74,7 +77,15 @@ void Compact()
 void FillMore()
 {
     if (!ended && rawOpen) {
-        if (systemStream) {
+        if (transportStream) {
+            const uint8_t *p;
+            int64_t off;
+            size_t n = TransportNextPayload(&ts, &p, &off);
+            if (n > 0) {
+                Append(p, n, off);
+                return;
+            }
+        } else if (systemStream) {
             const uint8_t *p;
             int64_t off;
             size_t n = SystemNextPayload(&sys, &p, &off, kRawBlock);
@@ -108,10 +119,13 @@ void Ensure(size_t n)
 
 int64_t OffsetAt(size_t index)
 {
-    for (size_t i = segments.size(); i-- > 0;)
-        if (segments[i].at <= index)
-            return segments[i].offset < 0 ? -1 : segments[i].offset + (int64_t)(index - segments[i].at);
-    return -1;
+    // A transport stream's payload comes in a segment per packet: many.
+    auto after = std::upper_bound(segments.begin(), segments.end(), index,
+                                  [](size_t i, const Segment &s) { return i < s.at; });
+    if (after == segments.begin())
+        return -1;
+    const Segment &s = *(after - 1);
+    return s.offset < 0 ? -1 : s.offset + (int64_t)(index - s.at);
 }
 
 // Index of the next 0x000001 prefix at or after from (filling as needed),
@@ -140,6 +154,8 @@ void DecoderInitInput()
         RawClose(&raw);
     rawOpen = RawOpen(&raw, inputFd, kRawBlock);
     SystemInit(&sys, &raw, 1);
+    // Decoding may start at a packet inside a PES packet.
+    TransportInit(&ts, &raw, transportFormat.packetSize, transportFormat.videoPid, true);
     fifo.clear();
     segments.clear();
     rd = 0;

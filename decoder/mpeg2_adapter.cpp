@@ -15,6 +15,7 @@ extern "C" {
 #include "analysis/mpeg_info.h"
 #include "decoder/adapter.h"
 #include "decoder/decoder.h"
+#include "decoder/transport.h"
 #include "decoder/frame_stores.h"
 #include "decoder/header_parse.h"
 #include "decoder/input.h"
@@ -333,7 +334,11 @@ void DecoderRestartAt(int64_t pictureOffset)
     // afresh so that a later sequence of the file starts with its own.
     int64_t seq = DecoderSequenceHeaderBefore(pictureOffset);
     if (seq >= 0) {
-        lseek(inputFd, systemStream ? FindPackStartBefore(seq + 4) : seq, SEEK_SET);
+        lseek(inputFd,
+              transportStream ? TransportPacketStart(seq)
+              : systemStream  ? FindPackStartBefore(seq + 4)
+                              : seq,
+              SEEK_SET);
         DecoderInitInput();
         bool first = true;
         for (;;) {

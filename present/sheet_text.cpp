@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decoder/transport.h"
+
 void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title)
 {
     if (strcmp(title, "General") == 0) {
@@ -15,4 +17,11 @@ void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title
         snprintf(lines[2], 80, "Audio:\t\t%s", info->hasAudio ? "yes" : "no");
     }
     snprintf(lines[3], 80, "Bitrate:    %6.0lf", info->bitRate);
+}
+
+void FormatContainerLine(char line[80])
+{
+    line[0] = 0;
+    if (transportStream)
+        snprintf(line, 80, "Transport stream, PID 0x%04X", transportFormat.videoPid);
 }

@@ -1,5 +1,7 @@
 #include "ui/app/mpg_info1.h"
 
+#include <cstring>
+
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "present/sheet_text.h"
@@ -21,6 +23,10 @@ BOOL CMpgInfo1::OnInitDialog()
         SetDlgItemText(IDC_LINE2, lines[1]);
         SetDlgItemText(IDC_LINE3, lines[2]);
         SetDlgItemText(IDC_LINE4, lines[3]);
+        char container[80] = "";
+        if (strcmp(m_psp.pszTitle ? m_psp.pszTitle : "", "General") != 0)
+            FormatContainerLine(container);
+        SetDlgItemText(IDC_LINE5, container);
     }
     CPropertyPage::OnInitDialog();
     return TRUE;

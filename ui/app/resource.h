@@ -19,6 +19,7 @@ constexpr int IDC_LINE1 = 1020;
 constexpr int IDC_LINE2 = 1021;
 constexpr int IDC_LINE3 = 1022;
 constexpr int IDC_LINE4 = 1023;
+constexpr int IDC_LINE5 = 1024;  // the container line of the "Details" page
 // The main dialog's own controls: they share numbers with the sheet's lines
 // above (1021, 1022), which live in another dialog, so they never meet.
 constexpr int IDC_DEMUX = 1021;

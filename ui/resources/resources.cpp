@@ -31,6 +31,7 @@ const DialogItem kInfoItems[] = {
     {ControlKind::Static, IDC_LINE2, ".", 19, 28, 161, 8, SS_LEFT | WS_GROUP, 0},
     {ControlKind::Static, IDC_LINE3, ".", 19, 36, 161, 8, SS_LEFT | WS_GROUP, 0},
     {ControlKind::Static, IDC_LINE4, ".", 19, 45, 161, 8, SS_LEFT | WS_GROUP, 0},
+    {ControlKind::Static, IDC_LINE5, "", 19, 54, 161, 8, SS_LEFT | WS_GROUP, 0},
 };
 
 const DialogItem kGotoItems[] = {

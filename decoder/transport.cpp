@@ -1,0 +1,358 @@
+#include "decoder/transport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+int transportStream = 0;
+TransportFormat transportFormat = {0, 0, -1, 0};
+std::vector<TsElementary> transportStreams;
+
+namespace {
+
+// The sync byte of each packet lies this far into it (after the time stamp).
+int SyncAt(int packetSize) { return packetSize - kTsPacket; }
+
+bool RepeatsAt(const uint8_t *d, size_t n, int packetSize)
+{
+    size_t packets = n / (size_t)packetSize;
+    if (packets < 2)
+        return false;
+    // Enough packets to tell a stream from a text that starts with "G".
+    packets = std::min<size_t>(packets, 8);
+    for (size_t k = 0; k < packets; k++)
+        if (d[k * (size_t)packetSize + (size_t)SyncAt(packetSize)] != 0x47)
+            return false;
+    return true;
+}
+
+uint32_t Be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
+
+}  // namespace
+
+int TransportDetect(const uint8_t *d, size_t n)
+{
+    if (RepeatsAt(d, n, kTsPacket))
+        return kTsPacket;
+    if (RepeatsAt(d, n, kTsPacketStamped))
+        return kTsPacketStamped;
+    return 0;
+}
+
+bool TsParsePacket(const uint8_t *p, TsPacket *out)
+{
+    if (p[0] != 0x47)
+        return false;
+    out->error = (p[1] & 0x80) != 0;
+    out->unitStart = (p[1] & 0x40) != 0;
+    out->pid = (int)((p[1] & 0x1F) << 8 | p[2]);
+    out->counter = p[3] & 0x0F;
+    out->discontinuity = false;
+    int control = (p[3] >> 4) & 3;
+    size_t at = 4;
+    if (control & 2) {
+        size_t length = p[4];
+        if (5 + length > (size_t)kTsPacket)
+            return false;
+        if (length > 0)
+            out->discontinuity = (p[5] & 0x80) != 0;
+        at = 5 + length;
+    }
+    out->payload = p + at;
+    out->payloadSize = (control & 1) ? (size_t)kTsPacket - at : 0;
+    return true;
+}
+
+// ---- program tables -------------------------------------------------------
+
+const std::vector<uint8_t> *TsSectionFeed(TsSectionReader *r, const TsPacket &pk)
+{
+    if (pk.error || pk.payloadSize == 0)
+        return nullptr;
+    bool inStep = r->counter >= 0 && pk.counter == ((r->counter + 1) & 15);
+    r->counter = pk.counter;
+    const uint8_t *p = pk.payload;
+    size_t n = pk.payloadSize;
+    if (pk.unitStart) {
+        // A section that was still incomplete is dropped; tables repeat.
+        size_t pointer = p[0];
+        if (1 + pointer > n) {
+            r->collecting = false;
+            return nullptr;
+        }
+        r->data.assign(p + 1 + pointer, p + n);
+        r->collecting = true;
+    } else if (r->collecting && inStep) {
+        r->data.insert(r->data.end(), p, p + n);
+    } else {
+        r->collecting = false;
+        return nullptr;
+    }
+    if (r->data.size() >= 3) {
+        size_t total = 3 + (Be16(r->data.data() + 1) & 0xFFF);
+        if (r->data.size() >= total) {
+            r->data.resize(total);
+            r->collecting = false;
+            return &r->data;
+        }
+        if (total > 4096)
+            r->collecting = false;
+    }
+    return nullptr;
+}
+
+int TsParsePat(const std::vector<uint8_t> &s)
+{
+    if (s.size() < 12 || s[0] != 0x00)
+        return -1;
+    size_t end = s.size() - 4;  // the CRC
+    for (size_t i = 8; i + 4 <= end; i += 4) {
+        uint32_t program = Be16(&s[i]);
+        if (program != 0)  // 0 names the network information PID
+            return (int)(Be16(&s[i + 2]) & 0x1FFF);
+    }
+    return -1;
+}
+
+namespace {
+
+TsStreamKind Classify(int type, const uint8_t *desc, size_t n)
+{
+    switch (type) {
+    case 0x01:
+    case 0x02:
+        return TS_VIDEO;
+    case 0x03:
+    case 0x04:
+        return TS_MPEG_AUDIO;
+    case 0x0F:
+    case 0x11:
+        return TS_AAC;
+    case 0x81:
+        return TS_AC3;
+    case 0x06:
+        // Private data: the descriptors say what it is.
+        for (size_t i = 0; i + 2 <= n; i += 2 + desc[i + 1]) {
+            if (desc[i] == 0x6A)
+                return TS_AC3;
+            if (desc[i] == 0x7B)
+                return TS_DTS;
+            if (desc[i] == 0x05 && desc[i + 1] >= 4 && i + 6 <= n && !memcmp(desc + i + 2, "AC-3", 4))
+                return TS_AC3;
+        }
+        return TS_OTHER;
+    default:
+        return TS_OTHER;
+    }
+}
+
+}  // namespace
+
+bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *streams)
+{
+    if (s.size() < 16 || s[0] != 0x02)
+        return false;
+    size_t end = s.size() - 4;
+    size_t info = Be16(&s[10]) & 0xFFF;
+    size_t i = 12 + info;
+    streams->clear();
+    while (i + 5 <= end) {
+        int type = s[i];
+        int pid = (int)(Be16(&s[i + 1]) & 0x1FFF);
+        size_t length = Be16(&s[i + 3]) & 0xFFF;
+        if (i + 5 + length > end)
+            return false;
+        streams->push_back({pid, type, Classify(type, &s[i + 5], length)});
+        i += 5 + length;
+    }
+    return true;
+}
+
+// ---- PES reassembly -------------------------------------------------------
+
+void PesBegin(PesAssembler *a, int pid, bool synced)
+{
+    a->pid = pid;
+    a->counter = -1;
+    a->synced = synced;
+    a->headerHave = 0;
+    a->headerNeed = 0;
+    a->remaining = UINT64_MAX;
+}
+
+size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
+{
+    if (pk.pid != a->pid)
+        return 0;
+    if (pk.error) {  // damaged: nothing of it can be trusted
+        a->synced = false;
+        a->counter = -1;
+        return 0;
+    }
+    if (pk.payloadSize == 0) {
+        a->counter = pk.counter;  // the counter does not advance without payload
+        return 0;
+    }
+    if (a->counter >= 0 && !pk.discontinuity) {
+        if (pk.counter == a->counter)
+            return 0;  // a repeated packet
+        if (pk.counter != ((a->counter + 1) & 15))
+            a->synced = false;  // a packet was lost
+    }
+    a->counter = pk.counter;
+    const uint8_t *p = pk.payload;
+    size_t n = pk.payloadSize;
+    if (pk.unitStart) {
+        a->synced = true;
+        a->headerHave = 0;
+        a->headerNeed = 0;
+        a->remaining = UINT64_MAX;
+    } else if (!a->synced) {
+        return 0;
+    } else if (a->headerHave == 0 && a->headerNeed == 0) {
+        size_t k = (size_t)std::min<uint64_t>(n, a->remaining);
+        if (a->remaining != UINT64_MAX)
+            a->remaining -= k;
+        *data = p;
+        return k;
+    }
+    // Gathering a PES header, which may go on into the following packets.
+    size_t used = 0;
+    while (a->headerNeed == 0 || a->headerHave < a->headerNeed) {
+        if (used == n)
+            return 0;
+        a->header[a->headerHave++] = p[used++];
+        if (a->headerHave == 9) {
+            const uint8_t *h = a->header;
+            if (h[0] != 0 || h[1] != 0 || h[2] != 1 || (h[6] & 0xC0) != 0x80) {
+                a->synced = false;  // not a PES header we can read
+                a->headerHave = 0;
+                return 0;
+            }
+            a->headerNeed = 9 + (size_t)h[8];
+            uint32_t length = Be16(h + 4);
+            if (length == 0) {
+                a->remaining = UINT64_MAX;  // unbounded, as video in transport streams often is
+            } else if (length < 3 + (uint32_t)h[8]) {
+                a->synced = false;
+                a->headerHave = a->headerNeed = 0;
+                return 0;
+            } else {
+                a->remaining = length - 3 - (uint32_t)h[8];
+            }
+        }
+    }
+    a->headerHave = a->headerNeed = 0;
+    size_t k = (size_t)std::min<uint64_t>(n - used, a->remaining);
+    if (a->remaining != UINT64_MAX)
+        a->remaining -= k;
+    *data = p + used;
+    return k;
+}
+
+// ---- reading one PID from a file -----------------------------------------
+
+void TransportInit(TransportLayer *t, RawReader *raw, int packetSize, int pid, bool synced)
+{
+    t->raw = raw;
+    t->packetSize = packetSize;
+    t->ended = false;
+    PesBegin(&t->pes, pid, synced);
+}
+
+bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *offset)
+{
+    RawReader *r = t->raw;
+    size_t size = (size_t)t->packetSize;
+    size_t sync = (size_t)SyncAt(t->packetSize);
+    for (;;) {
+        if (t->ended || !RawEnsure(r, size)) {
+            t->ended = true;
+            return false;
+        }
+        const uint8_t *p = RawPtr(r);
+        if (p[sync] == 0x47) {
+            *packet = p + sync;
+            *offset = RawOffset(r) + (int64_t)sync;
+            RawSkip(r, size);
+            return true;
+        }
+        // Out of step: the next place where the sync byte repeats a packet
+        // later (or stands in the file's last packet) is a packet start.
+        for (;;) {
+            RawSkip(r, 1);
+            if (!RawEnsure(r, size)) {
+                t->ended = true;
+                return false;
+            }
+            bool second = RawEnsure(r, 2 * size);
+            p = RawPtr(r);
+            if (p[sync] == 0x47 && (!second || p[sync + size] == 0x47))
+                break;
+        }
+    }
+}
+
+size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *offset)
+{
+    const uint8_t *packet;
+    int64_t at;
+    while (TransportNextPacket(t, &packet, &at)) {
+        TsPacket pk;
+        if (!TsParsePacket(packet, &pk))
+            continue;
+        if (pk.pid != t->pes.pid)
+            continue;
+        size_t n = PesFeed(&t->pes, pk, data);
+        if (n > 0) {
+            *offset = at + (*data - packet);
+            return n;
+        }
+    }
+    return 0;
+}
+
+int64_t TransportPacketStart(int64_t offset)
+{
+    int64_t first = transportFormat.firstPacket;
+    int64_t size = transportFormat.packetSize;
+    if (size <= 0 || offset <= first)
+        return first;
+    return first + (offset - first) / size * size;
+}
+
+bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vector<TsElementary> *streams)
+{
+    RawReader r;
+    if (lseek(fd, firstPacket, SEEK_SET) < 0 || !RawOpen(&r, fd, 256 * 1024))
+        return false;
+    TransportLayer t;
+    TransportInit(&t, &r, packetSize, -1, false);
+    TsSectionReader pat, pmt;
+    int pmtPid = -1;
+    bool found = false;
+    // Tables repeat several times a second; a file whose first megabytes
+    // hold none is not one we can read.
+    const int64_t limit = firstPacket + (32 << 20);
+    const uint8_t *packet;
+    int64_t at;
+    while (!found && TransportNextPacket(&t, &packet, &at) && at < limit) {
+        TsPacket pk;
+        if (!TsParsePacket(packet, &pk))
+            continue;
+        if (pk.pid == kTsPatPid) {
+            if (const std::vector<uint8_t> *s = TsSectionFeed(&pat, pk)) {
+                int pid = TsParsePat(*s);
+                if (pid >= 0 && pid != pmtPid) {
+                    pmtPid = pid;
+                    pmt = TsSectionReader();
+                }
+            }
+        } else if (pmtPid >= 0 && pk.pid == pmtPid) {
+            if (const std::vector<uint8_t> *s = TsSectionFeed(&pmt, pk))
+                found = TsParsePmt(*s, streams);
+        }
+    }
+    RawClose(&r);
+    return found;
+}

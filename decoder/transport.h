@@ -1,0 +1,122 @@
+// The transport-stream layer: packet recognition, the program tables (PAT,
+// PMT) and the reassembly of one PID's PES packets into their payload.
+// The scan, the decoder input and the demultiplexer build on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "decoder/raw_reader.h"
+
+constexpr int kTsPacket = 188;
+constexpr int kTsPacketStamped = 192;  // a 4-byte time stamp before each packet
+constexpr int kTsPatPid = 0;
+
+enum TsStreamKind { TS_OTHER, TS_VIDEO, TS_MPEG_AUDIO, TS_AC3, TS_DTS, TS_AAC };
+
+struct TsElementary {
+    int pid;
+    int streamType;
+    TsStreamKind kind;
+};
+
+// 1 when the analysed file is a transport stream (systemStream is set too).
+extern int transportStream;
+
+struct TransportFormat {
+    int packetSize;       // 188 or 192
+    int64_t firstPacket;  // file offset of the first packet (its time stamp for 192)
+    int videoPid;         // -1 when the first program has no MPEG video
+    int videoType;        // 0x01 or 0x02
+};
+extern TransportFormat transportFormat;
+// The first program's elementary streams, as its PMT lists them.
+extern std::vector<TsElementary> transportStreams;
+
+// Packet size (188 or 192) when the sync byte repeats at packet distance
+// from the start of d (n bytes, the file's first bytes), else 0. A file of
+// fewer than two packets is no transport stream.
+int TransportDetect(const uint8_t *d, size_t n);
+
+// One packet's header fields.
+struct TsPacket {
+    int pid;
+    bool unitStart;      // payload_unit_start_indicator
+    bool error;          // transport_error_indicator
+    bool discontinuity;  // discontinuity_indicator of the adaptation field
+    int counter;         // continuity_counter
+    const uint8_t *payload;
+    size_t payloadSize;  // 0 when the packet carries none
+};
+
+// p: 188 bytes from the sync byte. False when the sync byte is missing or the
+// adaptation field does not fit the packet.
+bool TsParsePacket(const uint8_t *p, TsPacket *out);
+
+// ---- program tables -------------------------------------------------------
+
+// Sections of one PID gathered from their packets.
+struct TsSectionReader {
+    std::vector<uint8_t> data;
+    bool collecting = false;
+    int counter = -1;
+};
+
+// Feeds one packet of a PSI PID; returns the complete section (table_id
+// onward, CRC included) or null while none is complete.
+const std::vector<uint8_t> *TsSectionFeed(TsSectionReader *r, const TsPacket &pk);
+
+// The PMT PID of the first program in a PAT section, or -1.
+int TsParsePat(const std::vector<uint8_t> &section);
+// The elementary streams of a PMT section, in its order; false when it is
+// not a well-formed PMT.
+bool TsParsePmt(const std::vector<uint8_t> &section, std::vector<TsElementary> *streams);
+
+// ---- PES reassembly -------------------------------------------------------
+
+// The payload of one PID's PES packets. A lost packet (a continuity counter
+// out of step) or a damaged one drops everything up to the next packet that
+// starts a PES packet.
+struct PesAssembler {
+    int pid;
+    int counter;        // last continuity counter, -1 before the first packet
+    bool synced;        // inside a PES packet whose bytes are all here
+    size_t headerHave;  // PES header bytes gathered so far
+    size_t headerNeed;  // bytes of the whole header, once known (else 0)
+    uint64_t remaining; // payload bytes the PES length still allows; UINT64_MAX: unbounded
+    uint8_t header[9 + 255];
+};
+
+// synced: whether a packet without unit start continues a PES packet (true
+// where decoding starts at a packet inside one).
+void PesBegin(PesAssembler *a, int pid, bool synced);
+// The part of the packet's payload that is PES payload (possibly empty).
+size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data);
+
+// ---- reading one PID from a file -----------------------------------------
+
+struct TransportLayer {
+    RawReader *raw;
+    int packetSize;
+    PesAssembler pes;
+    bool ended;
+};
+
+// The reader must stand at a packet start (a lost step is found again).
+void TransportInit(TransportLayer *t, RawReader *raw, int packetSize, int pid, bool synced);
+// The next run of the PID's PES payload, with the file offset of its first
+// byte; valid until the next call. 0 at the end of the file.
+size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *offset);
+// The next whole packet (from its sync byte) and its file offset; false at
+// the end. Packets whose sync byte is not where it should be are skipped to
+// the next place where the sync byte repeats.
+bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *offset);
+
+// Start of the packet that holds the byte at offset.
+int64_t TransportPacketStart(int64_t offset);
+
+// Reads the program tables from the start of the file at fd into streams
+// (the first program's elementary streams). False when no PMT of the first
+// program is found.
+bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vector<TsElementary> *streams);
