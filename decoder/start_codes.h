@@ -18,7 +18,9 @@ constexpr uint8_t kGroupStartCode = 0xB8;
 constexpr uint8_t kSystemEndCode = 0xB9;
 constexpr uint8_t kPackStartCode = 0xBA;
 constexpr uint8_t kFirstStreamCode = 0xBB;  // system header; from here on every code is a packet
+constexpr uint8_t kPrivateStream1 = 0xBD;  // DVD audio: AC-3, DTS, LPCM sub-streams
 constexpr uint8_t kAudioStream0 = 0xC0;
+constexpr uint8_t kLastAudioStream = 0xDF;
 constexpr uint8_t kVideoStream0 = 0xE0;
 
 // The 32-bit start code 0x000001xx of code byte c.

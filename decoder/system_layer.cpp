@@ -19,6 +19,25 @@ void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
     s->ended = SYSTEM_RUNNING;
 }
 
+bool IsAudioPacket(int code, int sub)
+{
+    if (code >= kAudioStream0 && code <= kLastAudioStream)
+        return true;
+    return code == kPrivateStream1 && ((sub >= 0x80 && sub <= 0x8F) || (sub >= 0xA0 && sub <= 0xA7));
+}
+
+int PrivateSubStream(const uint8_t *unit, size_t avail)
+{
+    if (avail < 7)
+        return -1;
+    size_t size = 6 + ((size_t)unit[4] << 8 | unit[5]);
+    avail = std::min(avail, size);
+    int payload = 0;
+    if (ParsePacketHeader(unit, (int)avail, &payload) != HeaderResult::ok || (size_t)payload >= avail)
+        return -1;
+    return unit[payload];
+}
+
 // Skips to the next 0x000001 prefix in the raw input; false at the end.
 static bool SkipToPrefix(RawReader *r)
 {
@@ -104,8 +123,15 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
         }
         b = RawPtr(r);
         unsigned length = (unsigned)b[4] << 8 | b[5];
-        if (code == kAudioStream0)
-            s->sawAudio = 1;
+        if (!s->sawAudio) {
+            int sub = -1;
+            if (code == kPrivateStream1) {
+                RawEnsure(r, std::min<size_t>(6 + length, 6 + 300));
+                sub = PrivateSubStream(RawPtr(r), RawAvail(r));
+            }
+            if (IsAudioPacket(code, sub))
+                s->sawAudio = 1;
+        }
         if (code != kVideoStream0) {
             RawSkip(r, 6 + (uint64_t)length);
             continue;

@@ -189,10 +189,8 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
         a->counter = -1;
         return 0;
     }
-    if (pk.payloadSize == 0) {
-        a->counter = pk.counter;  // the counter does not advance without payload
-        return 0;
-    }
+    if (pk.payloadSize == 0)
+        return 0;  // the counter advances only with payload
     if (a->counter >= 0 && !pk.discontinuity) {
         if (pk.counter == a->counter)
             return 0;  // a repeated packet

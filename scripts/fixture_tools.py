@@ -22,6 +22,9 @@ Sub-commands:
                        frames in a progressive_sequence 0 sequence,
                        repeat_first_field on every other frame, top_field_first
                        following the cadence; exit status 1 if not
+  tsdamage IN OUT MODE copy a transport stream with one video packet lost
+                       (MODE lose) or with a wrong continuity counter (MODE cc)
+  restream IN OUT A B  copy a system stream with stream id A renamed B (hex)
   describe DIR FILE... print the expected.txt line of each FILE (FFmpeg's and
                        ffprobe's view beside our own parse)
 
@@ -511,6 +514,202 @@ def ffmpeg_copy(path, what, fmt):
                 "-f", fmt, "-"])
 
 
+# --------------------------------------------------------------------------
+# Transport streams and the audio streams of every container
+# --------------------------------------------------------------------------
+
+def ts_packet_size(data):
+    """188 or 192 when the sync byte repeats at that distance, else 0."""
+    for size, sync in ((188, 0), (192, 4)):
+        n = min(8, len(data) // size)
+        if n >= 2 and all(data[k * size + sync] == 0x47 for k in range(n)):
+            return size
+    return 0
+
+
+def ts_packets(data):
+    """Yield (offset of the sync byte, pid, unit start, error, cc, payload
+    offset, payload) for each packet."""
+    size = ts_packet_size(data)
+    sync = size - 188
+    for p in range(0, len(data) - size + 1, size):
+        q = p + sync
+        if data[q] != 0x47:
+            continue
+        pid = ((data[q + 1] & 0x1F) << 8) | data[q + 2]
+        afc = (data[q + 3] >> 4) & 3
+        k = 4
+        if afc & 2:
+            k += 1 + data[q + 4]
+        if not afc & 1 or k > 188:
+            continue
+        yield (q, pid, bool(data[q + 1] & 0x40), bool(data[q + 1] & 0x80),
+               data[q + 3] & 15, q + k, data[q + k:q + 188])
+
+
+def ts_section(payload):
+    return payload[1 + payload[0]:]
+
+
+def ts_program(data):
+    """The first program's elementary streams: [(stream_type, pid)]."""
+    pmt = None
+    for _, pid, pusi, _, _, _, pl in ts_packets(data):
+        if pid == 0 and pusi and pmt is None:
+            sec = ts_section(pl)
+            for i in range(8, 3 + (be(sec, 1, 2) & 0xFFF) - 4, 4):
+                if be(sec, i, 2) != 0:
+                    pmt = be(sec, i + 2, 2) & 0x1FFF
+                    break
+        elif pmt is not None and pid == pmt and pusi:
+            sec = ts_section(pl)
+            end = 3 + (be(sec, 1, 2) & 0xFFF) - 4
+            i = 12 + (be(sec, 10, 2) & 0xFFF)
+            streams = []
+            while i + 5 <= end:
+                streams.append((sec[i], be(sec, i + 1, 2) & 0x1FFF))
+                i += 5 + (be(sec, i + 3, 2) & 0xFFF)
+            return streams
+    return []
+
+
+def ts_pes(data, want):
+    """The concatenated PES payloads of PID want. A packet whose continuity
+    counter is out of step, or that is flagged as damaged, loses the rest of
+    its PES packet. Also returns the payload offsets where packets start."""
+    out = bytearray()
+    bounds = []
+    losses = []
+    cc = None
+    ok = False
+    for _, pid, pusi, err, c, _, pl in ts_packets(data):
+        if pid != want:
+            continue
+        if err:
+            ok, cc = False, None
+            losses.append(len(out))
+            continue
+        if cc is not None and c != (cc + 1) & 15:
+            ok = False
+            losses.append(len(out))
+        cc = c
+        if pusi:
+            ok = True
+            pl = pl[9 + pl[8]:]
+        if ok:
+            bounds.append(len(out))
+            out += pl
+    return out, bounds, losses
+
+
+def damaged_frames(video, losses):
+    """Frames (display order, first-last) that a loss at these video payload
+    offsets may spoil: from the start of the damaged group of pictures to the
+    leading B-pictures of the next one."""
+    pics = [p for p, c in start_codes(video) if c == 0x00]
+    gops = [sum(1 for q in pics if q < p) for p, c in start_codes(video)
+            if c == 0xB8]
+    lo, hi = len(pics), -1
+    for loss in losses:
+        c = max(0, sum(1 for q in pics if q < loss) - 1)
+        g = max([x for x in gops if x <= c] or [0])
+        nxt = min([x for x in gops if x > c] or [len(pics)])
+        lo, hi = min(lo, g), max(hi, min(len(pics) - 1, nxt + 2))
+    return lo, hi
+
+
+def ts_damage(data, mode):
+    """One packet of the video PID, in the middle of a PES packet a third of
+    the way in, dropped (lose) or given a wrong continuity counter (cc)."""
+    video = [t[1] for t in ts_program(data) if t[0] in (1, 2)][0]
+    size = ts_packet_size(data)
+    sync = size - 188
+    cands = [q for q, pid, pusi, _, _, _, _ in ts_packets(data)
+             if pid == video and not pusi]
+    q = cands[len(cands) // 3]
+    p = q - sync
+    if mode == "lose":
+        return data[:p] + data[p + size:]
+    out = bytearray(data)
+    out[q + 3] = (out[q + 3] & 0xF0) | ((out[q + 3] + 5) & 15)
+    return bytes(out)
+
+
+def restream(data, old, new):
+    """A system stream with the packets of stream id old renamed new (the
+    system header's entries too)."""
+    out = bytearray(data)
+    i = 0
+    while True:
+        j = out.find(b"\x00\x00\x01", i)
+        if j < 0 or j + 4 > len(out):
+            return bytes(out)
+        code = out[j + 3]
+        if code == 0xBA:
+            i = j + 12
+        elif code == 0xBB:
+            length = be(out, j + 4, 2)
+            for k in range(j + 12, j + 6 + length, 3):
+                if out[k] == old:
+                    out[k] = new
+            i = j + 6 + length
+        elif code > 0xBB:
+            if code == old:
+                out[j + 3] = new
+            i = j + 6 + be(out, j + 4, 2)
+        else:
+            i = j + 4
+
+
+AUDIO_EXT = {"mp2": "mp2", "mp3": "mp3", "ac3": "ac3", "dts": "dts",
+             "aac": "aac", "pcm_dvd": "wav"}
+
+
+def ffprobe_audio(path):
+    """(id, codec) of each audio stream in FFmpeg's order; the id is the
+    stream id, sub-stream id or PID."""
+    txt = run(["ffprobe", "-v", "error", "-select_streams", "a",
+               "-show_entries", "stream=id,codec_name", "-of", "csv=p=0",
+               path]).decode()
+    res = []
+    for line in txt.splitlines():
+        if "," not in line:
+            continue
+        codec, sid = line.split(",")[:2]
+        # A transport stream's streams are listed under its program too.
+        if (int(sid, 16), codec) not in res:
+            res.append((int(sid, 16), codec))
+    return res
+
+
+def ffmpeg_audio(path, k, codec):
+    """Audio stream k as FFmpeg copies it; DVD LPCM cannot be copied into a
+    WAV file, so it is converted (16-bit samples, losslessly) instead."""
+    if codec == "pcm_dvd":
+        return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel",
+                    "error", "-i", path, "-map", "0:a:%d" % k, "-c:a",
+                    "pcm_s16le", "-fflags", "+bitexact", "-flags:a",
+                    "+bitexact", "-f", "wav", "-"])
+    fmt = {"aac": "adts"}.get(codec, codec)
+    return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                "-i", path, "-map", "0:a:%d" % k, "-c", "copy", "-f", fmt,
+                "-"])
+
+
+def audio_keys(path, kind):
+    """expected.txt keys aK=ID.EXT:MD5 for the split of every audio stream
+    (ID the PID, stream id or sub-stream id in hex)."""
+    kv = []
+    for k, (sid, codec) in enumerate(ffprobe_audio(path)):
+        if kind == "ps":
+            sid &= 0xFF  # FFmpeg names stream 0xC1 0x1c1
+        ext = AUDIO_EXT.get(codec, codec)
+        kv.append(("a%d" % k, "%x.%s:%s" % (sid, ext,
+                                             md5(ffmpeg_audio(path, k, codec)))))
+    return kv
+
+
+
 def md5(b):
     return hashlib.md5(bytes(b)).hexdigest()
 
@@ -520,10 +719,17 @@ def describe(outdir, path, log):
     base = os.path.splitext(name)[0]
     data = open(path, "rb").read()
     kind = "ps" if data[:4] == b"\x00\x00\x01\xba" else "es"
+    if ts_packet_size(data):
+        kind = "ts"
     kv = [("kind", kind)]
     notes = []
     dm = None
-    if kind == "ps":
+    if kind == "ts":
+        prog = ts_program(data)
+        vpid = [pid for t, pid in prog if t in (1, 2)][0]
+        video, vbounds, losses = ts_pes(data, vpid)
+        video = bytes(video)
+    elif kind == "ps":
         dm = demux(data)
         video = bytes(dm["video"])
         audio = bytes(dm["audio"])
@@ -561,8 +767,27 @@ def describe(outdir, path, log):
             kv.append(("colour", "%d,%d,%d" % info["colour"]))
         if info["display"]:
             kv.append(("display", "%dx%d" % info["display"]))
-    if kind == "ps":
-        kv.append(("audio", 1 if 0xC0 in dm["streams"] else 0))
+    if kind == "ts":
+        kv.append(("audio", 1 if any(t in (3, 4, 0x0F, 0x11, 0x81)
+                                     for t, _ in prog) else 0))
+        kv.append(("pid", "%x" % vpid))
+        kv.append(("pktsize", ts_packet_size(data)))
+        splits = split_start_codes(video, vbounds)
+        kv.append(("splits", len(splits)))
+        kv.append(("psplits", sum(1 for s in splits if s[1] == 0x00)))
+        vfmt = "mpeg2video" if info["mpeg"] == 2 else "mpeg1video"
+        fv = ffmpeg_copy(path, "v", vfmt)
+        kv.append(("vmd5", md5(fv)))
+        kv.append(("pesmd5", md5(video)))
+        if md5(fv) != md5(video):
+            notes.append("ffmpeg video copy differs from the PES payloads: "
+                         "%d vs %d bytes" % (len(fv), len(video)))
+        if losses:
+            kv.append(("damaged", "%d-%d" % damaged_frames(video, losses)))
+        kv += audio_keys(path, kind)
+    elif kind == "ps":
+        kv.append(("audio", 1 if any(0xC0 <= c <= 0xDF or c == 0xBD
+                                     for c in dm["streams"]) else 0))
         kv.append(("maxpkt", dm["maxpacket"]))
         kv.append(("packs", dm["packs"]))
         kv.append(("psend", 1 if dm["ends_with_end"] else 0))
@@ -587,6 +812,9 @@ def describe(outdir, path, log):
         if 0xC0 in dm["streams"]:
             kv.append(("amd5", am))
         kv.append(("ffagree", 1 if agree else 0))
+        if any(c != 0xC0 and (0xC0 <= c <= 0xDF or c == 0xBD)
+               for c in dm["streams"]):
+            kv += audio_keys(path, kind)
         for s in splits:
             if s[1] == 0x00:
                 notes.append("picture start code split at video payload "
@@ -599,7 +827,7 @@ def describe(outdir, path, log):
     parts = sequence_parts(video)
     # MPEG version and chroma format of the first part, as width and height
     kv = [(k, parts[0][k] if k in ("mpeg", "chroma") else v) for k, v in kv]
-    if kind == "ps" and len(parts) > 1:
+    if kind != "es" and len(parts) > 1:
         raise ValueError("%s: a program stream of several parts" % name)
     whole = ffmpeg_frame_count(path)
     probe, listed, counts = [], [], []
@@ -892,6 +1120,13 @@ def main(argv):
         for p in problems:
             print("%s: %s" % (argv[2], p), file=sys.stderr)
         return 1 if problems else 0
+    elif cmd == "tsdamage":
+        data = open(argv[2], "rb").read()
+        open(argv[3], "wb").write(ts_damage(data, argv[4]))
+    elif cmd == "restream":
+        data = open(argv[2], "rb").read()
+        open(argv[3], "wb").write(restream(data, int(argv[4], 16),
+                                           int(argv[5], 16)))
     elif cmd == "describe":
         outdir = argv[2]
         for path in argv[3:]:

@@ -23,7 +23,7 @@ fi
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"
-rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/expected.txt "$OUT"/notes.txt
+rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ts "$OUT"/*.m2ts "$OUT"/expected.txt "$OUT"/notes.txt
 
 FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 # Note: a later -flags replaces an earlier one, so every video encode passes
@@ -75,6 +75,40 @@ done
 if [ "$(python3 "$TOOLS" psplits "$OUT/ps2_vob.mpg")" -eq 0 ]; then
     echo "WARNING: ps2_vob.mpg has no split picture start code" >&2
 fi
+
+# ---------------------------------------------- transport streams (mpegts)
+# 188-byte packets with MPEG-2 video + MP2 and MPEG-1 video + AC-3 (stream
+# type 0x81); 192-byte packets (time stamp before each, as on Blu-ray and
+# camcorder .m2ts; video PID 0x1011); one video packet lost, and one with a
+# wrong continuity counter.
+sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_m2v_mp2.ts"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M1[@]}" -b:v 400k -g 12 -bf 2 -c:a ac3 -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_m1v_ac3.ts"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a ac3 -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_m2ts.m2ts"
+python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_lost.ts" lose
+python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
+
+# ---------------------------------------- DVD program streams, other audio
+# -f dvd with AC-3 (private stream 1, sub-stream 0x80) and with LPCM
+# (sub-stream 0xA0; FFmpeg's muxer reports every LPCM packet as a buffer
+# underflow, hence its quieter log); an MPEG-1 system stream whose only
+# audio is 0xC1.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a ac3 -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -f dvd "$OUT/ps2_dvd_ac3.mpg"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a pcm_s16be -ac 2 \
+    -flags +bitexact "${BX[@]}" -loglevel fatal -f dvd "$OUT/ps2_dvd_lpcm.mpg"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine 1)" \
+    -map 0:v -map 1:a "${M1[@]}" -b:v 400k -g 12 -bf 2 -flags +cgop+bitexact \
+    -c:a mp2 -b:a 128k -ac 2 "${BX[@]}" -f mpeg "$TMP/c0.mpg"
+python3 "$TOOLS" restream "$TMP/c0.mpg" "$OUT/ps1_c1.mpg" c0 c1
 
 # ---------------------------------------------------------------- MPEG-2 ES
 "${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
@@ -191,7 +225,9 @@ cd "$OUT"
         m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
         cat_same.m1v cat_grow.m1v \
         mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
-        mj_mixed.m2v m2_422i.m2v
+        mj_mixed.m2v m2_422i.m2v \
+        ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
+        ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps1_c1.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

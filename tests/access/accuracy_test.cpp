@@ -134,6 +134,12 @@ TEST_P(FrameAccuracy, EveryFrameAsWrittenIsFFmpegsThroughTheConversion)
     CommandResult run = SaveAllFrames(fx, dir);
     EXPECT_EQ(run.status, 0) << run.err;
 
+    // A damaged fixture: the frames its loss may spoil are written but not
+    // compared, since FFmpeg keeps the bytes after a lost packet and we drop
+    // the rest of that PES packet.
+    int damagedFirst = -1, damagedLast = -2;
+    if (fx.Has("damaged"))
+        sscanf(fx.Get("damaged").c_str(), "%d-%d", &damagedFirst, &damagedLast);
     double worst = 99.0, worstWithin = 1.0;
     int worstFrame = -1, compared = 0;
     for (const ReferenceFrame &ref : reference) {
@@ -150,6 +156,8 @@ TEST_P(FrameAccuracy, EveryFrameAsWrittenIsFFmpegsThroughTheConversion)
             worstFrame = ref.number;
             continue;
         }
+        if (ref.number >= damagedFirst && ref.number <= damagedLast)
+            continue;
         Layout want = AsWritten(zunt_ref::ToRgb(p, ref.conversion), p.width, p.height, !ref.conversion.progressive);
         for (auto [first, rows] : want.regions) {
             size_t offset = (size_t)first * p.width * 3, samples = (size_t)rows * p.width * 3;

@@ -6,6 +6,9 @@
 #include "analysis/analysis.h"
 #include "common/expected.h"
 #include "decoder/decoder.h"
+#include "decoder/transport.h"
+
+#include <algorithm>
 
 using namespace zunt_test;
 
@@ -27,7 +30,8 @@ TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
             EXPECT_STREQ(info->message, "");
         else
             EXPECT_STREQ(info->message, " Missing Endcode");
-        EXPECT_EQ(systemStream, f.Get("kind") == "ps" ? 1 : 0);
+        EXPECT_EQ(systemStream, f.Get("kind") == "es" ? 0 : 1);
+        EXPECT_EQ(transportStream, f.Get("kind") == "ts" ? 1 : 0);
         // One entry per frame, also for field pictures (a pair's first field).
         EXPECT_EQ(info->picCount, f.Int("pics"));
         int counts[128] = {};
@@ -36,6 +40,12 @@ TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
         EXPECT_EQ(counts['I'], f.Int("I"));
         EXPECT_EQ(counts['P'], f.Int("P"));
         EXPECT_EQ(counts['B'], f.Int("B"));
+        // ffprobe's types are in display order: the same letters, reordered.
+        std::string probed = f.Get("ffprobe");
+        if (f.Int("frames") == f.Int("pics")) {
+            for (char t : {'I', 'P', 'B'})
+                EXPECT_EQ(counts[(int)t], std::count(probed.begin(), probed.end(), t)) << t;
+        }
         EXPECT_EQ(info->gopCount, f.Int("gops"));
         EXPECT_EQ(info->hasAudio, f.Int("audio"));
         EXPECT_EQ(info->width, f.Int("width"));

@@ -209,7 +209,7 @@ TEST_F(Scan, SystemStreamScansOnlyVideoPayload)
     EXPECT_STREQ(info->message, "");
     EXPECT_EQ(systemStream, 1);
     ASSERT_EQ(info->picCount, 3);
-    EXPECT_EQ(info->hasAudio, 0) << "stream 0xC1 is not audio stream 0";
+    EXPECT_EQ(info->hasAudio, 1) << "stream 0xC1 is an MPEG audio stream";
     const char letters[] = "IPB";
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(info->picIndex[i].type, letters[i]);

@@ -283,6 +283,9 @@ class DamagedInputs : public testing::TestWithParam<Fixture> {};
 TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
 {
     const Fixture &f = GetParam();
+    if (f.Get("kind") == "ts")
+        GTEST_SKIP() << "the damage cases here follow the packet layer of program streams; "
+                        "transport streams have their own (tests/robustness/transport_damage_test.cpp)";
     Bytes original = zunt_test::ReadAll(f.Path());
     ASSERT_FALSE(original.empty());
     zunt_test::TempDir dir;

@@ -1,0 +1,228 @@
+// Transport streams: recognition, the program tables, PES reassembly with
+// lost and damaged packets, and the index the scan builds from them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "common/stream_builder.h"
+#include "common/temp_file.h"
+#include "common/ts_builder.h"
+#include "decoder/decoder.h"
+#include "decoder/transport.h"
+
+using namespace zunt_test;
+
+namespace {
+
+int Quiet(int, char *, const char *) { return 0; }
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override { logEnabled = false; }
+    void TearDown() override
+    {
+        if (currentInfo)
+            ReleaseMPEG(currentInfo);
+    }
+    MpegInfo *Load(const Bytes &bytes) { return AnalyzeMPEG(dir.Write("in.ts", bytes).c_str(), Quiet); }
+
+    TempDir dir;
+};
+
+Bytes Head() { return Cat({SequenceHeader(176, 144), Gop()}); }
+
+// Offset in ts of the n-th (0-based) occurrence of pattern.
+size_t Find(const Bytes &ts, const Bytes &pattern, int n = 0)
+{
+    for (size_t i = 0; i + pattern.size() <= ts.size(); i++)
+        if (std::equal(pattern.begin(), pattern.end(), ts.begin() + (ptrdiff_t)i) && n-- == 0)
+            return i;
+    return std::string::npos;
+}
+
+TEST(TransportDetect, TheSyncByteMustRepeatAtPacketDistance)
+{
+    Bytes ts = SimpleTs({Cat({Head(), Picture(1)}), Picture(2)});
+    EXPECT_EQ(TransportDetect(ts.data(), ts.size()), 188);
+    Bytes stamped;
+    for (size_t at = 0; at < ts.size(); at += 188) {
+        Append(stamped, {0x12, 0x34, 0x56, 0x78});
+        stamped.insert(stamped.end(), ts.begin() + (ptrdiff_t)at, ts.begin() + (ptrdiff_t)at + 188);
+    }
+    EXPECT_EQ(TransportDetect(stamped.data(), stamped.size()), 192);
+    std::string text(2000, 'x');
+    text[0] = 'G';
+    EXPECT_EQ(TransportDetect((const uint8_t *)text.data(), text.size()), 0);
+    EXPECT_EQ(TransportDetect(ts.data(), 188), 0) << "one packet is no run";
+    Bytes broken = ts;
+    broken[3 * 188] = 0x00;
+    EXPECT_EQ(TransportDetect(broken.data(), broken.size()), 0);
+}
+
+TEST(TransportTables, StreamTypesAndDescriptorsSayWhatAStreamIs)
+{
+    struct Row {
+        int type;
+        Bytes descriptors;
+        TsStreamKind kind;
+    } rows[] = {
+        {0x01, {}, TS_VIDEO},
+        {0x02, {}, TS_VIDEO},
+        {0x03, {}, TS_MPEG_AUDIO},
+        {0x04, {}, TS_MPEG_AUDIO},
+        {0x0F, {}, TS_AAC},
+        {0x11, {}, TS_AAC},
+        {0x81, {}, TS_AC3},
+        {0x06, {0x0A, 0x04, 'e', 'n', 'g', 0x00, 0x6A, 0x01, 0x00}, TS_AC3},  // language, then AC-3
+        {0x06, {0x7B, 0x00}, TS_DTS},
+        {0x06, {0x59, 0x00}, TS_OTHER},  // subtitles
+        {0x1B, {}, TS_OTHER},            // H.264: not decoded
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.type);
+        Bytes packet = PmtPacket(0x1000, {{r.type, 0x200, r.descriptors}, {0x02, 0x100, {}}});
+        TsPacket pk;
+        ASSERT_TRUE(TsParsePacket(packet.data(), &pk));
+        TsSectionReader reader;
+        const std::vector<uint8_t> *section = TsSectionFeed(&reader, pk);
+        ASSERT_NE(section, nullptr);
+        std::vector<TsElementary> streams;
+        ASSERT_TRUE(TsParsePmt(*section, &streams));
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].pid, 0x200);
+        EXPECT_EQ(streams[0].kind, r.kind);
+        EXPECT_EQ(streams[1].kind, TS_VIDEO);
+    }
+}
+
+// The PES payload that an assembler passes on for a sequence of packets.
+Bytes Reassemble(const std::vector<Bytes> &packets, int pid = 0x100)
+{
+    PesAssembler a;
+    PesBegin(&a, pid, false);
+    Bytes out;
+    for (const Bytes &p : packets) {
+        TsPacket pk;
+        EXPECT_TRUE(TsParsePacket(p.data(), &pk));
+        const uint8_t *data = nullptr;
+        size_t n = PesFeed(&a, pk, &data);
+        out.insert(out.end(), data, data + n);
+    }
+    return out;
+}
+
+Bytes Filled(size_t n, uint8_t from)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++)
+        b[i] = (uint8_t)(from + i);
+    return b;
+}
+
+TEST(TransportPes, PayloadsJoinAcrossHeadersAdaptationFieldsAndRepeats)
+{
+    Bytes a = Filled(170, 1), b = Filled(184, 2), c = Filled(100, 3);
+    Bytes pes1 = PesBytes(0xE0, a), pes2 = PesBytes(0xE0, c, true, 20);
+    std::vector<Bytes> packets = {
+        TsPacketBytes(0x100, true, 0, pes1),
+        TsPacketBytes(0x100, false, 0, pes1),          // a repeated packet: dropped
+        TsPacketBytes(0x100, false, 0, {}),            // adaptation only: the counter stays
+        TsPacketBytes(0x100, false, 1, b),
+        TsPacketBytes(0x101, false, 7, Filled(184, 9)),  // another PID
+        // a PES header of 29 bytes cut after 5 of them
+        TsPacketBytes(0x100, true, 2, Bytes(pes2.begin(), pes2.begin() + 5)),
+        TsPacketBytes(0x100, false, 3, Bytes(pes2.begin() + 5, pes2.end())),
+    };
+    EXPECT_EQ(Reassemble(packets), Cat({a, b, c}));
+}
+
+TEST(TransportPes, ALostOrDamagedPacketDropsTheRestOfItsPesPacket)
+{
+    Bytes a = Filled(150, 1), b = Filled(184, 2), c = Filled(184, 3), d = Filled(120, 4);
+    Bytes pesA = PesBytes(0xE0, a), pesD = PesBytes(0xE0, d);
+    struct Row {
+        const char *what;
+        std::vector<Bytes> packets;
+        Bytes expected;
+    } rows[] = {
+        {"a counter gap", {TsPacketBytes(0x100, true, 0, pesA), TsPacketBytes(0x100, false, 1, b),
+                           TsPacketBytes(0x100, false, 3, c), TsPacketBytes(0x100, true, 4, pesD)},
+         Cat({a, b, d})},
+        {"a damaged packet", {TsPacketBytes(0x100, true, 0, pesA), TsPacketBytes(0x100, false, 1, b, {true, false}),
+                              TsPacketBytes(0x100, false, 2, c), TsPacketBytes(0x100, true, 3, pesD)},
+         Cat({a, d})},
+        {"a discontinuity the stream announces", {TsPacketBytes(0x100, true, 0, pesA),
+                                                  TsPacketBytes(0x100, false, 9, Filled(150, 2), {false, true}),
+                                                  TsPacketBytes(0x100, true, 10, pesD)},
+         Cat({a, Filled(150, 2), d})},
+        {"a start inside a PES packet", {TsPacketBytes(0x100, false, 5, b), TsPacketBytes(0x100, true, 6, pesD)}, d},
+        {"a PES header that is none", {TsPacketBytes(0x100, true, 0, Filled(184, 0x40)),
+                                       TsPacketBytes(0x100, false, 1, b), TsPacketBytes(0x100, true, 2, pesD)},
+         d},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(Reassemble(r.packets), r.expected) << r.what;
+}
+
+TEST_F(Transport, TheFirstVideoStreamOfTheProgramIsIndexedAtFileOffsets)
+{
+    Bytes piece = Cat({Head(), Picture(1), Filled(300, 0x20), Picture(2), Filled(60, 0x20), Picture(3)});
+    TsWriter w;
+    w.Raw(PatPacket(0x1000));
+    w.Raw(PmtPacket(0x1000, {{0x81, 0x102, {}}, {0x01, 0x1011, {}}, {0x02, 0x1012, {}}}));
+    Bytes decoy = PesBytes(0xE0, Cat({Head(), Picture(3), Picture(3)}));
+    w.Pes(0x1012, decoy);  // the second video stream: not indexed
+    w.Pes(0x1011, PesBytes(0xE0, piece));
+    Bytes ts = w.Out();
+    MpegInfo *info = Load(ts);
+    EXPECT_STREQ(info->message, " Missing Endcode");
+    EXPECT_EQ(systemStream, 1);
+    EXPECT_EQ(transportStream, 1);
+    EXPECT_EQ(transportFormat.videoPid, 0x1011);
+    EXPECT_EQ(info->hasAudio, 1) << "AC-3 listed in the PMT";
+    EXPECT_EQ(info->width, 176);
+    ASSERT_EQ(info->picCount, 3);
+    const char letters[] = "IPB";
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(info->picIndex[i].offset, (int64_t)Find(ts, Picture((unsigned)i + 1), i == 2 ? 2 : 0));
+        EXPECT_EQ(info->picIndex[i].type, letters[i]);
+    }
+    EXPECT_EQ(info->gopCount, 1);
+}
+
+TEST_F(Transport, AStartCodeCutByAPacketBoundaryIsFound)
+{
+    Bytes first = Cat({Head(), Picture(1)});
+    // Fill the first packet so that the second picture's code begins 2 bytes
+    // before its end.
+    size_t room = 184 - 9 - first.size() - 2;
+    Bytes piece = Cat({first, Bytes(room, 0x55), Picture(2), Filled(30, 0x20)});
+    Bytes ts = SimpleTs({piece});
+    MpegInfo *info = Load(ts);
+    ASSERT_EQ(info->picCount, 2);
+    EXPECT_EQ(info->picIndex[1].offset, (int64_t)(3 * 188 - 2)) << "the last two bytes of the first video packet";
+    EXPECT_EQ(info->picIndex[1].type, 'P');
+}
+
+TEST_F(Transport, RefusalsAndFilesWithoutVideo)
+{
+    std::string text = "GNU General Public License, version 3\n";
+    MpegInfo *info = Load(Bytes(text.begin(), text.end()));
+    EXPECT_STREQ(info->message, "Decoder currently does not parse transport streams");
+    TsWriter w;
+    w.Raw(PatPacket(0x1000));
+    w.Raw(PmtPacket(0x1000, {{0x1B, 0x100, {}}, {0x03, 0x101, {}}}));  // H.264 and MP2
+    w.Pes(0x100, PesBytes(0xE0, Filled(400, 0)));
+    info = Load(w.Out());
+    EXPECT_STREQ(info->message, "Unable to recognize stream type");
+    EXPECT_EQ(info->picIndex, nullptr);
+    Bytes noTables = SimpleTs({Cat({Head(), Picture(1), Filled(600, 0x20)})});
+    noTables.erase(noTables.begin(), noTables.begin() + 2 * 188);
+    info = Load(noTables);
+    EXPECT_STREQ(info->message, "Unable to recognize stream type");
+}
+
+}  // namespace
