@@ -56,13 +56,10 @@ inline void HorizontalEdge(const Taps &at, unsigned char *d, int i, bool mpeg2)
 
 }  // namespace
 
-SAMPLE_LOOP void UpsampleHorizontalRow(const DecoderFrame &frame, const unsigned char *source,
-                                       unsigned char *destination, int row)
+SAMPLE_LOOP void HorizontalFilterRow(const DecoderFrame &frame, const unsigned char *s, unsigned char *d)
 {
     int w = frame.codedWidth / 2;
     bool mpeg2 = frame.mpeg2 != 0;
-    const unsigned char *s = source + (size_t)row * w;
-    unsigned char *d = destination + (size_t)row * 2 * w;
     Taps at{s, w};
     // Columns 3 .. w - 4 have all their taps inside the row.
     int lo = w < 3 ? w : 3, hi = w - 3 > lo ? w - 3 : lo;
@@ -83,7 +80,7 @@ SAMPLE_LOOP void UpsampleHorizontalRow(const DecoderFrame &frame, const unsigned
         HorizontalEdge(at, d, i, mpeg2);
 }
 
-void UpsampleVerticalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination, int row)
+void VerticalFilterRow(const DecoderFrame &frame, const unsigned char *source, int row, unsigned char *d)
 {
     int w = frame.codedWidth / 2;
     int h = frame.codedHeight / 2;
@@ -112,17 +109,19 @@ void UpsampleVerticalRow(const DecoderFrame &frame, const unsigned char *source,
     const unsigned char *taps[6];
     for (int t = 0; t < 6; t++)
         taps[t] = source + (size_t)Clamp(first + t * step, lo, hi) * w;
-    Combine(taps, k, destination + (size_t)row * w, w);
+    Combine(taps, k, d, w);
 }
 
 void UpsampleHorizontal(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination)
 {
+    size_t w = (size_t)(frame.codedWidth / 2);
     for (int y = 0; y < frame.codedHeight; y++)
-        UpsampleHorizontalRow(frame, source, destination, y);
+        HorizontalFilterRow(frame, source + y * w, destination + y * 2 * w);
 }
 
 void UpsampleVertical(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination)
 {
+    size_t w = (size_t)(frame.codedWidth / 2);
     for (int r = 0; r < frame.codedHeight; r++)
-        UpsampleVerticalRow(frame, source, destination, r);
+        VerticalFilterRow(frame, source, r, destination + r * w);
 }

@@ -1,14 +1,14 @@
 // The chroma filters one destination row at a time, so that the pixel
-// output converts only the rows it sends, while they are in cache.
+// output converts each row it sends in one pass, its chroma held in cache.
 #pragma once
 
 struct DecoderFrame;
 
-// Row `row` (0 .. coded height - 1) of UpsampleVertical's destination.
-void UpsampleVerticalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination, int row);
-// Row `row` (0 .. coded height - 1) of UpsampleHorizontal's destination.
-void UpsampleHorizontalRow(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination,
-                           int row);
+// Row `row` (0 .. coded height - 1) of UpsampleVertical's destination, from
+// the whole 4:2:0 chroma plane `source`, into d (coded width / 2 samples).
+void VerticalFilterRow(const DecoderFrame &frame, const unsigned char *source, int row, unsigned char *d);
+// One 4:2:2 row s (coded width / 2 samples) to 4:4:4, into d (coded width).
+void HorizontalFilterRow(const DecoderFrame &frame, const unsigned char *s, unsigned char *d);
 
 // The sample loops get an AVX2 clone beside the baseline one, chosen when
 // the program is loaded.

@@ -1,10 +1,15 @@
 // The pixel output: the delivery window, chroma to full size, and the
-// YCbCr to RGB matrix, one host message per row.
+// YCbCr to RGB matrix, fused per row, one host message per row.
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "access/access.h"
 #include "access/chroma_rows.h"
@@ -12,9 +17,10 @@
 
 namespace {
 
-// Half-width planes (4:2:0 only) and full-size planes (4:2:0 and 4:2:2).
-unsigned char *halfCb, *halfCr, *fullCb, *fullCr;
-int planesWidth, planesHeight, planesFormat;  // geometry they were made for
+// Row buffers of the conversion: a vertically filtered chroma row (4:2:0),
+// a full-width chroma row for Cb and Cr, and the row of pixels sent.
+unsigned char *halfCb, *halfCr, *fullCb, *fullCr, *pixels;
+int rowsWidth, rowsPixels;  // the coded width and the picture width they were made for
 
 const int32_t kMatrix[8][4] = {
     {117504, 138453, 13954, 34903}, {117504, 138453, 13954, 34903},
@@ -22,69 +28,128 @@ const int32_t kMatrix[8][4] = {
     {104448, 132798, 24759, 53109}, {104597, 132201, 25675, 53279},
     {104597, 132201, 25675, 53279}, {117579, 136230, 16907, 35559}};
 
-unsigned char *Plane(size_t bytes)
+unsigned char *Buffer(size_t bytes)
 {
-    unsigned char *p = static_cast<unsigned char *>(malloc(bytes ? bytes : 1));
+    // Room past the end for the vector loops' whole-vector loads.
+    unsigned char *p = static_cast<unsigned char *>(malloc(bytes + 64));
     if (!p)
         DecoderError("malloc failed");
     return p;
 }
 
-void MakePlanes(const DecoderFrame &frame)
+void MakeRows(int codedWidth, int width)
 {
-    int cw = frame.codedWidth, ch = frame.codedHeight;
-    if (fullCb && planesWidth == cw && planesHeight == ch && planesFormat == frame.chromaFormat)
+    if (pixels && rowsWidth == codedWidth && rowsPixels == width)
         return;
-    FreeColorPlanes();  // a sequence of another size gets planes of its own
-    if (frame.chromaFormat == 1) {
-        halfCb = Plane((size_t)(cw / 2) * ch);
-        halfCr = Plane((size_t)(cw / 2) * ch);
-    }
-    fullCb = Plane((size_t)cw * ch);
-    fullCr = Plane((size_t)cw * ch);
-    planesWidth = cw;
-    planesHeight = ch;
-    planesFormat = frame.chromaFormat;
+    FreeColorPlanes();  // a sequence of another size gets rows of its own
+    halfCb = Buffer((size_t)codedWidth / 2);
+    halfCr = Buffer((size_t)codedWidth / 2);
+    fullCb = Buffer((size_t)codedWidth);
+    fullCr = Buffer((size_t)codedWidth);
+    pixels = Buffer((size_t)width * 3);
+    rowsWidth = codedWidth;
+    rowsPixels = width;
 }
 
-// Full-size chroma row `row` of a 4:2:0 or 4:2:2 frame.
-void ConvertChromaRow(const DecoderFrame &frame, int row)
-{
-    if (frame.chromaFormat == 1) {
-        UpsampleVerticalRow(frame, frame.planes[1], halfCb, row);
-        UpsampleVerticalRow(frame, frame.planes[2], halfCr, row);
-        UpsampleHorizontalRow(frame, halfCb, fullCb, row);
-        UpsampleHorizontalRow(frame, halfCr, fullCr, row);
-    } else {
-        UpsampleHorizontalRow(frame, frame.planes[1], fullCb, row);
-        UpsampleHorizontalRow(frame, frame.planes[2], fullCr, row);
-    }
-}
-
-constexpr int kChunk = 256;
-
-// The six arrays never overlap; saying so lets the loop vectorise.
-SAMPLE_LOOP void Matrix(const unsigned char *__restrict y, const unsigned char *__restrict u,
-                        const unsigned char *__restrict v, int n, const int32_t *matrix,
-                        unsigned char *__restrict red, unsigned char *__restrict green, unsigned char *__restrict blue)
+// Blue, green, red of n pixels from luma and full-size chroma samples.
+void MatrixScalar(const unsigned char *y, const unsigned char *u, const unsigned char *v, int n,
+                  const int32_t *matrix, unsigned char *bgr)
 {
     const int32_t crv = matrix[0], cbu = matrix[1], cgu = matrix[2], cgv = matrix[3];
     for (int i = 0; i < n; i++) {
         int32_t cu = u[i] - 128, cv = v[i] - 128;
         int32_t yy = 76309 * (y[i] - 16);
-        red[i] = Saturate((yy + crv * cv + 32768) >> 16);
-        green[i] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
+        bgr[3 * i + 2] = Saturate((yy + crv * cv + 32768) >> 16);
+        bgr[3 * i + 1] = Saturate((yy - cgu * cu - cgv * cv + 32768) >> 16);
         // 32786 is no typo for 32768: blue's addend differs from the other two in
         // the conversion these frames must match bit for bit (BlueUsesItsOwnRoundingAddend).
-        blue[i] = Saturate((yy + cbu * cu + 32786) >> 16);
+        bgr[3 * i] = Saturate((yy + cbu * cu + 32786) >> 16);
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// The same 16 pixels at a time: 32-bit products as above, and the two
+// saturating packs clamp to 0 .. 255 exactly as Saturate does.
+__attribute__((target("avx2"))) void MatrixAvx2(const unsigned char *y, const unsigned char *u,
+                                                const unsigned char *v, int n, const int32_t *matrix,
+                                                unsigned char *bgr)
+{
+    const __m256i crv = _mm256_set1_epi32(matrix[0]), cbu = _mm256_set1_epi32(matrix[1]);
+    const __m256i cgu = _mm256_set1_epi32(matrix[2]), cgv = _mm256_set1_epi32(matrix[3]);
+    const __m256i k16 = _mm256_set1_epi32(16), k128 = _mm256_set1_epi32(128), ky = _mm256_set1_epi32(76309);
+    const __m256i round = _mm256_set1_epi32(32768), roundBlue = _mm256_set1_epi32(32786);
+    // Byte k of the 48 output bytes is channel k % 3 (blue, green, red) of pixel k / 3.
+    static const struct Masks {
+        alignas(16) int8_t m[3][3][16];  // [output vector][channel][byte]
+        Masks()
+        {
+            for (int o = 0; o < 3; o++)
+                for (int c = 0; c < 3; c++)
+                    for (int b = 0; b < 16; b++) {
+                        int k = 16 * o + b;
+                        m[o][c][b] = (int8_t)(k % 3 == c ? k / 3 : -1);
+                    }
+        }
+    } masks;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i channel[3];  // blue, green, red of 16 pixels
+        __m128i half[3][2];
+        for (int part = 0; part < 2; part++) {
+            __m256i yy = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(y + i + 8 * part)));
+            __m256i cu = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(u + i + 8 * part)));
+            __m256i cv = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v + i + 8 * part)));
+            yy = _mm256_mullo_epi32(_mm256_sub_epi32(yy, k16), ky);
+            cu = _mm256_sub_epi32(cu, k128);
+            cv = _mm256_sub_epi32(cv, k128);
+            __m256i r = _mm256_add_epi32(_mm256_add_epi32(yy, _mm256_mullo_epi32(crv, cv)), round);
+            __m256i g = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(yy, round), _mm256_mullo_epi32(cgu, cu)),
+                                         _mm256_mullo_epi32(cgv, cv));
+            __m256i b = _mm256_add_epi32(_mm256_add_epi32(yy, _mm256_mullo_epi32(cbu, cu)), roundBlue);
+            __m256i c3[3] = {_mm256_srai_epi32(b, 16), _mm256_srai_epi32(g, 16), _mm256_srai_epi32(r, 16)};
+            for (int c = 0; c < 3; c++)
+                half[c][part] = _mm_packs_epi32(_mm256_castsi256_si128(c3[c]), _mm256_extracti128_si256(c3[c], 1));
+        }
+        for (int c = 0; c < 3; c++)
+            channel[c] = _mm_packus_epi16(half[c][0], half[c][1]);
+        for (int o = 0; o < 3; o++) {
+            __m128i out = _mm_setzero_si128();
+            for (int c = 0; c < 3; c++)
+                out = _mm_or_si128(out, _mm_shuffle_epi8(channel[c],
+                                                         _mm_load_si128(reinterpret_cast<const __m128i *>(masks.m[o][c]))));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(bgr + 3 * i + 16 * o), out);
+        }
+    }
+    MatrixScalar(y + i, u + i, v + i, n - i, matrix, bgr + 3 * i);
+}
+
+using MatrixRow = void (*)(const unsigned char *, const unsigned char *, const unsigned char *, int,
+                           const int32_t *, unsigned char *);
+
+MatrixRow ChooseMatrix()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? MatrixAvx2 : MatrixScalar;
+}
+
+#else
+
+using MatrixRow = void (*)(const unsigned char *, const unsigned char *, const unsigned char *, int,
+                           const int32_t *, unsigned char *);
+
+MatrixRow ChooseMatrix()
+{
+    return MatrixScalar;
+}
+
+#endif
 
 }  // namespace
 
 void FreeColorPlanes()
 {
-    for (unsigned char **p : {&halfCb, &halfCr, &fullCb, &fullCr}) {
+    for (unsigned char **p : {&halfCb, &halfCr, &fullCb, &fullCr, &pixels}) {
         free(*p);
         *p = nullptr;
     }
@@ -113,53 +178,41 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
-    const unsigned char *cb = frame.planes[1], *cr = frame.planes[2];
     int cw = frame.codedWidth, ch = frame.codedHeight;
-    // The chroma rows are converted as the rows that use them are sent: a
-    // field's call converts its own rows, and the pixels are the same as
-    // from whole converted planes.
-    bool byRow = frame.chromaFormat != 3;
-    if (byRow) {
-        MakePlanes(frame);
-        cb = fullCb;
-        cr = fullCr;
-        if (stride <= 0 || offset < 0 || cw <= 0) {
-            for (int row = 0; row < ch; row++)
-                ConvertChromaRow(frame, row);
-            byRow = false;
-        }
-    }
+    int width = info->width;
+    if (width <= 0 || cw <= 0 || offset < 0 || stride < cw || offset % cw)
+        return;
+    MakeRows(cw, width);
+    // A row never holds more samples than the store's: the rest stays black.
+    int converted = std::min(width, cw);
+    if (converted < width)
+        memset(pixels + (size_t)converted * 3, 0, (size_t)(width - converted) * 3);
+    static const MatrixRow matrixRow = ChooseMatrix();
     int m = frame.matrixCoefficients;
     const int32_t *matrix = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
-    const unsigned char *luma = frame.planes[0];
-    HostCallback callback = info->callback;
-    int width = info->width;
-    if (width <= 0 || cw <= 0)
-        return;
-    std::vector<unsigned char> pixels((size_t)width * 3);
-    HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels.data()};
-    int converted = -1;  // chroma rows up to this one are done
-    unsigned char red[kChunk], green[kChunk], blue[kChunk];
+    HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels};
+    size_t chromaStride = (size_t)frame.chromaWidth;
+    // Each row in one pass: its chroma to full size in the row buffers,
+    // then the matrix straight into the row of pixels.
     for (int r = 0; r < rows; r++) {
-        size_t base = (size_t)offset + (size_t)r * stride;
-        if (byRow) {
-            int last = (int)std::min<size_t>((base + (size_t)width - 1) / (size_t)cw, (size_t)ch - 1);
-            for (int chromaRow = std::max((int)(base / (size_t)cw), converted + 1); chromaRow <= last; chromaRow++)
-                ConvertChromaRow(frame, chromaRow);
-            converted = std::max(converted, last);
+        int y = offset / cw + r * (stride / cw);
+        if (y >= ch)
+            break;
+        const unsigned char *cb = fullCb, *cr = fullCr;
+        if (frame.chromaFormat == 3) {
+            cb = frame.planes[1] + (size_t)y * chromaStride;
+            cr = frame.planes[2] + (size_t)y * chromaStride;
+        } else if (frame.chromaFormat == 1) {
+            VerticalFilterRow(frame, frame.planes[1], y, halfCb);
+            VerticalFilterRow(frame, frame.planes[2], y, halfCr);
+            HorizontalFilterRow(frame, halfCb, fullCb);
+            HorizontalFilterRow(frame, halfCr, fullCr);
+        } else {
+            HorizontalFilterRow(frame, frame.planes[1] + (size_t)y * chromaStride, fullCb);
+            HorizontalFilterRow(frame, frame.planes[2] + (size_t)y * chromaStride, fullCr);
         }
-        for (int c0 = 0; c0 < width; c0 += kChunk) {
-            int count = std::min(kChunk, width - c0);
-            const unsigned char *y = luma + base + c0, *u = cb + base + c0, *v = cr + base + c0;
-            Matrix(y, u, v, count, matrix, red, green, blue);
-            unsigned char *p = pixels.data() + (size_t)c0 * 3;
-            for (int i = 0; i < count; i++) {
-                p[3 * i] = blue[i];
-                p[3 * i + 1] = green[i];
-                p[3 * i + 2] = red[i];
-            }
-        }
-        out.row = (int)(base / (size_t)cw);
-        callback(kHostRow, reinterpret_cast<char *>(&out), nullptr);
+        matrixRow(frame.planes[0] + (size_t)y * cw, cb, cr, converted, matrix, pixels);
+        out.row = y;
+        info->callback(kHostRow, reinterpret_cast<char *>(&out), nullptr);
     }
 }

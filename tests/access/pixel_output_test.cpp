@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,139 @@ TEST_F(PixelOutput, VerticalFilterFrameAndFieldModes)
     UpsampleVertical(frame, src.data(), dst.data());
     for (int r = 0; r < 2 * h; r++)
         EXPECT_EQ(out(r), r % 2 ? 255 : 0) << "row " << r;
+}
+
+// The conversion written out plainly, as whole planes: chroma to 4:4:4
+// (vertical filter, then horizontal), then the matrix pixel by pixel. The
+// pixel output must give exactly these bytes, row by row.
+struct Plane {
+    int w, h;
+    std::vector<int> v;
+    int at(int x, int y) const { return v[(size_t)y * w + x]; }
+};
+
+Plane Horizontal(const Plane &s, bool mpeg2)
+{
+    Plane d{2 * s.w, s.h, std::vector<int>((size_t)4 * s.w * s.h)};
+    for (int y = 0; y < s.h; y++)
+        for (int i = 0; i < s.w; i++) {
+            auto t = [&](int k) { return s.at(std::clamp(i + k, 0, s.w - 1), y); };
+            int even = mpeg2 ? t(0) : Round(5 * t(-3) - 21 * t(-2) + 70 * t(-1) + 228 * t(0) - 37 * t(1) + 11 * t(2));
+            int odd = mpeg2 ? Round(21 * t(-2) - 52 * t(-1) + 159 * t(0) + 159 * t(1) - 52 * t(2) + 21 * t(3))
+                            : Round(11 * t(-2) - 37 * t(-1) + 228 * t(0) + 70 * t(1) - 21 * t(2) + 5 * t(3));
+            d.v[(size_t)y * d.w + 2 * i] = even;
+            d.v[(size_t)y * d.w + 2 * i + 1] = odd;
+        }
+    return d;
+}
+
+Plane Vertical(const Plane &s, bool progressive)
+{
+    Plane d{s.w, 2 * s.h, std::vector<int>((size_t)2 * s.w * s.h)};
+    int h = s.h;
+    for (int x = 0; x < s.w; x++) {
+        auto put = [&](int row, int value) { d.v[(size_t)row * d.w + x] = value; };
+        if (progressive) {
+            for (int j = 0; j < h; j++) {
+                auto t = [&](int k) { return s.at(x, std::clamp(j + k, 0, h - 1)); };
+                put(2 * j, Round(3 * t(-3) - 16 * t(-2) + 67 * t(-1) + 227 * t(0) - 32 * t(1) + 7 * t(2)));
+                put(2 * j + 1, Round(7 * t(-2) - 32 * t(-1) + 227 * t(0) + 67 * t(1) - 16 * t(2) + 3 * t(3)));
+            }
+            continue;
+        }
+        auto t = [&](int k) { return s.at(x, std::clamp(k, 0, h - 2)); };
+        auto b = [&](int k) { return s.at(x, std::clamp(k, 1, h - 1)); };
+        for (int j = 0; j < h; j += 2) {
+            put(2 * j, Round(t(j - 6) - 7 * t(j - 4) + 30 * t(j - 2) + 248 * t(j) - 21 * t(j + 2) + 5 * t(j + 4)));
+            put(2 * j + 2, Round(7 * t(j - 4) - 35 * t(j - 2) + 194 * t(j) + 110 * t(j + 2) - 24 * t(j + 4) + 4 * t(j + 6)));
+            put(2 * j + 1, Round(4 * b(j - 5) - 24 * b(j - 3) + 110 * b(j - 1) + 194 * b(j + 1) - 35 * b(j + 3) + 7 * b(j + 5)));
+            put(2 * j + 3, Round(5 * b(j - 3) - 21 * b(j - 1) + 248 * b(j + 1) + 30 * b(j + 3) - 7 * b(j + 5) + b(j + 7)));
+        }
+    }
+    return d;
+}
+
+// Red, green, blue of every pixel of the picture (width x height).
+std::vector<int> ReferenceRgb(const DecoderFrame &f, int width, int height)
+{
+    auto plane = [&](const unsigned char *p, int w, int h) {
+        return Plane{w, h, std::vector<int>(p, p + (size_t)w * h)};
+    };
+    Plane y = plane(f.planes[0], f.codedWidth, f.codedHeight);
+    Plane cb = plane(f.planes[1], f.chromaWidth, f.chromaHeight), cr = plane(f.planes[2], f.chromaWidth, f.chromaHeight);
+    if (f.chromaFormat == 1) {
+        cb = Vertical(cb, f.progressiveFrame);
+        cr = Vertical(cr, f.progressiveFrame);
+    }
+    if (f.chromaFormat != 3) {
+        cb = Horizontal(cb, f.mpeg2);
+        cr = Horizontal(cr, f.mpeg2);
+    }
+    const int table[8][4] = {{117504, 138453, 13954, 34903}, {117504, 138453, 13954, 34903},
+                             {104597, 132201, 25675, 53279}, {104597, 132201, 25675, 53279},
+                             {104448, 132798, 24759, 53109}, {104597, 132201, 25675, 53279},
+                             {104597, 132201, 25675, 53279}, {117579, 136230, 16907, 35559}};
+    const int *m = table[f.matrixCoefficients];
+    auto clip = [](int v) { return std::clamp(v, 0, 255); };
+    std::vector<int> rgb;
+    for (int r = 0; r < height; r++)
+        for (int c = 0; c < width; c++) {
+            int yy = 76309 * (y.at(c, r) - 16), u = cb.at(c, r) - 128, v = cr.at(c, r) - 128;
+            rgb.push_back(clip((yy + m[0] * v + 32768) >> 16));
+            rgb.push_back(clip((yy - m[2] * u - m[3] * v + 32768) >> 16));
+            rgb.push_back(clip((yy + m[1] * u + 32786) >> 16));
+        }
+    return rgb;
+}
+
+TEST_F(PixelOutput, RowsAreThePlainConversionOfRandomPlanes)
+{
+    struct Case {
+        int width, height, chroma, mpeg2, progressive, matrix;
+    };
+    const Case cases[] = {
+        {16, 16, 1, 0, 1, 5},    {20, 18, 1, 1, 1, 1},    {33, 17, 1, 1, 0, 5},   {350, 200, 1, 1, 0, 2},
+        {720, 576, 1, 1, 0, 5},  {1920, 1080, 1, 1, 1, 1}, {1920, 1080, 1, 1, 0, 1}, {35, 35, 2, 1, 1, 4},
+        {176, 143, 2, 1, 0, 7},  {17, 31, 3, 1, 1, 5},    {64, 63, 3, 1, 0, 0},   {1, 1, 1, 0, 1, 5},
+        {7, 5, 2, 0, 1, 6},      {352, 288, 1, 0, 1, 5},
+    };
+    std::mt19937 random(16);
+    for (const Case &c : cases) {
+        Geometry(c.width, c.height, c.chroma, c.mpeg2);
+        if (!c.progressive)
+            frame.codedHeight = (c.height + 31) / 32 * 32;  // a field picture's rows are macroblocks too
+        frame.chromaHeight = c.chroma == 1 ? frame.codedHeight / 2 : frame.codedHeight;
+        frame.progressiveFrame = c.progressive;
+        frame.matrixCoefficients = c.matrix;
+        Flat(0, 0, 0);
+        for (auto *p : {&luma, &chromaB, &chromaR})
+            for (unsigned char &v : *p)
+                v = (unsigned char)random();
+        hostLog = HostLog();
+        hostLog.keepPixels = true;
+        info.firstFrame = info.lastFrame = 9;
+        int cw = frame.codedWidth;
+        if (c.progressive) {
+            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, cw, c.height, 9);
+        } else {  // as the decoder hands out an interlaced frame
+            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, 2 * cw, c.height / 2, 9);
+            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, cw, 2 * cw, c.height / 2, 9);
+        }
+        std::vector<int> want = ReferenceRgb(frame, c.width, c.height);
+        ASSERT_EQ(hostLog.rows.size(), (size_t)c.height) << c.width << "x" << c.height;
+        std::vector<bool> seen((size_t)c.height);
+        for (size_t k = 0; k < hostLog.rows.size(); k++) {
+            const HostLog::Row &r = hostLog.rows[k];
+            ASSERT_TRUE(r.row >= 0 && r.row < c.height && !seen[(size_t)r.row]) << r.row;
+            seen[(size_t)r.row] = true;
+            EXPECT_EQ(r.field, c.progressive ? 0 : 1 + r.row % 2);
+            auto got = hostLog.pixelValues.begin() + (ptrdiff_t)(k * c.width * 3);
+            auto expected = want.begin() + (ptrdiff_t)r.row * c.width * 3;
+            ASSERT_TRUE(std::equal(expected, expected + c.width * 3, got))
+                << c.width << "x" << c.height << " chroma " << c.chroma << " mpeg2 " << c.mpeg2 << " progressive "
+                << c.progressive << ": row " << r.row;
+        }
+    }
 }
 
 }  // namespace
