@@ -347,7 +347,8 @@ TEST(MainDialog, AboutBoxThroughTheWindowMenuF1OrTheContextMenuAndNoButtonIsPres
                 QTest::keyClick(focus, Qt::Key_F1);
             } else {
                 QWidget *w = WidgetOf(dlg.m_hWnd);
-                QPoint at = Control(dlg, IDC_PICTURE)->geometry().center();
+                QWidget *picture = WidgetOf(dlg.m_picture.m_hWnd);
+                QPoint at = picture->mapTo(w, picture->rect().center());
                 QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
                 QApplication::sendEvent(w, &e);
             }

@@ -49,9 +49,16 @@ void ShowFrame(int frame)
     FrameBitmapHeader.biWidth = FrameBufferWidth;
     FrameBitmapHeader.biHeight = -FrameBufferHeight;
     HBITMAP bitmap = MakeFrameBitmap(&FrameBitmapHeader, FrameBuffer);
+    CRect before, after;
+    g_pMainDlg->m_picture.GetWindowRect(&before);
     HBITMAP previous = g_pMainDlg->m_picture.SetBitmap(bitmap);
+    g_pMainDlg->m_picture.GetWindowRect(&after);
+    // The static took the bitmap's size; the view's bars follow it.
+    bool resized = !previous || before.Width() != after.Width() || before.Height() != after.Height();
     if (previous)
         DeleteObject(previous);
+    if (resized)
+        g_pMainDlg->PictureChanged();
     ShownFrame = bitmap ? frame : -1;
     g_pMainDlg->UpdateWindow();
     // The frame is in the buffer (and can be saved) but cannot be shown:

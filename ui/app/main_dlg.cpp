@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_COMMAND(ID_SHOW_FIELDS, OnShowFields)
     ON_BN_CLICKED(IDC_DEMUX, OnDemux)
     ON_WM_MOUSEWHEEL()
+    ON_WM_SIZE()
     ON_WM_HELPINFO()
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
 END_MESSAGE_MAP()
@@ -78,6 +79,7 @@ BOOL CMainDlg::OnInitDialog()
     GetWindowText(m_strCaption);
 
     m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
+    InitLayout();
     SetStatus("use Load or Drag 'n Drop to load file");
     return TRUE;
 }
@@ -116,6 +118,7 @@ int CMainDlg::LoadVideo(const char *path)
     SetWindowText(WindowCaption(m_strCaption, path).c_str());
     m_list.SetLineCount(m_pInfo->picCount);
     m_list.OnLButtonDown(0, CPoint(20, 10));
+    FitToFrame();
     // The keys step through the frames from here on.
     m_list.SetFocus();
     return 0;

@@ -6,6 +6,7 @@
 
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_list.h"
+#include "ui/app/picture_view.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/dialog.h"
 
@@ -20,10 +21,15 @@ public:
     // 0: loaded (possibly with a warning); -1: error.
     int LoadVideo(const char *path);
     void SetStatus(LPCTSTR text);
+    // The picture got a bitmap of another size: the layout follows.
+    void PictureChanged();
+    // Grows the window until the whole frame shows, within the work area.
+    void FitToFrame();
 
     MpegInfo *m_pInfo;
     CFrameList m_list;
     CFramePicture m_picture;
+    CPictureView m_view;  // holds m_picture; scrolls a frame larger than itself
     HICON m_hIcon;
     CString m_strCaption;   // the template's caption, without a file name
     std::string m_strLastPath;  // the file last given to LoadVideo
@@ -46,11 +52,17 @@ protected:
     void OnShowFields();
     void OnDemux();
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    void OnSize(UINT nType, int cx, int cy);
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
     void OnAbout();
 
 private:
     void ShowNoFile();
+    // The template's geometry in pixels, taken once the controls exist.
+    void InitLayout();
+    void LayoutControls(int cx, int cy);
+    CSize PictureSize() const;
+    CRect m_rcClient0, m_rcList0, m_rcBar0, m_rcGroup0, m_rcStatus0, m_rcView0;
 
     DECLARE_MESSAGE_MAP()
 };

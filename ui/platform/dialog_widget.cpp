@@ -196,6 +196,13 @@ LRESULT DialogWidget::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void DialogWidget::paintEvent(QPaintEvent *) { HandlePaint([] {}); }
 
+// WM_SIZE with the new client size, as the sizing border sends it.
+void DialogWidget::resizeEvent(QResizeEvent *)
+{
+    QSize s = ClientSize();
+    Deliver(WM_SIZE, 0, MAKELPARAM(s.width(), s.height()));
+}
+
 void DialogWidget::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();

@@ -69,6 +69,16 @@ protected: \
 #define ON_WM_HELPINFO() \
     {WM_HELP, 0, 0, [](CWnd *w, WPARAM, LPARAM lp) -> LRESULT { \
          return static_cast<ThisClass *>(w)->OnHelpInfo(reinterpret_cast<HELPINFO *>(lp)); }},
+#define ON_WM_SIZE() \
+    {WM_SIZE, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnSize((UINT)wp, LOWORD(lp), HIWORD(lp)); return 0; }},
+#define ON_WM_HSCROLL() \
+    {WM_HSCROLL, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnHScroll(LOWORD(wp), HIWORD(wp), \
+             static_cast<CScrollBar *>(CWnd::FromHandle((HWND)lp))); return 0; }},
+#define ON_WM_LBUTTONUP() \
+    {WM_LBUTTONUP, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnLButtonUp((UINT)wp, CPoint(lp)); return 0; }},
 #define ON_WM_KEYDOWN() \
     {WM_KEYDOWN, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
          static_cast<ThisClass *>(w)->OnKeyDown((UINT)wp, LOWORD(lp), HIWORD(lp)); return 0; }},

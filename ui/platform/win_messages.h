@@ -6,6 +6,7 @@
 #include "ui/platform/win_types.h"
 
 // ---- window messages ---------------------------------------------------
+constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
@@ -22,9 +23,11 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_DROPFILES = 0x0233;
 
@@ -44,6 +47,8 @@ constexpr WPARAM ICON_BIG = 1;
 
 // ---- notification and command codes ------------------------------------
 constexpr UINT BN_CLICKED = 0;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
 constexpr int SB_CTL = 2;
 constexpr UINT SB_LINEUP = 0;
 constexpr UINT SB_LINEDOWN = 1;
@@ -108,6 +113,8 @@ constexpr UINT VK_DOWN = 0x28;
 // SystemParametersInfo actions.
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 
@@ -120,6 +127,8 @@ constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;

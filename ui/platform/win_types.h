@@ -69,6 +69,17 @@ public:
     bool operator==(const CPoint &o) const { return x == o.x && y == o.y; }
 };
 
+struct SIZE {
+    LONG cx, cy;
+};
+
+class CSize : public SIZE {
+public:
+    CSize() : SIZE{0, 0} {}
+    CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
+    bool operator==(const CSize &o) const { return cx == o.cx && cy == o.cy; }
+};
+
 class CRect : public RECT {
 public:
     CRect() : RECT{0, 0, 0, 0} {}

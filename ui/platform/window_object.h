@@ -41,7 +41,7 @@ public:
 
     // The client area inside the non-client border, in widget coordinates.
     QPoint ClientOrigin() const;
-    QSize ClientSize() const;
+    virtual QSize ClientSize() const;
 
     // True while WM_PAINT for a Qt paint event is being handled.
     bool InPaint() const { return m_inPaint; }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
+#include "ui/platform/child_window.h"
 #include "ui/platform/dialog.h"
 #include "ui/platform/keys.h"
 #include "ui/platform/menu.h"
@@ -144,6 +146,12 @@ void CWnd::GetWindowRect(RECT *r) const
     if (!m_hWnd)
         return;
     QWidget *w = m_hWnd->Widget();
+    if (w->isWindow()) {
+        // A top-level window's outer edge, its frame included.
+        QRect f = w->frameGeometry();
+        *r = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+        return;
+    }
     QPoint tl = w->mapToGlobal(QPoint(0, 0));
     *r = RECT{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
 }
@@ -160,6 +168,22 @@ void CWnd::ClientToScreen(POINT *p) const
         return;
     QPoint g = m_hWnd->Widget()->mapToGlobal(m_hWnd->ClientOrigin() + QPoint(p->x, p->y));
     *p = POINT{g.x(), g.y()};
+}
+
+void CWnd::ScreenToClient(POINT *p) const
+{
+    if (!m_hWnd)
+        return;
+    QPoint c = m_hWnd->Widget()->mapFromGlobal(QPoint(p->x, p->y)) - m_hWnd->ClientOrigin();
+    *p = POINT{c.x(), c.y()};
+}
+
+void CWnd::ScreenToClient(RECT *r) const
+{
+    POINT tl{r->left, r->top}, br{r->right, r->bottom};
+    ScreenToClient(&tl);
+    ScreenToClient(&br);
+    *r = RECT{tl.x, tl.y, br.x, br.y};
 }
 
 CWnd *CWnd::ChildWindowFromPoint(POINT point) const
@@ -219,6 +243,83 @@ int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
     return ShowMessageBox(m_hWnd, lpszText, lpszCaption ? lpszCaption : "Error", nType);
 }
 
+BOOL CWnd::CreateEx(DWORD, LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect, CWnd *pParentWnd,
+                    UINT nID)
+{
+    QWidget *parent = WidgetOf(pParentWnd ? pParentWnd->m_hWnd : nullptr);
+    if (m_hWnd || !parent || !(dwStyle & WS_CHILD))
+        return FALSE;
+    auto *w = new ChildWindowWidget(parent, (int)nID, dwStyle);
+    w->Attach(this);
+    if (lpszWindowName)
+        SetWindowText(lpszWindowName);
+    QPoint origin = WindowOf(parent)->ClientOrigin();
+    w->setGeometry(origin.x() + rect.left, origin.y() + rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    w->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    if (!m_hWnd)
+        return;
+    QWidget *w = m_hWnd->Widget();
+    WindowObject *parent = WindowOf(w->parentWidget());
+    QPoint origin = parent && (m_hWnd->Style() & WS_CHILD) ? parent->ClientOrigin() : QPoint();
+    if (w->isWindow()) {
+        // A top-level window: its outer rectangle, in screen coordinates.
+        QRect frame = w->frameGeometry(), inner = w->geometry();
+        w->resize(std::max(0, nWidth - (frame.width() - inner.width())),
+                  std::max(0, nHeight - (frame.height() - inner.height())));
+        w->move(x, y);
+    } else {
+        w->setGeometry(origin.x() + x, origin.y() + y, std::max(0, nWidth), std::max(0, nHeight));
+    }
+    if (bRepaint)
+        w->update();
+}
+
+CWnd *CWnd::SetParent(CWnd *pWndNewParent)
+{
+    if (!m_hWnd || !pWndNewParent || !pWndNewParent->m_hWnd)
+        return nullptr;
+    CWnd *previous = GetParent();
+    QWidget *w = m_hWnd->Widget();
+    bool visible = w->isVisible() || !w->isHidden();
+    w->setParent(pWndNewParent->m_hWnd->Widget());
+    w->setVisible(visible);
+    return previous;
+}
+
+int CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
+{
+    if (!lpScrollInfo || !m_hWnd)
+        return 0;
+    (void)bRedraw;
+    if (nBar == SB_CTL) {
+        SCROLLINFO info = *lpScrollInfo;
+        if (info.fMask & SIF_RANGE)
+            SetScrollRange(SB_CTL, info.nMin, info.nMax, FALSE);
+        if (info.fMask & SIF_POS)
+            SetScrollPos(SB_CTL, info.nPos, FALSE);
+        return GetScrollPos(SB_CTL);
+    }
+    auto *w = dynamic_cast<ChildWindowWidget *>(m_hWnd);
+    return w ? w->SetScrollInfo(nBar, *lpScrollInfo) : 0;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) const
+{
+    if (!lpScrollInfo || !m_hWnd)
+        return FALSE;
+    lpScrollInfo->cbSize = sizeof(SCROLLINFO);
+    lpScrollInfo->fMask = nMask;
+    if (nBar == SB_CTL)
+        return (BOOL)const_cast<CWnd *>(this)->SendMessage(SBM_GETSCROLLINFO, 0, (LPARAM)lpScrollInfo);
+    auto *w = dynamic_cast<const ChildWindowWidget *>(m_hWnd);
+    return w && w->GetScrollInfo(nBar, lpScrollInfo);
+}
+
 int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
 {
     return nBar == SB_CTL ? (int)SendMessage(SBM_SETPOS, (WPARAM)nPos, bRedraw) : 0;
@@ -245,6 +346,9 @@ void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return (BOOL)Default(); }
 BOOL CWnd::OnHelpInfo(HELPINFO *) { return (BOOL)Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar *) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 UINT CWnd::OnGetDlgCode() { return (UINT)Default(); }
 
 int GetSystemMetrics(int nIndex)
@@ -253,6 +357,9 @@ int GetSystemMetrics(int nIndex)
     case SM_CXICON:
     case SM_CYICON:
         return 32;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     default:
         return 0;
     }

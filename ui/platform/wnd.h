@@ -48,6 +48,8 @@ public:
     void GetWindowRect(RECT *lpRect) const;
     void GetClientRect(RECT *lpRect) const;
     void ClientToScreen(POINT *lpPoint) const;
+    void ScreenToClient(POINT *lpPoint) const;
+    void ScreenToClient(RECT *lpRect) const;
     CWnd *ChildWindowFromPoint(POINT point) const;
 
     // The keyboard focus: this window gets the keys from now on.
@@ -61,7 +63,19 @@ public:
     CMenu *GetSystemMenu(BOOL bRevert) const;
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
-    // Scroll bar controls (nBar SB_CTL).
+    // A plain child window of pParentWnd at rect (its client coordinates);
+    // WS_HSCROLL and WS_VSCROLL give it window scroll bars. The class name
+    // is not looked at.
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT &rect,
+                  CWnd *pParentWnd, UINT nID);
+    // Position and size in the parent's client coordinates.
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    CWnd *SetParent(CWnd *pWndNewParent);
+
+    // Scroll bar controls (nBar SB_CTL); SetScrollInfo and GetScrollInfo
+    // also a window's own bars (SB_HORZ, SB_VERT).
+    int SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
     int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
     int GetScrollPos(int nBar) const;
     void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
@@ -83,6 +97,9 @@ protected:
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     UINT OnGetDlgCode();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
+    void OnLButtonUp(UINT nFlags, CPoint point);
 
 private:
     struct CurrentMessage {

@@ -1,0 +1,111 @@
+// The main dialog's size and layout: the template's layout at the
+// template's size; a larger window gives the frame picture's view the room
+// below the status line and the frame list whatever height the frame does
+// not need. After a load the window grows until the whole frame shows at
+// 1:1, as far as the screen's work area allows; the view scrolls the rest.
+#include <algorithm>
+
+#include "ui/app/main_dlg.h"
+#include "ui/app/resource.h"
+
+namespace {
+
+CRect ChildRect(CWnd *dialog, CWnd *child)
+{
+    CRect r;
+    if (child) {
+        child->GetWindowRect(&r);
+        dialog->ScreenToClient(&r);
+    }
+    return r;
+}
+
+void Place(CWnd *w, const CRect &r)
+{
+    if (w)
+        w->MoveWindow(r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace
+
+void CMainDlg::InitLayout()
+{
+    GetClientRect(&m_rcClient0);
+    m_rcList0 = ChildRect(this, &m_list);
+    m_rcBar0 = ChildRect(this, GetDlgItem(IDC_SCROLLBAR));
+    m_rcGroup0 = ChildRect(this, GetDlgItem(IDC_STATUS_GROUP));
+    m_rcStatus0 = ChildRect(this, GetDlgItem(IDC_STATUS));
+    CRect picture = ChildRect(this, &m_picture);
+    // The view reaches from the picture's corner to the client's edges.
+    m_rcView0 = CRect(picture.left, picture.top, m_rcClient0.right, m_rcClient0.bottom);
+    m_view.Create(this, m_rcView0, IDC_PICTURE_VIEW);
+    m_view.Hold(&m_picture);
+}
+
+CSize CMainDlg::PictureSize() const
+{
+    // Before the first frame the picture has no size of its own.
+    if (!m_picture.GetBitmap())
+        return CSize(0, 0);
+    CRect r;
+    m_picture.GetWindowRect(&r);
+    return CSize(r.Width(), r.Height());
+}
+
+void CMainDlg::LayoutControls(int cx, int cy)
+{
+    if (!m_view.m_hWnd)
+        return;
+    CSize picture = PictureSize();
+    // Height beyond the template's that the picture leaves over.
+    int beyond = std::max(0, cy - m_rcClient0.Height());
+    int spare = std::max(0, cy - m_rcView0.top - picture.cy);
+    int grow = std::min(beyond, spare);
+    CRect list = m_rcList0, bar = m_rcBar0, group = m_rcGroup0, status = m_rcStatus0;
+    list.bottom += grow;
+    bar.bottom += grow;
+    group.top += grow;
+    group.bottom += grow;
+    status.top += grow;
+    status.bottom += grow;
+    Place(&m_list, list);
+    Place(GetDlgItem(IDC_SCROLLBAR), bar);
+    Place(GetDlgItem(IDC_STATUS_GROUP), group);
+    Place(GetDlgItem(IDC_STATUS), status);
+    int top = m_rcView0.top + grow;
+    Place(&m_view, CRect(m_rcView0.left, top, std::max(m_rcView0.left, cx), std::max(top, cy)));
+    m_view.Layout();
+    m_list.UpdateScrollRange();
+}
+
+void CMainDlg::OnSize(UINT, int cx, int cy) { LayoutControls(cx, cy); }
+
+void CMainDlg::PictureChanged()
+{
+    CRect client;
+    GetClientRect(&client);
+    LayoutControls(client.Width(), client.Height());
+}
+
+void CMainDlg::FitToFrame()
+{
+    CSize picture = PictureSize();
+    CRect window, client, work;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+        return;
+    // Never smaller than now nor than the template; never past the work area.
+    int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
+    int cx = std::max({client.Width(), m_rcClient0.Width(), (int)(m_rcView0.left + picture.cx)});
+    int cy = std::max({client.Height(), m_rcClient0.Height(), (int)(m_rcView0.top + picture.cy)});
+    cx = std::min(cx, std::max(client.Width(), work.Width() - frameW));
+    cy = std::min(cy, std::max(client.Height(), work.Height() - frameH));
+    if (cx == client.Width() && cy == client.Height())
+        return;
+    int w = cx + frameW, h = cy + frameH;
+    int x = std::max((int)work.left, std::min((int)window.left, (int)work.right - w));
+    int y = std::max((int)work.top, std::min((int)window.top, (int)work.bottom - h));
+    MoveWindow(x, y, w, h);
+    PictureChanged();
+}
