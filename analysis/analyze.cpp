@@ -57,9 +57,13 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
 {
     MpegInfo *info = TheRecord();
     currentInfo = info;
-    size_t kept = strnlen(path, sizeof info->path - 1);
-    memcpy(info->path, path, kept);
-    memset(info->path + kept, 0, sizeof info->path - kept);
+    // Every output name is derived from this copy, so it is the whole path
+    // or nothing: a cut one could name another file.
+    size_t length = strnlen(path, sizeof info->path);
+    bool pathFits = length < sizeof info->path;
+    memset(info->path, 0, sizeof info->path);
+    if (pathFits)
+        memcpy(info->path, path, length);
     info->callback = callback;
     info->picIndex = nullptr;
     info->gopIndex = nullptr;
@@ -84,6 +88,11 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     ToggleLog();
     info->outputMode = 9;
 
+    if (!pathFits) {
+        snprintf(info->message, sizeof info->message, "The file's path is longer than %d bytes",
+                 (int)sizeof info->path - 1);
+        return info;
+    }
     inputFd = open(path, O_RDONLY | O_CLOEXEC);
     if (inputFd < 0) {
         snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);

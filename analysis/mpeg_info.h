@@ -18,6 +18,9 @@ struct HostRow {
 };
 constexpr int kHostRow = -5;
 
+// Room for the longest path Linux opens (PATH_MAX) with its terminating zero.
+constexpr int kRecordPathSize = 4096;
+
 struct PicEntry {
     int64_t offset;  // first byte of the picture start code
     char type;       // 'I', 'P', 'B'; '?' for any other picture_coding_type
@@ -43,7 +46,7 @@ struct MpegInfo {
     int32_t lastFrame;
     HostCallback callback;
     int32_t outputMode;
-    char path[160];
+    char path[kRecordPathSize];  // the whole path; longer ones are refused
 };
 
 // Null until the first AnalyzeMPEG, then always the one record.

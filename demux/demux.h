@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "analysis/mpeg_info.h"
+
 // Null when the whole file was split, otherwise a constant text saying why not.
 const char *DemuxMPEG();
 
 // Longest source path the record holds, and the room an output path needs.
-constexpr int kSourcePathMax = 159;
+constexpr int kSourcePathMax = kRecordPathSize - 1;
 constexpr int kOutputPathSize = kSourcePathMax + 5;  // "." + 3 letters + NUL
 
 // dest (kOutputPathSize bytes): source with the extension of its own file

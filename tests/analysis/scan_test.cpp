@@ -183,16 +183,26 @@ TEST_F(Scan, RecognitionMessages)
     }
 }
 
-TEST_F(Scan, MissingFileNamesTheWholePathAndKeepsACutCopy)
+TEST_F(Scan, TheRecordKeepsTheWholePathOrRefusesIt)
 {
-    std::string path = dir.path() + "/" + std::string(200, 'x');
+    // Deep folders: the path is far longer than a file name.
+    std::string path = dir.path();
+    for (int i = 0; i < 15; i++)
+        path += "/" + std::string(250, 'a' + i);
+    path += "/x.mpg";
     MpegInfo *info = AnalyzeMPEG(path.c_str(), Quiet);
     EXPECT_EQ(std::string(info->message), "Base layer input file " + path + " not found\n");
-    EXPECT_EQ(std::string(info->path), path.substr(0, 159));
-    // A path longer than the message never overruns it.
-    std::string huge(20000, 'y');
-    info = AnalyzeMPEG(huge.c_str(), Quiet);
-    EXPECT_EQ(strlen(info->message), sizeof info->message - 1);
+    EXPECT_EQ(std::string(info->path), path);
+    ReleaseMPEG(info);
+    // One byte more than a Linux path holds is refused, with no part kept.
+    for (size_t n : {(size_t)4096, (size_t)20000}) {
+        std::string huge(n, 'y');
+        info = AnalyzeMPEG(huge.c_str(), Quiet);
+        EXPECT_STREQ(info->message, "The file's path is longer than 4095 bytes") << n;
+        EXPECT_STREQ(info->path, "") << n;
+        EXPECT_EQ(inputFd, -1);
+        ReleaseMPEG(info);
+    }
 }
 
 TEST_F(Scan, SystemStreamScansOnlyVideoPayload)
