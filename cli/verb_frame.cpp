@@ -10,6 +10,8 @@
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
+#include "decoder/decoder.h"
+#include "output/safe_output.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
 
@@ -32,7 +34,7 @@ bool ParseFrame(const char *text, int *value)
     return true;
 }
 
-void Save(int frame)
+std::string OutputName(int frame)
 {
     std::string path = outputPath;
     if (series) {
@@ -40,9 +42,28 @@ void Save(int frame)
         snprintf(name, sizeof name, "/%06d.tga", frame);
         path += name;
     }
-    int error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth, FrameBufferHeight);
-    if (error) {
-        fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), strerror(error));
+    return path;
+}
+
+// Every output name of the run is checked before the first is written.
+bool OutputsMayBeWritten(int first, int last)
+{
+    for (int frame = first; frame <= last; frame++) {
+        std::string path = OutputName(frame);
+        OutputStatus status = CheckOutputTarget(path.c_str(), inputFd);
+        if (status != OutputStatus::ok) {
+            fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), OutputStatusText(status));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Save(int frame)
+{
+    std::string path = OutputName(frame);
+    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth, FrameBufferHeight, inputFd)) {
+        fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
         writeFailed = true;
         currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
         return;
@@ -71,6 +92,8 @@ int Run(const char *file, const char *firstText, const char *lastText)
     if (last >= info->picCount) {
         fprintf(stderr, "zunt-cli: frame %d is not a line of %s (it has %d, numbered from 0)\n",
                 last, file, info->picCount);
+        status = 1;
+    } else if (!OutputsMayBeWritten(first, last)) {
         status = 1;
     } else {
         lastWanted = last;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
@@ -12,6 +11,7 @@
 #include "decoder/start_codes.h"
 #include "demux/demux.h"
 #include "decoder/packet_header.h"
+#include "output/safe_output.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ const char kNoSystemStartCode[] = "No SYSTEM_START_CODE";
 const char kBadHeader[] = "Error in packet header";
 const char kBadAfterStd[] = "Error 2 in packet header\n";
 const char kBadTimeStamp[] = "Error 3in packet header";
-const char kOverwrite[] = "output file would overwrite the source file";
 const char kReadError[] = "read error in the source file";
 const char kCutHeader[] = "file ends inside a unit header";
 const char kVideoWrite[] = "video write error";
@@ -43,6 +42,9 @@ char videoBuffer[1 << 20];
 char audioBuffer[1 << 20];
 char videoPath[kOutputPathSize];
 char audioPath[kOutputPathSize];
+// Payload bytes written in this run: a run that fails before any payload
+// leaves no output behind.
+uint64_t payloadWritten;
 
 // The file is read in large blocks below the window: a read call for every
 // few kilobytes costs more than the split itself.
@@ -90,6 +92,7 @@ void Consume(int n)
 
 bool Write(FILE *out, const unsigned char *bytes, int n)
 {
+    payloadWritten += (uint64_t)n;
     return n == 0 || fwrite(bytes, 1, (size_t)n, out) == (size_t)n;
 }
 
@@ -203,20 +206,10 @@ const char *Split(FILE *video, FILE *audio)
     }
 }
 
-// Outputs whose names equal the source's would empty the file being read.
-bool WouldOverwriteSource(const char *source)
+// The output's text for a target that may not be written.
+const char *Refusal(OutputStatus status, const char *createError)
 {
-    if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
-        return true;
-    // Links can still lead an output name to the source.
-    struct stat in;
-    if (fstat(inputFd, &in) != 0)
-        return false;
-    auto same = [&in](const char *path) {
-        struct stat out;
-        return stat(path, &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino;
-    };
-    return same(videoPath) || same(audioPath);
+    return status == OutputStatus::overwritesSource ? kOverwritesSourceText : createError;
 }
 
 }  // namespace
@@ -230,32 +223,55 @@ const char *DemuxMPEG()
     const char *source = currentInfo->path;
     MakeOutputPath(videoPath, source, "m1v");
     MakeOutputPath(audioPath, source, "mp3");
-    if (WouldOverwriteSource(source))
-        return kOverwrite;
-    // Checked before anything is created: a closed descriptor yields no files.
+    // Outputs named like the source would replace the file being read.
+    if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
+        return kOverwritesSourceText;
+    // Both names are checked before anything is created.
+    OutputStatus videoCheck = CheckOutputTarget(videoPath, inputFd);
+    OutputStatus audioCheck = CheckOutputTarget(audioPath, inputFd);
+    if (videoCheck == OutputStatus::overwritesSource || audioCheck == OutputStatus::overwritesSource)
+        return kOverwritesSourceText;
+    if (videoCheck != OutputStatus::ok)
+        return kVideoCreate;
+    if (audioCheck != OutputStatus::ok)
+        return kAudioCreate;
     if (lseek(inputFd, 0, SEEK_SET) != 0)
         return kReadError;
 
-    FILE *video = fopen(videoPath, "wb+");
-    if (!video)
-        return kVideoCreate;
-    FILE *audio = fopen(audioPath, "wb+");
-    if (!audio) {
-        fclose(video);
-        return kAudioCreate;
+    SafeOutput video, audio;
+    if (OutputOpen(&video, videoPath, inputFd) != OutputStatus::ok)
+        return Refusal(video.status, kVideoCreate);
+    if (OutputOpen(&audio, audioPath, inputFd) != OutputStatus::ok) {
+        OutputDiscard(&video);
+        return Refusal(audio.status, kAudioCreate);
     }
-    setvbuf(video, videoBuffer, _IOFBF, sizeof videoBuffer);
-    setvbuf(audio, audioBuffer, _IOFBF, sizeof audioBuffer);
+    setvbuf(video.stream, videoBuffer, _IOFBF, sizeof videoBuffer);
+    setvbuf(audio.stream, audioBuffer, _IOFBF, sizeof audioBuffer);
     fill = 0;
     atEnd = false;
     aheadPos = aheadEnd = 0;
-    const char *result = Split(video, audio);
-    // A full disk may show only when the buffers are flushed.
-    bool videoClosed = fclose(video) == 0;
-    bool audioClosed = fclose(audio) == 0;
-    if (!result && !videoClosed)
-        result = kVideoWrite;
-    if (!result && !audioClosed)
-        result = kAudioWrite;
+    payloadWritten = 0;
+    const char *result = Split(video.stream, audio.stream);
+    // The payload before a damaged unit is kept; outputs that could not be
+    // written whole, or that hold nothing of a failed run, replace nothing.
+    if (!result || payloadWritten > 0) {
+        // Both must be on the disk before either replaces a file.
+        if (!OutputFlush(&video))
+            result = kVideoWrite;
+        else if (!OutputFlush(&audio))
+            result = kAudioWrite;
+    }
+    bool writeFailed = result == kVideoWrite || result == kAudioWrite;
+    if (writeFailed || (result && payloadWritten == 0)) {
+        OutputDiscard(&video);
+        OutputDiscard(&audio);
+        return result;
+    }
+    if (OutputCommit(&video) != OutputStatus::ok) {
+        OutputDiscard(&audio);
+        return kVideoWrite;
+    }
+    if (OutputCommit(&audio) != OutputStatus::ok)
+        return kAudioWrite;
     return result;
 }

@@ -1,8 +1,10 @@
 // The demultiplexer over any file: it returns null or one of its texts,
-// writes no more than the file holds, and leaves the source as it was.
+// writes no more than the file holds, leaves both outputs or none and no
+// temporary file, and leaves the source as it was.
 
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,19 @@ long SizeOf(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
+}
+
+// The outputs are built as hidden files beside the input.
+bool TemporaryFileLeft()
+{
+    DIR *dir = opendir(FuzzDir().c_str());
+    if (!dir)
+        return false;
+    bool left = false;
+    while (dirent *e = readdir(dir))
+        left = left || !strncmp(e->d_name, ".input.", 7);
+    closedir(dir);
+    return left;
 }
 
 bool KnownText(const char *text)
@@ -60,8 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result && !KnownText(result))
         Finding("an unknown demultiplexer result");
     long v = SizeOf(video), a = SizeOf(audio);
-    if (v < 0 || a < 0)
+    // Both outputs or none (a run that fails before any payload leaves none).
+    if ((v < 0) != (a < 0) || (!result && v < 0))
         Finding("an output file is missing");
+    if (v == 0 && a == 0 && result)
+        Finding("a failed run left outputs without payload");
+    if (TemporaryFileLeft())
+        Finding("a temporary output file was left");
     if (v + a > (long)size)
         Finding("more output than input");
 

@@ -1,7 +1,8 @@
 #include "present/tga_writer.h"
 
-#include <cerrno>
 #include <cstring>
+
+#include "output/safe_output.h"
 
 void MakeTgaHeader(unsigned char header[kTgaHeaderSize], int width, int height)
 {
@@ -15,21 +16,19 @@ void MakeTgaHeader(unsigned char header[kTgaHeaderSize], int width, int height)
     header[17] = 0x20;  // rows top to bottom
 }
 
-int WriteTga(const char *path, const unsigned char *pixels, int width, int height)
+const char *WriteTga(const char *path, const unsigned char *pixels, int width, int height, int sourceFd)
 {
-    errno = 0;
-    FILE *f = fopen(path, "wb");
-    if (!f)
-        return errno ? errno : EIO;
+    SafeOutput out;
+    if (OutputOpen(&out, path, sourceFd) != OutputStatus::ok)
+        return OutputErrorText(out);
     unsigned char header[kTgaHeaderSize];
     MakeTgaHeader(header, width, height);
     size_t bytes = width > 0 && height > 0 ? (size_t)width * (size_t)height * 3 : 0;
-    int error = 0;
-    if (fwrite(header, 1, sizeof header, f) != sizeof header ||
-        (bytes && fwrite(pixels, 1, bytes, f) != bytes))
-        error = errno ? errno : EIO;
-    // A full disk often shows only when the buffered bytes are flushed.
-    if (fclose(f) != 0 && !error)
-        error = errno ? errno : EIO;
-    return error;
+    if (!OutputWrite(&out, header, sizeof header) || !OutputWrite(&out, pixels, bytes)) {
+        OutputDiscard(&out);
+        return OutputErrorText(out);
+    }
+    if (OutputCommit(&out) != OutputStatus::ok)
+        return OutputErrorText(out);
+    return nullptr;
 }

@@ -10,7 +10,8 @@ constexpr int kTgaHeaderSize = 18;
 // low 16 bits.
 void MakeTgaHeader(unsigned char header[kTgaHeaderSize], int width, int height);
 
-// Writes the header and width x height x 3 bytes of packed BGR rows.
-// Returns 0 on success, otherwise errno of the failing step (the file may
-// then hold part of the image).
-int WriteTga(const char *path, const unsigned char *pixels, int width, int height);
+// Writes the header and width x height x 3 bytes of packed BGR rows to a
+// temporary file beside path and renames it to path. sourceFd is the file
+// being viewed (-1: none), which is never overwritten. Returns null on
+// success, otherwise the failure's text; path is then as it was before.
+const char *WriteTga(const char *path, const unsigned char *pixels, int width, int height, int sourceFd);

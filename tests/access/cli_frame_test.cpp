@@ -108,6 +108,47 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
     EXPECT_EQ(RunCommand(kCli + " frame " + Quote(FixturePath("m1_closed.m1v")) + " x " + Quote(out)).status, 2);
 }
 
+// The source is never replaced by an output, by name, by link or as one of
+// the numbered files of a series; nothing at all is written then.
+TEST(CliFrame, AnOutputThatIsTheSourceIsRefusedBeforeAnythingIsWritten)
+{
+    TempDir dir;
+    const std::vector<uint8_t> clip = ReadAll(FixturePath("m1_closed.m1v"));
+    std::string source = dir.Write("000005.tga", clip);
+    std::string link = dir.File("link.tga");
+    std::filesystem::create_symlink(source, link);
+    const std::string cases[] = {
+        "frame " + Quote(source) + " 5 " + Quote(source),
+        "frame " + Quote(source) + " 5 " + Quote(link),
+        "frames " + Quote(source) + " 2 8 " + Quote(dir.path()),
+    };
+    for (const std::string &c : cases) {
+        CommandResult r = RunCommand(kCli + " " + c);
+        EXPECT_EQ(r.status, 1) << c;
+        EXPECT_NE(r.err.find("output file would overwrite the source file"), std::string::npos) << c << "\n" << r.err;
+        EXPECT_EQ(ReadAll(source), clip) << c;
+        size_t files = 0;
+        for (auto &e : std::filesystem::directory_iterator(dir.path()))
+            files++, (void)e;
+        EXPECT_EQ(files, 2u) << c << ": something was written";
+    }
+}
+
+// A link at the output's name is replaced by the frame; its target stays.
+TEST(CliFrame, ALinkAtTheOutputsNameIsReplacedNotWrittenThrough)
+{
+    TempDir dir;
+    const std::vector<uint8_t> victim(50, 0x61);
+    std::string target = dir.Write("victim.txt", victim);
+    std::string out = dir.File("out.tga");
+    std::filesystem::create_symlink(target, out);
+    CommandResult r = RunCommand(kCli + " frame " + Quote(FixturePath("m1_closed.m1v")) + " 3 " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(target), victim);
+    EXPECT_FALSE(std::filesystem::is_symlink(out));
+    EXPECT_EQ(ReadAll(out).size(), 18u + 176u * 144 * 3);
+}
+
 }  // namespace
 
 // --fields writes an interlaced frame's fields stacked (the top field's

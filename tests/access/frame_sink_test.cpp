@@ -1,12 +1,15 @@
 // The frame sink's assembly of rows into FrameBuffer, and the TGA writer.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/small_disk.h"
 #include "common/temp_file.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
@@ -194,7 +197,7 @@ TEST(TgaWriter, HeaderAndPixels)
     std::vector<unsigned char> pixels((size_t)352 * 288 * 3);
     for (size_t i = 0; i < pixels.size(); i++)
         pixels[i] = (unsigned char)(i * 7);
-    ASSERT_EQ(WriteTga(dir.File("a.tga").c_str(), pixels.data(), 352, 288), 0);
+    ASSERT_EQ(WriteTga(dir.File("a.tga").c_str(), pixels.data(), 352, 288, -1), nullptr);
     std::vector<uint8_t> file = ReadAll(dir.File("a.tga"));
     ASSERT_EQ(file.size(), 304146u);
     const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0x01, 0x20, 0x01, 24, 0x20};
@@ -212,13 +215,31 @@ TEST(TgaWriter, SizesKeepTheirLow16Bits)
     EXPECT_EQ(header[15], (70000 >> 8) & 0xFF);
 }
 
-TEST(TgaWriter, ReportsFailures)
+// A TGA that does not fit leaves nothing half written; the file it was to
+// replace stays as it was.
+TEST(TgaWriter, FailuresLeaveNoPartOfTheImage)
 {
-    unsigned char pixels[3 * 4] = {};
-    EXPECT_NE(WriteTga("/nonexistent-folder/a.tga", pixels, 2, 2), 0);
-    if (FILE *full = fopen("/dev/full", "wb")) {
-        fclose(full);
-        EXPECT_EQ(WriteTga("/dev/full", pixels, 2, 2), ENOSPC);
+    std::vector<unsigned char> pixels((size_t)352 * 288 * 3, 0x7F);
+    EXPECT_NE(WriteTga("/nonexistent-folder/a.tga", pixels.data(), 352, 288, -1), nullptr);
+    SmallDisk disk(64 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    for (bool existing : {false, true}) {
+        std::string target = disk.File(existing ? "old.tga" : "new.tga");
+        const std::vector<uint8_t> old(100, 0x42);
+        if (existing)
+            TempDir::WriteTo(target, old);
+        const char *error = WriteTga(target.c_str(), pixels.data(), 352, 288, -1);
+        ASSERT_NE(error, nullptr);
+        EXPECT_STREQ(error, strerror(ENOSPC));
+        EXPECT_EQ(std::filesystem::exists(target), existing);
+        if (existing) {
+            EXPECT_EQ(ReadAll(target), old);
+        }
+        size_t files = 0;
+        for (auto &e : std::filesystem::directory_iterator(disk.path()))
+            files += e.path() == target ? 0 : 1;
+        EXPECT_EQ(files, 0u) << "a temporary file was left";
     }
 }
 

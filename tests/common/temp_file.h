@@ -24,7 +24,11 @@ public:
 
     std::string Write(const std::string &name, const std::vector<uint8_t> &bytes) const
     {
-        std::string p = File(name);
+        return WriteTo(File(name), bytes);
+    }
+
+    static std::string WriteTo(const std::string &p, const std::vector<uint8_t> &bytes)
+    {
         FILE *f = fopen(p.c_str(), "wb");
         if (f) {
             if (!bytes.empty())

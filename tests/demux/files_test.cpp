@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/small_disk.h"
 #include "demux_run.h"
 
 using namespace zunt_test;
@@ -126,46 +127,99 @@ TEST(Demux, AnOutputNameLinkedToTheSourceIsRefused)
     }
 }
 
-TEST(Demux, OutputsThatCannotBeCreated)
+TEST(Demux, OutputsThatCannotBeCreatedLeaveNoFile)
 {
-    {
+    for (const char *ext : {"m1v", "mp3"}) {
         DemuxRun run;
-        std::filesystem::create_directory(run.Output("m1v"));
+        std::filesystem::create_directory(run.Output(ext));
         DemuxOutcome o = run.Run(kStream);
         ASSERT_TRUE(o.error);
-        EXPECT_EQ(*o.error, "video create error");
-        EXPECT_FALSE(o.audioExists);
-    }
-    {
-        DemuxRun run;
-        std::filesystem::create_directory(run.Output("mp3"));
-        DemuxOutcome o = run.Run(kStream);
-        ASSERT_TRUE(o.error);
-        EXPECT_EQ(*o.error, "audio create error");
-        EXPECT_TRUE(o.videoExists);
-        EXPECT_TRUE(o.video.empty());
+        EXPECT_EQ(*o.error, std::string(ext) == "m1v" ? "video create error" : "audio create error");
+        EXPECT_EQ(std::string(ext) == "m1v" ? o.audioExists : o.videoExists, false) << ext;
     }
 }
 
-// /dev/full takes the open and fails every write, like a full disk.
-TEST(Demux, AFullDiskIsReportedNotSuccess)
+// A link planted at an output's name is replaced; what it pointed at is
+// neither written nor created.
+TEST(Demux, OutputLinksAreReplacedNotWrittenThrough)
 {
-    if (!Exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    DemuxRun run;
+    const Bytes victim = Filled(123, 7);
+    run.dir().Write("victim.txt", victim);
+    std::filesystem::create_symlink(run.dir().File("victim.txt"), run.Output("m1v"));
+    std::filesystem::create_symlink(run.dir().File("absent.txt"), run.Output("mp3"));
+    DemuxOutcome o = run.Run(kStream);
+    EXPECT_FALSE(o.error) << *o.error;
+    EXPECT_EQ(o.video, kVideo);
+    EXPECT_EQ(o.audio, kAudio);
+    EXPECT_FALSE(std::filesystem::is_symlink(run.Output("m1v")));
+    EXPECT_EQ(ReadAll(run.dir().File("victim.txt")), victim);
+    EXPECT_FALSE(Exists(run.dir().File("absent.txt")));
+}
+
+// Files already there stay byte for byte when the run fails before any
+// payload; the payload before a damaged unit replaces them.
+TEST(Demux, ExistingOutputsChangeOnlyWhenPayloadWasSplit)
+{
+    const Bytes oldVideo = Filled(3000, 5), oldAudio = Filled(2000, 6);
+    const Bytes damagedAtOnce = Cat({Pack(), StartCode(0xB8), Unit(0xE0, {0x0F}, kVideo)});
+    const Bytes damagedLater = Cat({Pack(), Unit(0xE0, {0x0F}, kVideo), StartCode(0xB8), Unit(0xC0, {0x0F}, kAudio)});
+    DemuxRun run;
+    run.dir().Write("in.m1v", oldVideo);
+    run.dir().Write("in.mp3", oldAudio);
+    DemuxOutcome o = run.Run(damagedAtOnce);
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(*o.error, "No SYSTEM_START_CODE");
+    EXPECT_EQ(o.video, oldVideo);
+    EXPECT_EQ(o.audio, oldAudio);
+
+    o = run.Run(damagedLater);
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(*o.error, "No SYSTEM_START_CODE");
+    EXPECT_EQ(o.video, kVideo);
+    EXPECT_TRUE(o.audioExists);
+    EXPECT_TRUE(o.audio.empty());
+    size_t files = 0;
+    for (auto &e : std::filesystem::directory_iterator(run.dir().path()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 3u) << "temporary files were left";
+}
+
+// A full disk: the outputs that were there stay as they were, no temporary
+// file is left, and the run says which output failed.
+TEST(Demux, AFullDiskIsReportedAndReplacesNothing)
+{
     struct {
-        const char *ext, *error;
-        size_t payload;  // small ones fail only when the file is closed
-    } cases[] = {{"m1v", "video write error", 10},
-                 {"m1v", "video write error", 50000},
-                 {"mp3", "audio write error", 10},
-                 {"mp3", "audio write error", 50000}};
+        size_t video, audio;
+        const char *error;
+    } cases[] = {{60000, 10, "video write error"}, {10, 60000, "audio write error"}};
     for (const auto &c : cases) {
-        DemuxRun run;
-        std::filesystem::create_symlink("/dev/full", run.Output(c.ext));
-        DemuxOutcome o = run.Run(Cat({Pack(), Unit(0xE0, {0x0F}, Filled(c.payload, 1)),
-                                      Unit(0xC0, {0x0F}, Filled(c.payload, 2))}));
-        ASSERT_TRUE(o.error) << c.ext << " " << c.payload;
-        EXPECT_EQ(*o.error, c.error) << c.payload;
+        SmallDisk disk(100 * 1024);
+        if (!disk.available())
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        const Bytes oldVideo = Filled(100, 1), oldAudio = Filled(200, 2);
+        TempDir::WriteTo(disk.File("in.m1v"), oldVideo);
+        TempDir::WriteTo(disk.File("in.mp3"), oldAudio);
+        std::string source = TempDir::WriteTo(
+            disk.File("in.mpg"), Cat({Pack(), Unit(0xE0, {0x0F}, Filled(c.video, 1)), Unit(0xC0, {0x0F}, Filled(c.audio, 2))}));
+        static MpegInfo record;
+        memset(&record, 0, sizeof record);
+        snprintf(record.path, sizeof record.path, "%s", source.c_str());
+        record.hasAudio = 1;
+        currentInfo = &record;
+        inputFd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        const char *error = DemuxMPEG();
+        close(inputFd);
+        inputFd = -1;
+        currentInfo = nullptr;
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error, c.error);
+        EXPECT_EQ(ReadAll(disk.File("in.m1v")), oldVideo);
+        EXPECT_EQ(ReadAll(disk.File("in.mp3")), oldAudio);
+        size_t files = 0;
+        for (auto &e : std::filesystem::directory_iterator(disk.path()))
+            files++, (void)e;
+        EXPECT_EQ(files, 3u) << "temporary files were left";
     }
 }
 
@@ -184,7 +238,7 @@ TEST(Demux, AFailedReadOfTheInputIsReported)
     EXPECT_EQ(*o.error, "read error in the source file");
     EXPECT_FALSE(o.videoExists || o.audioExists);
 
-    // A descriptor that seeks but cannot be read: both files were made and closed.
+    // A descriptor that seeks but cannot be read: nothing was split, nothing is left.
     inputFd = open(run.dir().path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(inputFd, 0);
     snprintf(record.path, sizeof record.path, "%s/dir.mpg", run.dir().path().c_str());
@@ -194,8 +248,8 @@ TEST(Demux, AFailedReadOfTheInputIsReported)
     currentInfo = nullptr;
     ASSERT_TRUE(error);
     EXPECT_STREQ(error, "read error in the source file");
-    EXPECT_TRUE(Exists(run.dir().File("dir.m1v")));
-    EXPECT_TRUE(Exists(run.dir().File("dir.mp3")));
+    EXPECT_FALSE(Exists(run.dir().File("dir.m1v")));
+    EXPECT_FALSE(Exists(run.dir().File("dir.mp3")));
 }
 
 }  // namespace

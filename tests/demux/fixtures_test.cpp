@@ -71,9 +71,17 @@ TEST(DemuxFixturesRefused, AnMpeg2ProgramStreamIsNotSplit)
     const char *error = DemuxMPEG();
     ReleaseMPEG(info);
     EXPECT_STREQ(error, "No SYSTEM_START_CODE");
-    EXPECT_TRUE(Exists(Stem(copy) + ".m1v"));
-    EXPECT_TRUE(ReadAll(Stem(copy) + ".m1v").empty());
-    EXPECT_TRUE(ReadAll(Stem(copy) + ".mp3").empty());
+    EXPECT_FALSE(Exists(Stem(copy) + ".m1v"));
+    EXPECT_FALSE(Exists(Stem(copy) + ".mp3"));
+
+    // Files of those names that were there before stay byte for byte.
+    const Bytes old = Filled(5000, 9);
+    dir.Write("ps2_vob.m1v", old);
+    info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+    EXPECT_STREQ(DemuxMPEG(), "No SYSTEM_START_CODE");
+    ReleaseMPEG(info);
+    EXPECT_EQ(ReadAll(Stem(copy) + ".m1v"), old);
+    EXPECT_FALSE(Exists(Stem(copy) + ".mp3"));
 }
 
 std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
@@ -128,6 +136,29 @@ TEST(CliDemux, TheTextWithItsOwnLineBreakIsPrintedAsItIs)
     CommandResult r = RunCommand(Cli(dir.File("broken.mpg")));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error 2 in packet header\n");
+}
+
+// A long path whose folder holds a dot: the outputs go beside the source,
+// never into the parent folder under the folder's name.
+TEST(CliDemux, ALongPathKeepsTheOutputsBesideTheSource)
+{
+    TempDir dir;
+    Fixture f = Expected("ps1_p2048.mpg");
+    std::string parent = dir.path() + "/" + std::string(120, 'p');
+    std::string folder = parent + "/holiday.footage.2023";
+    std::filesystem::create_directories(folder);
+    const Bytes mine = Filled(777, 3);
+    for (const char *name : {"/holiday.m1v", "/holiday.mp3"})
+        TempDir::WriteTo(parent + name, mine);
+    std::string source = folder + "/clip.mpg";
+    ASSERT_GT(source.size(), 159u);
+    std::filesystem::copy_file(f.Path(), source);
+    CommandResult r = RunCommand(Cli(source));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Md5Hex(ReadAll(folder + "/clip.m1v")), f.Get("vmd5"));
+    EXPECT_EQ(Md5Hex(ReadAll(folder + "/clip.mp3")), f.Get("amd5"));
+    for (const char *name : {"/holiday.m1v", "/holiday.mp3"})
+        EXPECT_EQ(ReadAll(parent + name), mine) << name;
 }
 
 }  // namespace

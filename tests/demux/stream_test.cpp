@@ -46,8 +46,10 @@ TEST_P(Stream, WritesThePayloadsOfStreamsE0AndC0)
     } else {
         EXPECT_FALSE(o.error) << *o.error;
     }
-    EXPECT_TRUE(o.videoExists);
-    EXPECT_TRUE(o.audioExists);
+    // A run that fails before any payload leaves no output.
+    bool kept = !c.error || !c.video.empty() || !c.audio.empty();
+    EXPECT_EQ(o.videoExists, kept);
+    EXPECT_EQ(o.audioExists, kept);
     EXPECT_EQ(o.video, c.video);
     EXPECT_EQ(o.audio, c.audio);
 }

@@ -132,3 +132,24 @@ TEST(ShowFields, ChecksAndShowsTheFieldsStackedAndBack)
     SetFieldLayout(FieldLayout::Woven);
     EXPECT_EQ(checked, (std::vector<bool>{false, true}));
 }
+
+// Save TGA onto the loaded file is refused and the file stays as it was.
+TEST(SaveTga, OntoTheLoadedFileIsRefused)
+{
+    zunt_test::TempDir tmp;
+    const std::vector<uint8_t> clip = zunt_test::ReadAll(FixturePath("m1_closed.m1v"));
+    std::string loaded = tmp.Write("clip.m1v", clip);
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(loaded.c_str());
+        size_t before = h.Of(ModalRecord::MessageBox).size();
+        h.menuAnswers = {ID_SAVE_TGA};
+        h.fileAnswers = {loaded};
+        ASSERT_TRUE(SaveTgaEnabled(h, dlg));
+        std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_NE(boxes.back().record.text.find("output file would overwrite the source file"), std::string::npos);
+    });
+    EXPECT_TRUE(zunt_test::ReadAll(loaded) == clip);
+}

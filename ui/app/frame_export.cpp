@@ -1,9 +1,11 @@
 // The main dialog's context menu: "Save TGA" and "Show fields".
+#include <string>
+
+#include "decoder/decoder.h"
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
-#include "ui/platform/file.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"
 
@@ -30,15 +32,11 @@ void CMainDlg::OnSaveTga()
                     "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||", this);
     if (dlg.DoModal() != IDOK || !FrameBuffer)
         return;
-    // The buffer's own size: it is what the pixels fill.
-    int width = FrameBufferWidth;
-    int height = FrameBufferHeight;
-    CFile file(dlg.GetPathName(), CFile::modeCreate | CFile::modeWrite);
-    unsigned char header[kTgaHeaderSize];
-    MakeTgaHeader(header, width, height);
-    file.Write(header, kTgaHeaderSize);
-    file.Write(FrameBuffer, (UINT)((size_t)width * (size_t)height * 3));
-    file.Close();
+    // The buffer's own size: it is what the pixels fill. The loaded file is
+    // never replaced, and a failed write leaves the chosen file as it was.
+    std::string path(dlg.GetPathName());
+    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth, FrameBufferHeight, inputFd))
+        MessageBox(("Cannot write " + path + ":\n" + error).c_str(), "Error", MB_OK);
 }
 
 void CMainDlg::OnShowFields()
