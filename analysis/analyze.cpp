@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/analysis.h"
@@ -93,11 +94,20 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
                  (int)sizeof info->path - 1);
         return info;
     }
-    inputFd = open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO without a writer would block the open; a
+    // device or FIFO is refused before a byte is read (/dev/zero never ends).
+    inputFd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (inputFd < 0) {
         snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);
         return info;
     }
+    struct stat st;
+    if (fstat(inputFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        snprintf(info->message, sizeof info->message, "%s is not a regular file", path);
+        CloseInput();
+        return info;
+    }
+    fcntl(inputFd, F_SETFL, fcntl(inputFd, F_GETFL) & ~O_NONBLOCK);
     int transport = RecogniseTransport();
     if (transport < 0) {
         SetMessage(info, "Unable to recognize stream type");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "common/paths.h"
 #include "common/run_command.h"
@@ -41,6 +42,25 @@ TEST(CliInfo, ErrorsGoToStandardErrorWithStatusOne)
     r = RunCommand(Cli("info " + Quote(dir.Write("ts.mpg", {0x47, 0, 0}))));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "message: Decoder currently does not parse transport streams\n");
+}
+
+// Special files are refused at once: /dev/zero never ends and a FIFO without
+// a writer would block the open. timeout ends a run that hangs (status 124).
+TEST(CliInfo, AnythingButARegularFileIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    std::string fifo = dir.File("fifo.mpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {std::string("/dev/zero"), fifo, dir.path()}) {
+        for (const char *verb : {"info", "frame"}) {
+            std::string args = std::string(verb) + " " + Quote(path) +
+                               (std::string(verb) == "frame" ? " 0 " + Quote(dir.File("out.tga")) : "");
+            CommandResult r = RunCommand("timeout 10 " + Cli(args));
+            EXPECT_EQ(r.status, 1) << args;
+            EXPECT_EQ(r.err, path + " is not a regular file\n") << args;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.tga")));
 }
 
 TEST(CliList, OneLabelPerPictureAndTheWarningOnStandardError)
