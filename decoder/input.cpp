@@ -153,7 +153,9 @@ void DecoderInitInput()
     if (rawOpen)
         RawClose(&raw);
     rawOpen = RawOpen(&raw, inputFd, kRawBlock);
-    SystemInit(&sys, &raw, 1);
+    // Damaged packs and packets are passed over to the next start code, as the
+    // scan does; libmpeg2 conceals what is missing.
+    SystemInit(&sys, &raw, 0);
     // Decoding may start at a packet inside a PES packet.
     TransportInit(&ts, &raw, transportFormat.packetSize, transportFormat.videoPid, true);
     fifo.clear();

@@ -292,20 +292,15 @@ TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
     ReleaseMPEG(info);
 }
 
-// Fatal errors: the text reaches the host as -3 with caption "Error", then
-// the process ends with status 1.
-void PrintMessage(const char *text, const char *caption)
-{
-    fprintf(stderr, "%s: %s", caption, text);
-}
-
-TEST(DecodeRunDeath, PacketLayerErrorEndsTheProcess)
+TEST(DecodeRun, PacketLayerDamageIsPassedOver)
 {
     // Overwrite the start code right after the first video packet past the
-    // last picture with 0x000001B0, which the packet layer must refuse.
+    // last picture with 0x000001B0: the packet layer goes on at the next
+    // start code and the last frame still arrives.
     TempDir dir;
     MpegInfo *good = Load(FixturePath("ps1_noaudio.mpg").c_str());
-    size_t from = (size_t)good->picIndex[good->picCount - 1].offset;
+    int last = good->picCount - 1;
+    size_t from = (size_t)good->picIndex[last].offset;
     ReleaseMPEG(good);
     std::vector<uint8_t> file = ReadAll(FixturePath("ps1_noaudio.mpg"));
     size_t at = 0;
@@ -316,15 +311,11 @@ TEST(DecodeRunDeath, PacketLayerErrorEndsTheProcess)
         }
     ASSERT_GT(at, 0u);
     file[at + 3] = 0xB0;
-    std::string path = dir.Write("bad.mpg", file);
-    MessageBoxHook = PrintMessage;
-    EXPECT_EXIT(
-        {
-            MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
-            DecodeFrame(info, info->picCount - 1);
-        },
-        ::testing::ExitedWithCode(1), "Error: Unexpected startcode 000001b0 in system layer");
-    MessageBoxHook = nullptr;
+    MpegInfo *info = Load(dir.Write("bad.mpg", file).c_str());
+    ResetFrameOutLog(last);
+    DecodeFrame(info, last);
+    EXPECT_EQ(frameOutLog.captured.n, last);
+    ReleaseMPEG(info);
 }
 
 }  // namespace

@@ -40,18 +40,6 @@ struct Case {
 const char kUnrecognised[] = "Unable to recognize stream type";
 const char kMissingEnd[] = " Missing Endcode";
 
-std::string Hex8(unsigned code)
-{
-    char text[16];
-    snprintf(text, sizeof text, "%08x", code);
-    return text;
-}
-
-std::string Unexpected(unsigned code)
-{
-    return "Unexpected startcode " + Hex8(code) + " in system layer\n";
-}
-
 // Index entries before pos: one per picture start code, or in a stream of
 // field pairs one per pair (its first field).
 int PicturesBefore(const Layout &l, size_t pos, bool fieldPairs)
@@ -157,17 +145,10 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     }
 
     // Start codes after the last byte: an elementary stream indexes neither;
-    // a system stream's packet layer refuses them, unless its end code
-    // came first.
+    // a system stream's packet layer passes them over.
     for (uint8_t code : {0xB8, 0x00}) {
         std::string name = std::string(code ? "GOP" : "picture") + " start code appended";
-        Bytes bytes = Append(b, {0, 0, 1, code});
-        if (system && intact.empty())
-            frames(name, bytes, intact, pictures, gops);
-        else if (system)
-            fatal(name, bytes, Unexpected(0x100u | code));
-        else
-            frames(name, bytes, intact, pictures, gops);
+        frames(name, Append(b, {0, 0, 1, code}), intact, pictures, gops);
     }
 
     // The file shrinks to half its size after it was analysed.
@@ -189,7 +170,7 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     c = frames("zero-length audio packet", Insert(b, video->at, {0, 0, 1, 0xC0, 0, 0}), intact, pictures, gops);
     c->checkDemux = mpeg1;
     c->demux = "Error in packet header";
-    fatal("zero-length video packet", Insert(b, video->at, {0, 0, 1, 0xE0, 0, 0}), "Error in packet header\n");
+    frames("zero-length video packet", Insert(b, video->at, {0, 0, 1, 0xE0, 0, 0}), intact, pictures, gops);
     Bytes longer = b;
     longer[lastVideo->at + 4] = 0xFF;
     longer[lastVideo->at + 5] = 0xFF;
@@ -203,7 +184,7 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     if (pics.size() >= 3 && lastPack->at > offset(pics[pics.size() - 3])) {
         Bytes badPack = b;
         badPack[lastPack->at + 3] = 0xB3;
-        fatal("pack start code damaged into 0x000001B3", badPack, Unexpected(0x1B3));
+        frames("pack start code damaged into 0x000001B3", badPack, intact, pictures, gops);
     }
     return cases;
 }
