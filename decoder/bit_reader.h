@@ -1,4 +1,5 @@
-// MSB-first bit reader over one start-code unit; reads past the end give zeros.
+// MSB-first bit reader over a run of bytes (a start-code unit, or the
+// decoder input's window); reads past the end give zeros.
 #pragma once
 
 #include <cstddef>
@@ -7,17 +8,23 @@
 struct BitReader {
     const uint8_t *data;
     size_t length;
-    size_t bit;
+    size_t bit;  // bits already read
 };
+
+// The next n bits (1 to 32), not consumed.
+inline uint32_t PeekBits(const BitReader *r, int n)
+{
+    size_t byte = r->bit >> 3;
+    uint64_t v = 0;
+    for (size_t i = 0; i < 5; i++)
+        v = v << 8 | (byte + i < r->length ? r->data[byte + i] : 0u);
+    v = (v << (r->bit & 7)) & 0xFFFFFFFFFFull;  // 40 bits, the first unread one on top
+    return (uint32_t)(v >> (40 - n));
+}
 
 inline uint32_t ReadBits(BitReader *r, int n)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < n; i++) {
-        size_t byte = r->bit >> 3;
-        uint32_t b = byte < r->length ? (r->data[byte] >> (7 - (r->bit & 7))) & 1 : 0;
-        v = v << 1 | b;
-        r->bit++;
-    }
+    uint32_t v = PeekBits(r, n);
+    r->bit += (size_t)n;
     return v;
 }

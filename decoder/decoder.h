@@ -18,9 +18,7 @@ extern int systemStream;
 // Past the end of the input the window yields sequence end codes.
 void DecoderInitInput();
 uint32_t DecoderPeekBits(int n);  // n from 1 to 32; nothing consumed
-uint32_t DecoderGetBits(int n);
-void DecoderFlushBits(int n);
-// Byte-aligns and skips to the next 0x000001 prefix.
+// Skips to the next 0x000001 prefix.
 void DecoderNextStartCode();
 // File offset of the byte that the window's next whole byte came from.
 int64_t DecoderInputOffset();

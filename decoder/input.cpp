@@ -1,5 +1,6 @@
 // The decoder's input: the analysed file's bytes (or, for a system stream,
-// the payload of video stream 0xE0) in a FIFO with a 32-bit bit window.
+// the payload of video stream 0xE0) in a FIFO, read a whole start-code
+// unit at a time, with a 32-bit window at the current byte.
 
 #include "decoder/input.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "decoder/bit_reader.h"
 #include "decoder/decoder.h"
 #include "decoder/prefix_search.h"
 #include "decoder/raw_reader.h"
@@ -35,7 +37,6 @@ SystemLayer sys;
 TransportLayer ts;
 std::vector<uint8_t> fifo;
 size_t rd = 0;       // next unread byte
-int bitPos = 0;      // bits of fifo[rd] already consumed
 std::vector<Segment> segments;
 bool ended = false;
 uint32_t lastInputBytes = 0xFFFFFFFF;  // the input's last bytes, low byte last
@@ -161,42 +162,19 @@ void DecoderInitInput()
     fifo.clear();
     segments.clear();
     rd = 0;
-    bitPos = 0;
     ended = false;
     lastInputBytes = 0xFFFFFFFF;
 }
 
 uint32_t DecoderPeekBits(int n)
 {
-    Ensure(5);
-    const uint8_t *p = fifo.data() + rd;
-    uint64_t v = (uint64_t)p[0] << 32 | (uint64_t)p[1] << 24 | (uint64_t)p[2] << 16 |
-                 (uint64_t)p[3] << 8 | p[4];
-    return (uint32_t)((v << bitPos) >> (40 - n)) ;
-}
-
-void DecoderFlushBits(int n)
-{
-    Ensure(5);
-    bitPos += n;
-    rd += (size_t)(bitPos >> 3);
-    bitPos &= 7;
-    Compact();
-}
-
-uint32_t DecoderGetBits(int n)
-{
-    uint32_t v = DecoderPeekBits(n);
-    DecoderFlushBits(n);
-    return v;
+    Ensure(4);
+    BitReader window{fifo.data() + rd, fifo.size() - rd, 0};
+    return PeekBits(&window, n);
 }
 
 void DecoderNextStartCode()
 {
-    if (bitPos) {
-        rd++;
-        bitPos = 0;
-    }
     for (;;) {
         size_t at = FindPrefix(rd, kMaxUnit);
         rd = at;
@@ -224,7 +202,6 @@ void InputConsume(size_t n)
 {
     Ensure(n);
     rd += n;
-    bitPos = 0;
     Compact();
 }
 
