@@ -10,9 +10,9 @@ FrameStore frameStores[3];
 
 namespace {
 
-int allocLuma, allocChroma;  // plane sizes of the current allocation
-int allocFormat;             // the chroma format they were made for
-FrameStore blank;
+DecoderFrame allocated;  // the geometry the stores were made for
+constexpr size_t kSlackRows = 17;
+DecoderFrame blank;
 int blankLuma, blankChroma;
 
 struct Geometry {
@@ -45,6 +45,20 @@ uint8_t *AlignedPlane(size_t bytes, uint8_t fill)
     return p;
 }
 
+// Planes that hold no decoded picture: the geometry they were made for, in
+// the stream state now in force, as a progressive frame picture.
+void Describe(DecoderFrame &f, const Geometry &g)
+{
+    f.codedWidth = g.codedWidth;
+    f.codedHeight = g.codedHeight;
+    f.chromaWidth = g.chromaWidth;
+    f.chromaHeight = g.chromaHeight;
+    f.chromaFormat = decoderState.chromaFormat;
+    f.mpeg2 = decoderState.mpeg2;
+    f.progressiveFrame = 1;
+    f.pictureStructure = 3;
+}
+
 const char *const kStoreTexts[3] = {"backward_reference_frame[] malloc failed\n",
                                      "forward_reference_frame[] malloc failed\n",
                                      "auxframe[] malloc failed\n"};
@@ -53,13 +67,19 @@ const char *const kStoreTexts[3] = {"backward_reference_frame[] malloc failed\n"
 
 bool FrameStoresExist()
 {
-    return frameStores[0].planes[0] != nullptr;
+    return frameStores[0].frame.planes[0] != nullptr;
 }
 
-bool FrameStoresFit()
+void NoteDecodedPicture(FrameStore &store, const DecoderFrame &decoded, int progressiveSequence)
 {
-    return FrameStoresExist() && decoderState.chromaFormat == allocFormat && currentInfo &&
-           currentInfo->width <= decoderState.codedWidth && currentInfo->height <= decoderState.codedHeight;
+    if (decoded.codedWidth != allocated.codedWidth || decoded.codedHeight != allocated.codedHeight ||
+        decoded.chromaWidth != allocated.chromaWidth || decoded.chromaHeight != allocated.chromaHeight)
+        return;
+    unsigned char *planes[3] = {store.frame.planes[0], store.frame.planes[1], store.frame.planes[2]};
+    store.frame = decoded;
+    for (int p = 0; p < 3; p++)
+        store.frame.planes[p] = planes[p];
+    store.progressiveSequence = progressiveSequence;
 }
 
 void EnsureFrameStores()
@@ -67,8 +87,9 @@ void EnsureFrameStores()
     Geometry g = Needed();
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
-    if (FrameStoresExist() && luma == allocLuma && chroma == allocChroma) {
-        allocFormat = decoderState.chromaFormat;
+    if (FrameStoresExist() && g.codedWidth == allocated.codedWidth && g.codedHeight == allocated.codedHeight &&
+        g.chromaWidth == allocated.chromaWidth && g.chromaHeight == allocated.chromaHeight) {
+        // The pictures they hold keep their own geometry.
         decoderState.codedWidth = g.codedWidth;
         decoderState.codedHeight = g.codedHeight;
         decoderState.chromaWidth = g.chromaWidth;
@@ -76,35 +97,31 @@ void EnsureFrameStores()
         return;
     }
     FreeFrameStores();
+    // Damaged streams can make libmpeg2 reach up to a macroblock row (and a
+    // row of half-sample prediction) past the coded picture, as a field
+    // picture's last row does when the coded height is not a multiple of
+    // 32: every plane has that much room beyond it.
+    size_t lumaBytes = (size_t)luma + kSlackRows * (size_t)g.codedWidth;
+    size_t chromaBytes = (size_t)chroma + kSlackRows * (size_t)g.chromaWidth;
     for (int plane = 0; plane < 3; plane++)
         for (int store = 0; store < 3; store++) {
-            uint8_t *p = AlignedPlane(plane == 0 ? (size_t)luma : (size_t)chroma, plane == 0 ? 16 : 128);
+            uint8_t *p = AlignedPlane(plane == 0 ? lumaBytes : chromaBytes, plane == 0 ? 16 : 128);
             if (!p)
                 DecoderError(kStoreTexts[store]);
-            frameStores[store].planes[plane] = p;
+            frameStores[store].frame.planes[plane] = p;
         }
-    for (FrameStore &s : frameStores)
-        s.progressiveFrame = 1;
-    allocLuma = luma;
-    allocChroma = chroma;
-    allocFormat = decoderState.chromaFormat;
+    allocated.codedWidth = g.codedWidth;
+    allocated.codedHeight = g.codedHeight;
+    allocated.chromaWidth = g.chromaWidth;
+    allocated.chromaHeight = g.chromaHeight;
+    for (FrameStore &s : frameStores) {
+        Describe(s.frame, g);
+        s.progressiveSequence = decoderState.progressiveSequence;
+    }
     decoderState.codedWidth = g.codedWidth;
     decoderState.codedHeight = g.codedHeight;
     decoderState.chromaWidth = g.chromaWidth;
     decoderState.chromaHeight = g.chromaHeight;
-}
-
-DecoderFrame StoreFrame(const FrameStore &store)
-{
-    DecoderFrame f{};
-    for (int p = 0; p < 3; p++)
-        f.planes[p] = store.planes[p];
-    f.codedWidth = decoderState.codedWidth;
-    f.codedHeight = decoderState.codedHeight;
-    f.chromaWidth = decoderState.chromaWidth;
-    f.chromaHeight = decoderState.chromaHeight;
-    f.chromaFormat = decoderState.chromaFormat;
-    return f;
 }
 
 DecoderFrame BlankFrame()
@@ -113,7 +130,7 @@ DecoderFrame BlankFrame()
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
     if (!blank.planes[0] || luma != blankLuma || chroma != blankChroma) {
-        for (uint8_t *&p : blank.planes) {
+        for (unsigned char *&p : blank.planes) {
             free(p);
             p = nullptr;
         }
@@ -125,27 +142,20 @@ DecoderFrame BlankFrame()
         blankLuma = luma;
         blankChroma = chroma;
     }
-    DecoderFrame f{};
-    for (int p = 0; p < 3; p++)
-        f.planes[p] = blank.planes[p];
-    f.codedWidth = g.codedWidth;
-    f.codedHeight = g.codedHeight;
-    f.chromaWidth = g.chromaWidth;
-    f.chromaHeight = g.chromaHeight;
-    f.chromaFormat = decoderState.chromaFormat;
-    return f;
+    Describe(blank, g);
+    return blank;
 }
 
 void FreeFrameStores()
 {
-    for (uint8_t *&p : blank.planes) {
+    for (unsigned char *&p : blank.planes) {
         free(p);
         p = nullptr;
     }
     for (FrameStore &s : frameStores)
-        for (uint8_t *&p : s.planes) {
+        for (unsigned char *&p : s.frame.planes) {
             free(p);
             p = nullptr;
         }
-    allocLuma = allocChroma = 0;
+    allocated = DecoderFrame{};
 }

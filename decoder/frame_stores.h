@@ -9,8 +9,11 @@
 enum { STORE_BACKWARD = 0, STORE_FORWARD = 1, STORE_AUX = 2 };
 
 struct FrameStore {
-    uint8_t *planes[3];
-    int progressiveFrame;  // of the picture decoded into it
+    // Its planes, with the geometry and flags of the picture decoded into
+    // it as the picture decoder had them (at allocation: the stores' own
+    // geometry, a progressive frame).
+    DecoderFrame frame;
+    int progressiveSequence;
 };
 
 extern FrameStore frameStores[3];
@@ -19,14 +22,11 @@ extern FrameStore frameStores[3];
 // small (fatal texts on failure); clears new stores to black.
 void EnsureFrameStores();
 void FreeFrameStores();
-// A store's planes with the geometry of the stores and the chroma format
-// in force (flags left 0 for the caller).
-DecoderFrame StoreFrame(const FrameStore &store);
-// A black frame of the record's size, for a frame that must go out at a
-// size the stores were not made for. Its planes are freed by FreeFrameStores.
-DecoderFrame BlankFrame();
 bool FrameStoresExist();
-// True when the stores hold frames of the record's size in the chroma
-// format now in force; a header met after their allocation may have
-// changed either.
-bool FrameStoresFit();
+// The picture decoder is writing a picture of this geometry and these
+// flags into store: noted when the geometry is the one the stores were
+// made for (the decoder writes into them only then).
+void NoteDecodedPicture(FrameStore &store, const DecoderFrame &decoded, int progressiveSequence);
+// A black frame of the record's size, for a frame that must go out in a
+// size larger than its store. Its planes are freed by FreeFrameStores.
+DecoderFrame BlankFrame();

@@ -23,16 +23,64 @@ const double kFrameRates[16] = {
 unsigned frameRateCode;
 unsigned bitRateValue;
 
+// Inside a sequence run (DecoderBeginSequence .. DecoderEndSequence), and
+// the shape its frame stores were made for.
+bool sequenceRunOpen = false;
+SequenceShape runShape;
+
+struct SequenceFields {
+    unsigned h, v, frameRateCode, bitRateValue;
+};
+
+SequenceFields ReadSequenceHeader(BitReader *b)
+{
+    SequenceFields f;
+    f.h = ReadBits(b, 12);
+    f.v = ReadBits(b, 12);
+    ReadBits(b, 4);  // aspect ratio
+    f.frameRateCode = ReadBits(b, 4);
+    f.bitRateValue = ReadBits(b, 18);
+    return f;
+}
+
+struct ExtensionFields {
+    int progressiveSequence, chromaFormat;
+    unsigned hExt, vExt, brExt, n, d;
+};
+
+// The sequence extension after its identifier.
+ExtensionFields ReadSequenceExtension(BitReader *b)
+{
+    ExtensionFields f;
+    ReadBits(b, 8);  // profile and level
+    f.progressiveSequence = (int)ReadBits(b, 1);
+    f.chromaFormat = (int)ReadBits(b, 2);
+    f.hExt = ReadBits(b, 2);
+    f.vExt = ReadBits(b, 2);
+    f.brExt = ReadBits(b, 12);
+    ReadBits(b, 1);  // marker
+    ReadBits(b, 8);  // vbv buffer size extension
+    ReadBits(b, 1);  // low delay
+    f.n = ReadBits(b, 2);
+    f.d = ReadBits(b, 5);
+    if (f.chromaFormat == 0)  // reserved; decode as 4:2:0
+        f.chromaFormat = 1;
+    return f;
+}
+
 void SequenceHeader(BitReader *b)
 {
-    unsigned h = ReadBits(b, 12);
-    unsigned v = ReadBits(b, 12);
-    ReadBits(b, 4);  // aspect ratio
-    frameRateCode = ReadBits(b, 4);
-    bitRateValue = ReadBits(b, 18);
+    SequenceFields f = ReadSequenceHeader(b);
+    frameRateCode = f.frameRateCode;
+    bitRateValue = f.bitRateValue;
+    // MPEG-1 unless a sequence extension follows: nothing of an earlier
+    // MPEG-2 sequence carries over.
+    decoderState.mpeg2 = 0;
+    decoderState.progressiveSequence = 1;
+    decoderState.chromaFormat = 1;
     if (currentInfo) {
-        currentInfo->width = (int32_t)h;
-        currentInfo->height = (int32_t)v;
+        currentInfo->width = (int32_t)f.h;
+        currentInfo->height = (int32_t)f.v;
         currentInfo->frameRate = kFrameRates[frameRateCode];
         currentInfo->bitRate = (double)bitRateValue * 400.0;
     }
@@ -40,25 +88,15 @@ void SequenceHeader(BitReader *b)
 
 void SequenceExtension(BitReader *b)
 {
-    ReadBits(b, 8);  // profile and level
-    decoderState.progressiveSequence = (int)ReadBits(b, 1);
-    decoderState.chromaFormat = (int)ReadBits(b, 2);
-    unsigned hExt = ReadBits(b, 2);
-    unsigned vExt = ReadBits(b, 2);
-    unsigned brExt = ReadBits(b, 12);
-    ReadBits(b, 1);  // marker
-    ReadBits(b, 8);  // vbv buffer size extension
-    ReadBits(b, 1);  // low delay
-    unsigned n = ReadBits(b, 2);
-    unsigned d = ReadBits(b, 5);
+    ExtensionFields f = ReadSequenceExtension(b);
+    decoderState.progressiveSequence = f.progressiveSequence;
+    decoderState.chromaFormat = f.chromaFormat;
     decoderState.mpeg2 = 1;
-    if (decoderState.chromaFormat == 0)  // reserved; decode as 4:2:0
-        decoderState.chromaFormat = 1;
     if (currentInfo) {
-        currentInfo->width = (int32_t)(hExt << 12 | ((unsigned)currentInfo->width & 0xFFF));
-        currentInfo->height = (int32_t)(vExt << 12 | ((unsigned)currentInfo->height & 0xFFF));
-        currentInfo->bitRate = (double)(bitRateValue + (brExt << 18)) * 400.0;
-        currentInfo->frameRate = kFrameRates[frameRateCode] * (n + 1) / (d + 1);
+        currentInfo->width = (int32_t)(f.hExt << 12 | ((unsigned)currentInfo->width & 0xFFF));
+        currentInfo->height = (int32_t)(f.vExt << 12 | ((unsigned)currentInfo->height & 0xFFF));
+        currentInfo->bitRate = (double)(bitRateValue + (f.brExt << 18)) * 400.0;
+        currentInfo->frameRate = kFrameRates[frameRateCode] * (f.n + 1) / (f.d + 1);
     }
 }
 
@@ -99,16 +137,37 @@ void PictureCodingExtension(BitReader *b)
         decoderState.pictureStructure = 3;
 }
 
+// Where an extension may stand: the sequence extension right after a
+// sequence header, the other sequence extensions after it, the picture
+// coding extension right after a picture header and the other picture
+// extensions after it. One that sets values, met elsewhere (damaged input, or start codes
+// inside picture data) is not the stream's, and libmpeg2 does not take it
+// either: our values would disagree with the pictures it decodes.
+enum class Place { Other, SequenceHeader, SequenceExtensions, PictureHeader, PictureExtensions };
+Place place = Place::Other;
+
 void Extension(const uint8_t *u, size_t n)
 {
     BitReader b{u + 4, n - 4, 0};
-    switch (ReadBits(&b, 4)) {
-    case 1: SequenceExtension(&b); break;
-    case 2: SequenceDisplayExtension(&b); break;
-    case 5: SequenceScalableExtension(&b); break;
-    case 8: PictureCodingExtension(&b); break;
+    unsigned id = ReadBits(&b, 4);
+    bool inSequence = place == Place::SequenceExtensions;
+    switch (id) {
+    case 1:
+        if (place != Place::SequenceHeader)
+            return;
+        SequenceExtension(&b);
+        place = Place::SequenceExtensions;
+        return;
+    case 2: if (inSequence) SequenceDisplayExtension(&b); return;
+    case 5: SequenceScalableExtension(&b); return;  // keeps nothing; unsupported wherever it stands
+    case 8:
+        if (place != Place::PictureHeader)
+            return;
+        PictureCodingExtension(&b);
+        place = Place::PictureExtensions;
+        return;
     case 10: DecoderError("temporal scalability not supported\n");
-    default: break;
+    default: return;
     }
 }
 
@@ -148,6 +207,29 @@ uint8_t PeekCode()
     return (uint8_t)DecoderPeekBits(32);
 }
 
+// The shape of the sequence whose header is the unit at the input position,
+// read without taking it.
+SequenceShape PeekSequenceShape()
+{
+    size_t n;
+    const uint8_t *u = InputUnit(&n);
+    BitReader b{u + 4, n - 4, 0};
+    SequenceFields f = ReadSequenceHeader(&b);
+    SequenceShape shape{(int)f.h, (int)f.v, 1, 0, 1};
+    size_t m;
+    const uint8_t *e = InputUnitAfter(n, &m);
+    if (m < 5 || e[0] != 0 || e[1] != 0 || e[2] != 1 || e[3] != kExtensionCode || e[4] >> 4 != 1)
+        return shape;
+    BitReader x{e + 4, m - 4, 4};
+    ExtensionFields ext = ReadSequenceExtension(&x);
+    shape.width |= (int)(ext.hExt << 12);
+    shape.height |= (int)(ext.vExt << 12);
+    shape.chromaFormat = ext.chromaFormat;
+    shape.mpeg2 = 1;
+    shape.progressiveSequence = ext.progressiveSequence;
+    return shape;
+}
+
 }  // namespace
 
 void ParseHeaderUnit(const uint8_t *u, size_t n)
@@ -156,16 +238,22 @@ void ParseHeaderUnit(const uint8_t *u, size_t n)
     case kSequenceHeaderCode: {
         BitReader b{u + 4, n - 4, 0};
         SequenceHeader(&b);
+        place = Place::SequenceHeader;
         break;
     }
     case kExtensionCode: Extension(u, n); break;
-    case kPictureStartCode: PictureHeader(u, n); break;
-    default: break;
+    case kPictureStartCode:
+        PictureHeader(u, n);
+        place = Place::PictureHeader;
+        break;
+    case kUserDataCode: break;  // user data may stand among the extensions
+    default: place = Place::Other; break;
     }
 }
 
 void DecoderResetStreamState()
 {
+    place = Place::Other;
     memset(&decoderState, 0, sizeof decoderState);
     decoderState.progressiveSequence = 1;
     decoderState.chromaFormat = 1;
@@ -173,9 +261,28 @@ void DecoderResetStreamState()
     decoderState.progressiveFrame = 1;
 }
 
+SequenceShape CurrentSequenceShape()
+{
+    return {currentInfo ? currentInfo->width : 0, currentInfo ? currentInfo->height : 0, decoderState.chromaFormat,
+            decoderState.mpeg2, decoderState.progressiveSequence};
+}
+
+void SequenceRunOpened(bool open)
+{
+    sequenceRunOpen = open;
+    if (open)
+        runShape = CurrentSequenceShape();
+}
+
 int DecoderReadHeaders()
 {
     for (;;) {
+        // Clips joined without a sequence end code: a sequence header of
+        // another shape ends the run as the end code would, before it is
+        // taken, so that the run's last frame still goes out in the size
+        // and format the record and its stores have.
+        if (sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !(PeekSequenceShape() == runShape))
+            return 0;
         uint8_t code = TakeUnit();
         if (code == kSequenceEndCode)
             return 0;

@@ -192,10 +192,16 @@ int64_t DecoderInputOffset()
 
 const uint8_t *InputUnit(size_t *length)
 {
-    Ensure(4);
-    size_t next = FindPrefix(rd + 4, kMaxUnit - 4);
-    *length = next - rd;
-    return fifo.data() + rd;
+    return InputUnitAfter(0, length);
+}
+
+const uint8_t *InputUnitAfter(size_t skip, size_t *length)
+{
+    Ensure(skip + 4);
+    size_t at = rd + skip;
+    size_t next = FindPrefix(at + 4, kMaxUnit - 4);
+    *length = next - at;
+    return fifo.data() + at;
 }
 
 void InputConsume(size_t n)

@@ -9,6 +9,10 @@
 // The unit at the current (byte-aligned, start code) position. Its bytes
 // stay valid until the next input call; at most kMaxUnit bytes long.
 const uint8_t *InputUnit(size_t *length);
+// The unit that begins skip bytes after the current one (skip: the current
+// unit's length), without moving; it need not begin with a start code when
+// the current unit was cut at kMaxUnit. Invalidates earlier unit pointers.
+const uint8_t *InputUnitAfter(size_t skip, size_t *length);
 void InputConsume(size_t n);
 // File offset of the current unit's first byte; -1 for the sequence end
 // codes that follow the end of the input.

@@ -50,7 +50,7 @@ constexpr size_t kMostRecorded = 1u << 16;
 
 void SetBuf(int store)
 {
-    mpeg2_set_buf(mpeg2, frameStores[store].planes, &frameStores[store]);
+    mpeg2_set_buf(mpeg2, frameStores[store].frame.planes, &frameStores[store]);
 }
 
 void OnSequence()
@@ -61,11 +61,11 @@ void OnSequence()
     unsigned geometry[4] = {seq ? seq->width : 0, seq ? seq->height : 0, seq ? seq->chroma_width : 0,
                             seq ? seq->chroma_height : 0};
     if (storesKnown &&
-        (storesKnown != frameStores[0].planes[0] || memcmp(geometry, geometryKnown, sizeof geometry) != 0)) {
+        (storesKnown != frameStores[0].frame.planes[0] || memcmp(geometry, geometryKnown, sizeof geometry) != 0)) {
         restartWanted = true;
         return;
     }
-    storesKnown = frameStores[0].planes[0];
+    storesKnown = frameStores[0].frame.planes[0];
     memcpy(geometryKnown, geometry, sizeof geometry);
     // Its strides are its widths: our stores fit only when they agree.
     ownStores = seq && (int)seq->width == decoderState.codedWidth &&
@@ -98,8 +98,24 @@ void OnPicture()
         newerRef = currentStore;
     }
     assigned = true;
-    if (ownStores)
-        SetBuf(currentStore);
+    if (!ownStores || !pic)
+        return;
+    SetBuf(currentStore);
+    // The hand-out follows the picture as libmpeg2 decodes it, whatever our
+    // own parse of its headers says.
+    const mpeg2_sequence_t *seq = mpeg2_info(mpeg2)->sequence;
+    bool mpeg2Stream = seq->flags & SEQ_FLAG_MPEG2;
+    DecoderFrame decoded{};
+    decoded.codedWidth = (int)seq->width;
+    decoded.codedHeight = (int)seq->height;
+    decoded.chromaWidth = (int)seq->chroma_width;
+    decoded.chromaHeight = (int)seq->chroma_height;
+    decoded.chromaFormat = seq->chroma_width == seq->width ? 3 : seq->chroma_height == seq->height ? 2 : 1;
+    decoded.mpeg2 = mpeg2Stream;
+    decoded.progressiveFrame = !mpeg2Stream || (pic->flags & PIC_FLAG_PROGRESSIVE_FRAME);
+    decoded.pictureStructure = decoderState.pictureStructure;  // libmpeg2 does not tell it
+    NoteDecodedPicture(frameStores[currentStore], decoded,
+                       !mpeg2Stream || (seq->flags & SEQ_FLAG_PROGRESSIVE_SEQUENCE));
 }
 
 void Parse(const uint8_t *p, size_t n)
@@ -174,11 +190,11 @@ void Pump(const uint8_t *p, size_t n)
     }
 }
 
-void SendFrame(const DecoderFrame &frame, int n)
+void SendFrame(const DecoderFrame &frame, int progressiveSequence, int n)
 {
     int rows = currentInfo->height;
     int cw = frame.codedWidth;
-    if (decoderState.progressiveSequence || frame.progressiveFrame) {
+    if (progressiveSequence || frame.progressiveFrame) {
         DecoderFrameOut(frame, 0, cw, rows, n);
     } else {
         DecoderFrameOut(frame, 0, 2 * cw, rows / 2, n);
@@ -186,22 +202,26 @@ void SendFrame(const DecoderFrame &frame, int n)
     }
 }
 
-void HandOut(int store, int n, int progressiveFrame)
+// Hands out a store as the picture in it was decoded: its own geometry,
+// chroma format and progressive_frame.
+void HandOut(int store, int n)
 {
-    FrameStore &s = frameStores[store];
-    if (!s.planes[0])
+    const FrameStore &s = frameStores[store];
+    if (!s.frame.planes[0])
         return;
+    DecoderFrame frame = s.frame;
+    int progressiveSequence = s.progressiveSequence;
     // A header that the decoder did not take (damaged, or found inside
-    // picture data) may have changed the record's size or the chroma
-    // format. The host counts width x height pixels to a frame and the
-    // pixel output reads planes of that format, so the frame then goes out
-    // black in that geometry rather than short or from planes too small.
-    DecoderFrame frame = FrameStoresFit() ? StoreFrame(s) : BlankFrame();
-    frame.mpeg2 = decoderState.mpeg2;
-    frame.progressiveFrame = progressiveFrame;
-    frame.pictureStructure = decoderState.pictureStructure;
+    // picture data) may have made the record's size larger than the
+    // picture. The host counts width x height pixels to a frame, so the
+    // frame then goes out black in the record's size rather than short or
+    // from planes too small.
+    if (currentInfo->width > frame.codedWidth || currentInfo->height > frame.codedHeight) {
+        frame = BlankFrame();
+        progressiveSequence = 1;
+    }
     frame.matrixCoefficients = decoderState.matrixCoefficients;
-    SendFrame(frame, n);
+    SendFrame(frame, progressiveSequence, n);
 }
 
 bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
@@ -219,7 +239,7 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     // not take changed the size): its picture would be written into stores
     // of another size, and its references are gone. Nothing is decoded
     // until the next sequence header resets it.
-    if (ownStores && storesKnown != frameStores[0].planes[0])
+    if (ownStores && storesKnown != frameStores[0].frame.planes[0])
         return false;
     unsigned row = u[3] - 1u;
     if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
@@ -375,17 +395,18 @@ void DecoderBeginSequence()
         decoderState.matrixCoefficients = 5;
     }
     EnsureFrameStores();
+    SequenceRunOpened(true);
 }
 
 void DecoderEndSequence()
 {
+    SequenceRunOpened(false);
     FreeFrameStores();
 }
 
 void DecoderDecodePicture(int n, int k)
 {
     bool secondField = secondFieldPending != 0;
-    int progressiveFrame = decoderState.progressiveFrame;
     bool field = decoderState.pictureStructure != 3;
     pictureDone = false;
 
@@ -413,8 +434,6 @@ void DecoderDecodePicture(int n, int k)
         break;
     }
 
-    if (assigned)
-        frameStores[currentStore].progressiveFrame = progressiveFrame;
     if (field && !secondField) {
         secondFieldPending = 1;
         return;
@@ -424,7 +443,7 @@ void DecoderDecodePicture(int n, int k)
         // This B-picture, or the reference decoded before this one (which a
         // picture the decoder dropped did not displace).
         int store = currentIsB ? STORE_AUX : assigned ? olderRef : newerRef;
-        HandOut(store, n - 1, frameStores[store].progressiveFrame);
+        HandOut(store, n - 1);
     }
 }
 
@@ -432,5 +451,5 @@ void DecoderFlushLastFrame(int n)
 {
     if (secondFieldPending)
         return;
-    HandOut(newerRef, n - 1, decoderState.progressiveFrame);
+    HandOut(newerRef, n - 1);
 }

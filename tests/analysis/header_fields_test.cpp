@@ -96,6 +96,7 @@ void Preset()
     decoderState.progressiveFrame = 0;
     decoderState.progressiveSequence = 0;
     decoderState.chromaFormat = 3;
+    decoderState.mpeg2 = 1;
 }
 
 const Unit kSequenceHeader{0xB3,
@@ -110,14 +111,38 @@ const Unit kSequenceHeader{0xB3,
                             {"load_intra_quantiser_matrix", 1, 0},
                             {"load_non_intra_quantiser_matrix", 1, 0}}};
 
+const Unit kSequenceExtension{0xB5,
+                              {{"extension_start_code_identifier", 4, 1},
+                               {"profile_and_level_indication", 8, 0x48},
+                               {"progressive_sequence", 1, 1},
+                               {"chroma_format", 2, 1},
+                               {"horizontal_size_extension", 2, 0},
+                               {"vertical_size_extension", 2, 0},
+                               {"bit_rate_extension", 12, 0},
+                               {"marker_bit", 1, 1},
+                               {"vbv_buffer_size_extension", 8, 0},
+                               {"low_delay", 1, 0},
+                               {"frame_rate_extension_n", 2, 0},
+                               {"frame_rate_extension_d", 5, 0}}};
+
+const Unit kPictureHeader{0x00,
+                          {{"temporal_reference", 10, 7},
+                           {"picture_coding_type", 3, 1},
+                           {"vbv_delay", 16, 0xFFFF},
+                           {"extra_bit_picture", 1, 0}}};
+
 const Case kCases[] = {
     {"sequence_header",
      {},
      kSequenceHeader,
+     // A sequence header is MPEG-1 until an extension says otherwise.
      {{"frame_rate (x 1000)", 29970},
       {"horizontal_size_extension", 0},
       {"vertical_size_extension", 0},
-      {"bit_rate_extension", 0}}},
+      {"bit_rate_extension", 0},
+      {"mpeg2", 0},
+      {"progressive_sequence", 1},
+      {"chroma_format", 1}}},
     {"sequence_extension",
      {kSequenceHeader},
      {0xB5,
@@ -137,7 +162,7 @@ const Case kCases[] = {
      {{"mpeg2", 1}, {"horizontal_size_value", 0x2D1}, {"vertical_size_value", 0x1E5},
       {"bit_rate_value", 0x2ABCD}, {"frame_rate (x 1000)", 19980}}},
     {"sequence_display_extension",
-     {},
+     {kSequenceHeader, kSequenceExtension},
      {0xB5,
       {{"extension_start_code_identifier", 4, 2},
        {"video_format", 3, 5},
@@ -172,7 +197,7 @@ const Case kCases[] = {
      // A picture header alone (MPEG-1) is a progressive frame picture.
      {{"picture_structure", 3}, {"progressive_frame", 1}}},
     {"picture_coding_extension",
-     {},
+     {kPictureHeader},
      {0xB5,
       {{"extension_start_code_identifier", 4, 8},
        {"f_code[0][0]", 4, 2},
@@ -235,6 +260,8 @@ TEST(DisplayExtension, WithoutColourKeepsTheMatrix)
 {
     MpegInfo *saved = currentInfo;
     Preset();
+    Parse(Write(kSequenceHeader, -1));
+    Parse(Write(kSequenceExtension, -1));
     decoderState.matrixCoefficients = 1;
     Parse(Write({0xB5,
                  {{"extension_start_code_identifier", 4, 2},
@@ -245,6 +272,68 @@ TEST(DisplayExtension, WithoutColourKeepsTheMatrix)
                   {"display_vertical_size", 14, 0x3FFF}}},
                 -1));
     EXPECT_EQ(decoderState.matrixCoefficients, 1);
+    currentInfo = saved;
+}
+
+// An extension where the syntax has no place for it (damaged input, start
+// codes inside picture data) is not taken: libmpeg2 does not take it either.
+TEST(Extensions, OutOfPlaceAreNotTaken)
+{
+    const Unit gop{0xB8, {{"time_code", 25, 0}, {"closed_gop", 1, 1}, {"broken_link", 1, 0}}};
+    const Unit sequenceExtension{0xB5,
+                                 {{"extension_start_code_identifier", 4, 1},
+                                  {"profile_and_level_indication", 8, 0x48},
+                                  {"progressive_sequence", 1, 0},
+                                  {"chroma_format", 2, 2},
+                                  {"horizontal_size_extension", 2, 3},
+                                  {"vertical_size_extension", 2, 3}}};
+    const Unit pictureCoding{0xB5,
+                             {{"extension_start_code_identifier", 4, 8},
+                              {"f_codes", 16, 0xFFFF},
+                              {"intra_dc_precision", 2, 0},
+                              {"picture_structure", 2, 1},
+                              {"top_field_first", 1, 0},
+                              {"six flags and chroma_420_type", 7, 0},
+                              {"progressive_frame", 1, 0}}};
+    const Unit frameCoding{0xB5,
+                           {{"extension_start_code_identifier", 4, 8},
+                            {"f_codes", 16, 0xFFFF},
+                            {"intra_dc_precision", 2, 0},
+                            {"picture_structure", 2, 3},
+                            {"top_field_first", 1, 1},
+                            {"six flags and chroma_420_type", 7, 0},
+                            {"progressive_frame", 1, 1}}};
+    const Unit display{0xB5,
+                       {{"extension_start_code_identifier", 4, 2},
+                        {"video_format", 3, 5},
+                        {"colour_description", 1, 1},
+                        {"colour_primaries", 8, 1},
+                        {"transfer_characteristics", 8, 1},
+                        {"matrix_coefficients", 8, 7}}};
+    struct Stray {
+        const char *where;
+        std::vector<Unit> units;
+    };
+    const Stray strays[] = {
+        {"sequence extension after a group header", {kSequenceHeader, gop, sequenceExtension}},
+        {"second sequence extension", {kSequenceHeader, kSequenceExtension, sequenceExtension}},
+        {"display extension after a group header", {kSequenceHeader, kSequenceExtension, gop, display}},
+        {"picture coding extension after a group header", {kSequenceHeader, kSequenceExtension, gop, pictureCoding}},
+        {"second picture coding extension", {kPictureHeader, frameCoding, pictureCoding}},
+    };
+    MpegInfo *saved = currentInfo;
+    for (const Stray &s : strays) {
+        Preset();
+        decoderState.matrixCoefficients = 1;
+        for (size_t i = 0; i + 1 < s.units.size(); i++)
+            Parse(Write(s.units[i], -1));
+        std::map<std::string, int64_t> before;
+        for (const auto &[name, read] : Kept())
+            before[name] = read();
+        Parse(Write(s.units.back(), -1));
+        for (const auto &[name, read] : Kept())
+            EXPECT_EQ(read(), before[name]) << s.where << ": " << name;
+    }
     currentInfo = saved;
 }
 
