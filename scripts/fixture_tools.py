@@ -16,6 +16,8 @@ Sub-commands:
   alternate OUT A B    write the sequence units (sequence header up to the next
                        one) of A and B alternately, unit k from A when k is even
                        and from B when odd; one end code at the end if A has one
+  setheight IN OUT H   copy a video elementary stream with vertical_size H in
+                       every sequence header (the coded picture stays as it is)
   parts FILE           print the parts of a video elementary stream and the
                        flags of its frames in display order
   pulldown FILE        check that FILE carries 3:2 pulldown flags: progressive
@@ -1103,6 +1105,14 @@ def main(argv):
         if a.endswith(SEQUENCE_END):
             out += SEQUENCE_END
         open(argv[2], "wb").write(out)
+    elif cmd == "setheight":
+        data = bytearray(open(argv[2], "rb").read())
+        h = int(argv[4])
+        for pos, code in start_codes(bytes(data)):
+            if code == 0xB3:
+                data[pos + 5] = (data[pos + 5] & 0xF0) | (h >> 8 & 15)
+                data[pos + 6] = h & 255
+        open(argv[3], "wb").write(bytes(data))
     elif cmd == "parts":
         for part in sequence_parts(open(argv[2], "rb").read()):
             shown = part["display"]

@@ -207,6 +207,15 @@ mpeg2enc -v 0 -f 8 -a 2 -I 1 -R 2 -g 6 -G 6 -c -b 2000 -M 0 -o "$TMP/mix_i.m2v" 
 mpeg2enc -v 0 -f 8 -a 2 -I 0 -R 2 -g 6 -G 6 -c -b 2000 -M 0 -o "$TMP/mix_p.m2v" < "$TMP/mix.y4m" 2>/dev/null
 python3 "$TOOLS" alternate "$OUT/mj_mixed.m2v" "$TMP/mix_i.m2v" "$TMP/mix_p.m2v"
 
+# An odd height, interlaced: FFmpeg's encoder rounds odd heights down, so
+# a 288-row stream says 287 rows in its sequence headers (the coded picture,
+# and so the top field's last row, stay). 288 = 9 x 32 rows: the coded
+# picture has no padding rows, which the reference (FFmpeg's displayed
+# picture) would lack.
+"${FF[@]}" -f lavfi -i "$(src 352x288 0.48 50),tinterlace=mode=interleave_top,setfield=tff" \
+    "${M2[@]}" -b:v 1000k -g 12 -bf 2 -flags +ilme+ildct+bitexact -top 1 \
+    "${BX[@]}" -f mpeg2video "$TMP/tff288.m2v"
+python3 "$TOOLS" setheight "$TMP/tff288.m2v" "$OUT/m2_tff287.m2v" 287
 # 4:2:2 interlaced (studio/broadcast 422P), top field first.
 "${FF[@]}" -f lavfi -i "$(src 176x144 0.96 50),tinterlace=mode=interleave_top,setfield=tff" \
     "${M2[@]}" -pix_fmt yuv422p -profile:v 0 -b:v 800k -g 12 -bf 2 \
@@ -225,7 +234,7 @@ cd "$OUT"
         m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
         cat_same.m1v cat_grow.m1v \
         mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
-        mj_mixed.m2v m2_422i.m2v \
+        mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
         ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps1_c1.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"

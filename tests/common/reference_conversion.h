@@ -5,9 +5,11 @@
 // MPEG-1 or the MPEG-2 phase), then the integer YCbCr -> RGB matrix.
 //
 // The input planes are a reference decoder's picture at its displayed size
-// (FFmpeg crops the coded padding), so the filters repeat the outermost
-// displayed sample where the program reads the decoded padding instead;
-// that touches a few rows and columns at the right and bottom edges only.
+// (FFmpeg leaves out the coded picture's padding), so the filters repeat
+// the outermost displayed sample where the program reads the padding. The
+// two agree where the encoder padded by repeating the last row and column,
+// as it does for progressive pictures; not for an interlaced 4:2:0 picture
+// with padding rows (tests/fixtures/README.md).
 #pragma once
 
 #include <cstdint>
