@@ -96,6 +96,10 @@ int64_t FindPackStartBefore(int64_t pos);
 // For fuzzing and tests: called instead of exit(1); must not return
 // (it throws). Null in the programs.
 extern void (*decoderExitHook)(int status);
+// Runs work(arg) so that a DecoderError inside it ends only that work: the
+// text is shown as always, then the work unwinds and the result is false.
+// The window program runs its loads and decode runs so; zunt-cli does not.
+bool DecoderGuarded(void (*work)(void *), void *arg);
 
 // ---- sequence headers met by the scan -------------------------------------
 

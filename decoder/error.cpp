@@ -5,11 +5,37 @@
 
 void (*decoderExitHook)(int status) = nullptr;
 
+namespace {
+
+// Work run through DecoderGuarded; its fatal errors unwind to the guard.
+int guardDepth = 0;
+struct WorkAbandoned {};
+
+}  // namespace
+
 void DecoderError(const char *text)
 {
     if (currentInfo && currentInfo->callback)
         currentInfo->callback(-3, const_cast<char *>(text), "Error");
     if (decoderExitHook)
         decoderExitHook(1);
+    if (guardDepth > 0)
+        throw WorkAbandoned();
     exit(1);
+}
+
+bool DecoderGuarded(void (*work)(void *), void *arg)
+{
+    guardDepth++;
+    try {
+        work(arg);
+    } catch (const WorkAbandoned &) {
+        guardDepth--;
+        // The run stopped inside a sequence: its stores go, and the next
+        // run resets libmpeg2 and the input at its restart picture.
+        DecoderEndSequence();
+        return false;
+    }
+    guardDepth--;
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include "access/access.h"
 #include "analysis/mpeg_info.h"
+#include "decoder/decoder.h"
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/goto_dlg.h"
 #include "ui/app/main_dlg.h"
@@ -235,7 +236,9 @@ void CFrameList::GetLineText(char *buffer, int index)
         info->lastFrame = m_nSelected;
         g_pMainDlg->SetStatus("Calculating frame ...");
         ShownFrame = -1;
-        DecodeMPEG(info);
+        // A fatal decoder error ends this run only (its box has been shown);
+        // the file stays loaded and its other frames can be asked for.
+        DecoderGuarded([](void *record) { DecodeMPEG(static_cast<MpegInfo *>(record)); }, info);
         // Which frame is on screen, once there is one.
         char status[80];
         if (ShownFrame == m_nSelected)

@@ -1,6 +1,7 @@
 #include "ui/app/main_dlg.h"
 
 #include "analysis/analysis.h"
+#include "decoder/decoder.h"
 #include "demux/demux.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/frame_sink_host.h"
@@ -103,9 +104,25 @@ int CMainDlg::LoadVideo(const char *path)
     ShowNoFile();
     m_strLastPath = path;
     SetStatus("Loading video ...");
-    m_pInfo = AnalyzeMPEG(path, UiHostCallback);
+    // A fatal decoder error while the first headers are read shows its box
+    // and fails this load only.
+    struct Load {
+        const char *path;
+        MpegInfo *info;
+    } load{path, nullptr};
+    bool analysed = DecoderGuarded(
+        [](void *p) {
+            Load *l = static_cast<Load *>(p);
+            l->info = AnalyzeMPEG(l->path, UiHostCallback);
+        },
+        &load);
+    m_pInfo = analysed ? load.info : currentInfo;
     m_list.Connect(0, m_pInfo);
     SetStatus("Ready.");
+    if (!analysed) {
+        m_list.SetLineCount(0);
+        return -1;
+    }
     if (m_pInfo->message[0] != '\0') {
         if (m_pInfo->message[0] != ' ') {
             // Nothing of a failed record may be listed or decoded.
