@@ -5,6 +5,7 @@
 #include "cli/json_writer.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
+#include "decoder/transport.h"
 
 namespace {
 
@@ -14,7 +15,12 @@ int MessageLength(const MpegInfo *info)
     return n > 0 && info->message[n - 1] == '\n' ? n - 1 : n;
 }
 
-const char *Container() { return systemStream ? "system" : "elementary"; }
+const char *Container()
+{
+    if (transportStream)
+        return "transport";
+    return systemStream ? "system" : "elementary";
+}
 const char *Codec() { return decoderState.mpeg2 ? "mpeg2video" : "mpeg1video"; }
 
 void PrintText(const MpegInfo *info, bool failed)

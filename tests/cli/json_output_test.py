@@ -65,7 +65,7 @@ def check_info(path, expected):
               f"{name}: {key} {info[key]!r} vs {text[key]}")
     if expected:
         check(info["codec"] == ("mpeg2video" if expected["mpeg"] == "2" else "mpeg1video"), f"{name}: codec {info['codec']}")
-        check(info["container"] == ("elementary" if expected["kind"] == "es" else "system"),
+        check(info["container"] == {"es": "elementary", "ps": "system", "ts": "transport"}[expected["kind"]],
               f"{name}: container {info['container']}")
         check(info["width"] == int(expected["width"]) and info["height"] == int(expected["height"]),
               f"{name}: size {info['width']}x{info['height']}")
@@ -126,7 +126,7 @@ def check_names():
 
 
 table = expectations()
-streams = sorted(os.path.join(FIXTURES, n) for n in os.listdir(FIXTURES) if n.endswith((".m1v", ".m2v", ".mpg")))
+streams = sorted(os.path.join(FIXTURES, n) for n in table if os.path.exists(os.path.join(FIXTURES, n)))
 streams.append(os.path.join(SAMPLES, "sample.mpg"))
 for path in streams:
     expected = table.get(os.path.basename(path))

@@ -53,7 +53,7 @@ done
 
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" || fail "metainfo"
 desktop-file-validate "$ROOT/usr/share/applications/zunt.desktop" || fail "desktop entry"
-for mime in video/mpeg video/x-mpeg video/mpeg-system video/x-mpeg2; do
+for mime in video/mpeg video/x-mpeg video/mpeg-system video/x-mpeg2 video/mp2t; do
     grep -q "^MimeType=.*$mime;" "$ROOT/usr/share/applications/zunt.desktop" || fail "desktop entry lacks $mime"
 done
 for page in zunt zunt-cli; do
