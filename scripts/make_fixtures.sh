@@ -169,15 +169,37 @@ seqend() { printf '\000\000\001\267'; }
 { cat "$TMP/a.m1v"; seqend; cat "$TMP/b.m1v"; seqend; } > "$OUT/cat_same.m1v"
 { cat "$TMP/a.m1v"; seqend; cat "$TMP/c.m1v"; seqend; } > "$OUT/cat_grow.m1v"
 
+# Clips joined as a user joins files, `cat a.m1v b.m1v`: FFmpeg writes no
+# sequence end code, so the next sequence header follows the last picture.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.48)" "${M1[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$TMP/a_176x144.m1v"
+"${FF[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=0.48" "${M1[@]}" -b:v 900k \
+    -g 12 -bf 2 -flags +bitexact "${BX[@]}" -f mpeg1video "$TMP/b_352x288.m1v"
+cat "$TMP/a_176x144.m1v" "$TMP/b_352x288.m1v" > "$OUT/cat_size.m1v"
+# The same size, 4:2:0 then 4:2:2 (MPEG-2).
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.48)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$TMP/c_420.m2v"
+"${FF[@]}" -f lavfi -i "testsrc=size=176x144:rate=25:duration=0.48" "${M2[@]}" \
+    -pix_fmt yuv422p -profile:v 0 -b:v 500k -g 12 -bf 2 -flags +bitexact "${BX[@]}" \
+    -f mpeg2video "$TMP/d_422.m2v"
+cat "$TMP/c_420.m2v" "$TMP/d_422.m2v" > "$OUT/cat_chroma.m2v"
+# A sequence header before every picture, the size changing at each one.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.4)" "${M1[@]}" -q:v 6 -g 1 -bf 0 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$TMP/e_small.m1v"
+"${FF[@]}" -f lavfi -i "$(src 352x288 0.4)" "${M1[@]}" -q:v 6 -g 1 -bf 0 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$TMP/e_large.m1v"
+python3 "$TOOLS" alternate "$OUT/alt_size.m1v" "$TMP/e_small.m1v" "$TMP/e_large.m1v"
+
 # ----------------------------------------- mjpegtools: DVD, SVCD, MPEG-1/2
-# An MPEG-1 (VCD) file and an interlaced MPEG-2 file, each ending with the
-# sequence end code mpeg2enc writes, joined.
+# Interlaced MPEG-2 and MPEG-1 (VCD) files, each ending with the sequence
+# end code mpeg2enc writes, joined in both orders.
 "${FF[@]}" -f lavfi -i "$(src 352x288 0.48 50),tinterlace=mode=interleave_top,setfield=tff" \
     -pix_fmt yuv420p -field_order tt -f yuv4mpegpipe "$TMP/i12.y4m"
 mpeg2enc -v 0 -f 3 -I 1 -b 1500 -R 2 -M 0 -o "$TMP/i12.m2v" < "$TMP/i12.y4m"
 "${FF[@]}" -f lavfi -i "testsrc=size=352x288:rate=25:duration=0.48" -pix_fmt yuv420p \
     -f yuv4mpegpipe "$TMP/p12.y4m"
 mpeg2enc -v 0 -f 1 -R 2 -M 0 -o "$TMP/p12.m1v" < "$TMP/p12.y4m"
+cat "$TMP/i12.m2v" "$TMP/p12.m1v" > "$OUT/mix_i2m1.m2v"
 cat "$TMP/p12.m1v" "$TMP/i12.m2v" > "$OUT/mix_m1i2.m2v"
 # DVD (mpeg2enc -f 8 + mplex -f 8) and SVCD (-f 4) from progressive
 # sources: progressive_sequence 0 with every frame progressive, as film on
@@ -232,8 +254,8 @@ cd "$OUT"
         ps2_vob.mpg \
         m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \
         m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
-        cat_same.m1v cat_grow.m1v \
-        mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
+        cat_same.m1v cat_grow.m1v cat_size.m1v cat_chroma.m2v alt_size.m1v \
+        mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
         ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps1_c1.mpg
