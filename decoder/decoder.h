@@ -85,7 +85,8 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 // ---- system layer helpers --------------------------------------------------
 
 // The last pack start code that begins before pos (searching back 2048 bytes
-// at a time), or 0 when there is none.
+// at a time), or 0 when there is none. A stream without pack headers within
+// 1 MiB before pos gets the last video packet start (0xE0) before pos.
 int64_t FindPackStartBefore(int64_t pos);
 
 // ---- fatal errors ---------------------------------------------------------

@@ -163,22 +163,34 @@ int64_t FindPackStartBefore(int64_t pos)
 {
     if (pos <= 4 || inputFd < 0)
         return 0;
+    // Packs lie a few kilobytes apart; a stream of bare packets has none,
+    // and searching it back to its start for each frame costs a second in a
+    // few hundred megabytes. Past this distance the last video packet start
+    // before pos is taken instead.
+    constexpr int64_t kPackReach = 1 << 20;
+    int64_t videoPacket = -1;
     uint8_t block[2048 + 3];
     // Windows of 2048 bytes going back; each also holds the 3 bytes after
     // it, so that a code straddling two windows is tested once.
     int64_t hi = pos - 4;  // highest position tested
     while (hi >= 0) {
+        if (videoPacket >= 0 && pos - hi > kPackReach)
+            return videoPacket;
         int64_t lo = hi >= 2047 ? hi - 2047 : 0;
         size_t len = (size_t)(hi - lo) + 4;
         ssize_t got = pread(inputFd, block, len, lo);
         if (got < 4)
-            return 0;
+            break;
         for (int64_t s = std::min<int64_t>(hi, lo + got - 4); s >= lo; s--) {
             const uint8_t *p = block + (s - lo);
-            if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == kPackStartCode)
+            if (p[0] != 0 || p[1] != 0 || p[2] != 1)
+                continue;
+            if (p[3] == kPackStartCode)
                 return s;
+            if (p[3] == kVideoStream0 && videoPacket < 0)
+                videoPacket = s;
         }
         hi = lo - 1;
     }
-    return 0;
+    return videoPacket >= 0 ? videoPacket : 0;
 }

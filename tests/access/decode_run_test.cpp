@@ -238,6 +238,58 @@ TEST(DecodeRun, SystemStreamStartsAtAPackStartBeforeTheRestartPicture)
     ReleaseMPEG(info);
 }
 
+// The packets of a system stream without its pack and system headers.
+std::vector<uint8_t> PacketsOnly(const std::vector<uint8_t> &b)
+{
+    std::vector<uint8_t> out;
+    size_t i = 0;
+    while (i + 6 <= b.size()) {
+        if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1)
+            break;
+        uint8_t code = b[i + 3];
+        if (code == 0xB9) {
+            out.insert(out.end(), b.begin() + (long)i, b.end());
+            return out;
+        }
+        size_t size = code == 0xBA ? ((b[i + 4] & 0xC0) == 0x40 ? 14 + (b[i + 13] & 7) : 12)
+                                   : 6 + ((size_t)b[i + 4] << 8 | b[i + 5]);
+        if (code != 0xBA && code != 0xBB)
+            out.insert(out.end(), b.begin() + (long)i, b.begin() + (long)std::min(b.size(), i + size));
+        i += size;
+    }
+    return out;
+}
+
+// Without pack headers the run starts at the video packet before the
+// restart picture, not at the file's start, and still shows the frame.
+TEST(DecodeRun, PacketsWithoutPacksStartAtThePacketBeforeThePicture)
+{
+    TempDir dir;
+    std::vector<uint8_t> file = PacketsOnly(ReadAll(FixturePath("ps1_p2048.mpg")));
+    ASSERT_GT(file.size(), 100000u);
+    MpegInfo *info = Load(dir.Write("packets.mpg", file).c_str());
+    ASSERT_EQ(systemStream, 1);
+    auto packetAt = [&](int64_t s) { return !memcmp(&file[(size_t)s], "\x00\x00\x01\xE0", 4); };
+    int late = 0;
+    for (int i = 0; i < info->picCount; i++) {
+        int64_t p = info->picIndex[i].offset;
+        if (p < 20000)
+            continue;
+        int64_t s = FindPackStartBefore(p);
+        ASSERT_TRUE(packetAt(s)) << "entry " << i << " at " << p << ": " << s;
+        ASSERT_LE(s, p - 4);
+        for (int64_t t = s + 1; t <= p - 4; t++)
+            ASSERT_FALSE(packetAt(t)) << "a later packet start at " << t << " for entry " << i;
+        late++;
+    }
+    EXPECT_GT(late, 10);
+    int last = info->picCount - 1;
+    ResetFrameOutLog(last);
+    DecodeFrame(info, last);
+    EXPECT_EQ(frameOutLog.captured.n, last);
+    ReleaseMPEG(info);
+}
+
 TEST(DecodeRun, ColoursDoNotDependOnTheFileLoadedBefore)
 {
     // m2_prog has no colour description; m2_bt709 says matrix 1.
