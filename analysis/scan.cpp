@@ -12,6 +12,8 @@
 
 int64_t scanFirstOffset;
 uint32_t scanFirstCode;
+uint32_t scanMpegAudio;
+int scanFirstMpegAudio = -1;
 
 namespace {
 
@@ -42,6 +44,8 @@ int ScanSystem(ScanState *s, RawReader *r)
         size_t n = SystemNextPayload(&sys, &p, &off, kBlock);
         if (sys.sawAudio)
             s->info->hasAudio = 1;
+        scanMpegAudio = sys.mpegAudio;
+        scanFirstMpegAudio = sys.firstMpegAudio;
         if (n == 0)
             return sys.ended == SYSTEM_END_CODE ? 0 : -2;
         int result = ScanSpan(s, p, n, off);
@@ -78,6 +82,8 @@ int ScanStartCodes()
     info->picCount = 0;
     info->gopCount = 0;
     info->hasAudio = 0;
+    scanMpegAudio = 0;
+    scanFirstMpegAudio = -1;
 
     // An elementary stream is read from the byte after its first start code;
     // a system stream from its first pack or packet, through the packet layer.

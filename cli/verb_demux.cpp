@@ -4,19 +4,49 @@
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
 #include "demux/demux.h"
+#include "demux/program_split.h"
 
-static int RunDemux(char **args, const VerbOptions &)
+namespace {
+
+void PrintError(const char *error)
+{
+    size_t n = strlen(error);
+    fprintf(stderr, "%s%s", error, n && error[n - 1] == '\n' ? "" : "\n");
+}
+
+// --list: one line per output, "video e0 PATH" or "audio ID PATH".
+int List()
+{
+    std::vector<SplitStream> streams;
+    if (const char *error = ListDemuxOutputs(&streams)) {
+        PrintError(error);
+        return 1;
+    }
+    for (const SplitStream &s : streams)
+        printf("%s %s %s\n", s.kind == SplitKind::video ? "video" : "audio", s.id.c_str(), s.path.c_str());
+    return 0;
+}
+
+int RunDemux(char **args, const VerbOptions &options)
 {
     MpegInfo *info = AnalyzeForVerb(args[0], false);
     if (!info)
         return 1;
+    if (options.Has("--list")) {
+        int status = List();
+        ReleaseMPEG(info);
+        return status;
+    }
     const char *error = DemuxMPEG();
     ReleaseMPEG(info);
     if (!error)
         return 0;
-    size_t n = strlen(error);
-    fprintf(stderr, "%s%s", error, n && error[n - 1] == '\n' ? "" : "\n");
+    PrintError(error);
     return 1;
 }
 
-static RegisterVerb demux_verb({"demux", "FILE", "split a system stream into FILE.m1v and FILE.mp3", 1, RunDemux});
+}  // namespace
+
+static RegisterVerb demux_verb({"demux", "FILE",
+                                "split FILE into its video and audio streams beside it (--list: only name them)", 1,
+                                RunDemux, "--list"});

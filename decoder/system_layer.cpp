@@ -16,6 +16,8 @@ void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
     s->fatal = fatal;
     s->remaining = 0;
     s->sawAudio = 0;
+    s->mpegAudio = 0;
+    s->firstMpegAudio = -1;
     s->ended = SYSTEM_RUNNING;
 }
 
@@ -38,8 +40,7 @@ int PrivateSubStream(const uint8_t *unit, size_t avail)
     return unit[payload];
 }
 
-// Skips to the next 0x000001 prefix in the raw input; false at the end.
-static bool SkipToPrefix(RawReader *r)
+bool SkipToPrefix(RawReader *r)
 {
     for (;;) {
         if (!RawEnsure(r, 3))
@@ -123,6 +124,11 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
         }
         b = RawPtr(r);
         unsigned length = (unsigned)b[4] << 8 | b[5];
+        if (code >= 0xC0 && code <= 0xDF) {
+            s->mpegAudio |= 1u << (code - 0xC0);
+            if (s->firstMpegAudio < 0)
+                s->firstMpegAudio = code;
+        }
         if (!s->sawAudio) {
             int sub = -1;
             if (code == kPrivateStream1) {

@@ -14,6 +14,8 @@ struct SystemLayer {
     int fatal;           // 1: malformed headers end the process; 0: resynchronise
     uint64_t remaining;  // payload bytes left in the current video packet
     int sawAudio;        // an audio packet was met (see IsAudioPacket)
+    uint32_t mpegAudio;  // bit n: a packet of MPEG audio stream 0xC0 + n was met
+    int firstMpegAudio;  // the first MPEG audio stream id met, or -1
     int ended;           // SystemEnd
 };
 
@@ -21,6 +23,9 @@ void SystemInit(SystemLayer *s, RawReader *raw, int fatal);
 // The next run of video payload bytes, at most limit long (consumed at
 // once; valid until the next call). Returns 0 when the layer has ended.
 size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, size_t limit);
+
+// Skips to the next 0x000001 prefix in the raw input; false at the end.
+bool SkipToPrefix(RawReader *r);
 
 // Whether a packet of stream id code carries audio: MPEG audio streams
 // 0xC0-0xDF, and in private stream 1 (0xBD) the AC-3 (0x80-0x87), DTS

@@ -10,6 +10,8 @@
 #include "decoder/decoder.h"
 #include "decoder/start_codes.h"
 #include "demux/demux.h"
+#include "demux/program_split.h"
+#include "analysis/scan_input.h"
 #include "decoder/packet_header.h"
 #include "output/safe_output.h"
 
@@ -35,6 +37,7 @@ const char kVideoWrite[] = "video write error";
 const char kAudioWrite[] = "audio write error";
 
 unsigned char window[kWindow];
+uint8_t audioStream;  // the stream id whose payload goes to the audio file
 int fill;      // valid bytes at the window's start
 bool atEnd;    // the file has no more bytes
 // Larger than stdio's own, so that a write call carries many payloads.
@@ -177,7 +180,7 @@ const char *Split(FILE *video, FILE *audio)
         if (!TopUp(size < kWindow ? size : kWindow))
             return kReadError;
         int inWindow = size < fill ? size : fill;
-        FILE *out = code == Code(kVideoStream0) ? video : code == Code(kAudioStream0) ? audio : nullptr;
+        FILE *out = code == Code(kVideoStream0) ? video : code == Code(audioStream) ? audio : nullptr;
         const char *writeError = out == video ? kVideoWrite : kAudioWrite;
         if (out) {
             int payload = 0;
@@ -212,6 +215,12 @@ const char *Refusal(OutputStatus status, const char *createError)
     return status == OutputStatus::overwritesSource ? kOverwritesSourceText : createError;
 }
 
+// Audio stream 0, or the first MPEG audio stream the file brings.
+uint8_t SplitAudioStream()
+{
+    return (scanMpegAudio & 1) || scanFirstMpegAudio < 0 ? kAudioStream0 : (uint8_t)scanFirstMpegAudio;
+}
+
 }  // namespace
 
 const char *DemuxMPEG()
@@ -220,6 +229,10 @@ const char *DemuxMPEG()
         return kNoFile;
     if (!currentInfo->hasAudio)
         return kNoAudio;
+    // MPEG-2 program streams and transport streams have a split of their own.
+    if (IsProgramOrTransportStream())
+        return SplitProgramStreams();
+    audioStream = SplitAudioStream();
     const char *source = currentInfo->path;
     MakeOutputPath(videoPath, source, "m1v");
     MakeOutputPath(audioPath, source, "mp3");
@@ -274,4 +287,24 @@ const char *DemuxMPEG()
     if (OutputCommit(&audio) != OutputStatus::ok)
         return kAudioWrite;
     return result;
+}
+
+const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
+{
+    streams->clear();
+    if (!currentInfo)
+        return kNoFile;
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
+    if (IsProgramOrTransportStream())
+        return ListSplitStreams(streams);
+    uint8_t audio = SplitAudioStream();
+    char path[kOutputPathSize];
+    MakeOutputPath(path, currentInfo->path, "m1v");
+    streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", path});
+    MakeOutputPath(path, currentInfo->path, "mp3");
+    char id[8];
+    snprintf(id, sizeof id, "%x", audio);
+    streams->push_back({audio, SplitKind::mpegAudio, id, "mp3", path});
+    return nullptr;
 }

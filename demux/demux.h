@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "analysis/mpeg_info.h"
 
@@ -17,6 +18,9 @@ constexpr int kOutputPathSize = kSourcePathMax + 5;  // "." + 3 letters + NUL
 // name replaced by extension (3 letters), or extension appended when the
 // name has none. Sources longer than kSourcePathMax are cut there.
 void MakeOutputPath(char *dest, const char *source, const char *extension);
+// source with the extension of its own file name replaced by suffix
+// ("c0.mp2" gives NAME.c0.mp2), or suffix appended when it has none.
+std::string OutputPathWithSuffix(const char *source, const std::string &suffix);
 // True when source's own extension is extension, in any case.
 bool HasExtension(const char *source, const char *extension);
 

@@ -1,6 +1,7 @@
 // Output paths beside the source.
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "demux/demux.h"
@@ -44,4 +45,11 @@ bool HasExtension(const char *source, const char *extension)
         return false;
     size_t n = strlen(extension);
     return (size_t)(length - dot - 1) == n && !strncasecmp(source + dot + 1, extension, n);
+}
+
+std::string OutputPathWithSuffix(const char *source, const std::string &suffix)
+{
+    int length = (int)strnlen(source, kSourcePathMax);
+    int dot = ExtensionDot(source, length);
+    return std::string(source, (size_t)(dot < 0 ? length : dot)) + "." + suffix;
 }

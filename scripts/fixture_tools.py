@@ -38,6 +38,7 @@ import hashlib
 import os
 import subprocess
 import sys
+import tempfile
 
 PICTYPE = {1: "I", 2: "P", 3: "B", 4: "D"}
 
@@ -688,10 +689,14 @@ def ffmpeg_audio(path, k, codec):
     """Audio stream k as FFmpeg copies it; DVD LPCM cannot be copied into a
     WAV file, so it is converted (16-bit samples, losslessly) instead."""
     if codec == "pcm_dvd":
-        return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel",
-                    "error", "-i", path, "-map", "0:a:%d" % k, "-c:a",
-                    "pcm_s16le", "-fflags", "+bitexact", "-flags:a",
-                    "+bitexact", "-f", "wav", "-"])
+        # Into a file: on a pipe the WAV muxer cannot go back to write the
+        # sizes into the header.
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "a.wav")
+            run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+                 "-i", path, "-map", "0:a:%d" % k, "-c:a", "pcm_s16le",
+                 "-fflags", "+bitexact", "-flags:a", "+bitexact", out])
+            return open(out, "rb").read()
     fmt = {"aac": "adts"}.get(codec, codec)
     return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
                 "-i", path, "-map", "0:a:%d" % k, "-c", "copy", "-f", fmt,

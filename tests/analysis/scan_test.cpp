@@ -282,3 +282,32 @@ TEST_F(Scan, OffsetsBeyondTwoGibibytes)
 }
 
 }  // namespace
+
+namespace {
+
+// Which packets make a system stream's audio: MPEG audio streams and the
+// AC-3, DTS and LPCM sub-streams of private stream 1.
+TEST_F(Scan, AudioIsAnyMpegAudioStreamOrAnAudioSubStreamOfPrivateStream1)
+{
+    struct Row {
+        uint8_t id;
+        int sub;  // first payload byte, -1: none
+        int audio;
+    } rows[] = {
+        {0xC0, -1, 1}, {0xC7, -1, 1}, {0xDF, -1, 1}, {0xBD, 0x80, 1}, {0xBD, 0x87, 1}, {0xBD, 0x88, 1},
+        {0xBD, 0x8F, 1}, {0xBD, 0xA0, 1}, {0xBD, 0xA7, 1}, {0xBD, 0x20, 0},  // sub-picture
+        {0xBD, 0x90, 0}, {0xBD, 0xA8, 0}, {0xBD, -1, 0}, {0xBF, 0x80, 0},    // private stream 2
+        {0xE1, -1, 0},   {0xBE, -1, 0},                                       // another video, padding
+    };
+    Bytes video = Cat({Head(), Picture(1), Picture(2)});
+    for (const Row &r : rows) {
+        Bytes payload = r.sub >= 0 ? Bytes{(uint8_t)r.sub, 0x01, 0x00, 0x01, 0x77} : Bytes{};
+        Bytes s = Cat({Pack(), Packet(r.id, payload), Packet(0xE0, video), SystemEnd()});
+        MpegInfo *info = Load(s);
+        EXPECT_EQ(info->hasAudio, r.audio) << std::hex << (int)r.id << " " << r.sub;
+        EXPECT_EQ(info->picCount, 2);
+        ReleaseMPEG(info);
+    }
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include "analysis/mpeg_info.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
+#include "analysis/scan_input.h"
 #include "decoder/decoder.h"
+#include "decoder/transport.h"
 #include "demux/demux.h"
 
 namespace zunt_test {
@@ -74,6 +76,12 @@ public:
         snprintf(record.path, sizeof record.path, "%s", source_.c_str());
         record.hasAudio = hasAudio;
         currentInfo = &record;
+        // The bytes are split as an MPEG-1 system stream whose audio is 0xC0,
+        // whatever an earlier analysis in this process found.
+        systemStream = 0;
+        transportStream = 0;
+        scanMpegAudio = 0;
+        scanFirstMpegAudio = -1;
         inputFd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
         DemuxOutcome o = Finish(DemuxMPEG());
         close(inputFd);

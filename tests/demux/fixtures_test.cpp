@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "analysis/analysis.h"
 #include "common/expected.h"
@@ -62,26 +63,77 @@ INSTANTIATE_TEST_SUITE_P(SystemStreams, DemuxFixtures,
                              return n.substr(0, n.find('.'));
                          });
 
-TEST(DemuxFixturesRefused, AnMpeg2ProgramStreamIsNotSplit)
+// What a split of a program or transport stream must write: NAME.m2v (or
+// .m1v) and NAME.ID.EXT per audio stream, with FFmpeg's stream copies
+// (aK=ID.EXT:md5 in expected.txt; for DVD LPCM FFmpeg's 16-bit WAV).
+std::map<std::string, std::string> ExpectedOutputs(const Fixture &f, const std::string &stem)
 {
+    std::map<std::string, std::string> out;
+    std::string video = stem + (f.Get("mpeg") == "2" ? ".m2v" : ".m1v");
+    // A transport stream's video is its PID's PES payloads (FFmpeg keeps the
+    // bytes after a lost packet, which the split drops with their PES packet).
+    out[video] = f.Has("pesmd5") ? f.Get("pesmd5") : f.Get("vmd5");
+    if (f.Has("pesmd5") && !f.Has("damaged")) {
+        EXPECT_EQ(f.Get("pesmd5"), f.Get("vmd5")) << f.name << ": FFmpeg's copy of the video";
+    }
+    for (int k = 0; f.Has("a" + std::to_string(k)); k++) {
+        std::string v = f.Get("a" + std::to_string(k));
+        out[stem + "." + v.substr(0, v.find(':'))] = v.substr(v.find(':') + 1);
+    }
+    if (!f.Has("a0") && f.Has("amd5"))
+        out[stem + ".c0.mp2"] = f.Get("amd5");  // one MPEG audio stream 0xC0
+    return out;
+}
+
+class ProgramSplit : public testing::TestWithParam<const char *> {};
+
+TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
+{
+    Fixture f = Expected(GetParam());
     TempDir dir;
-    std::string copy = CopyOf(dir, Expected("ps2_vob.mpg"));
+    std::string copy = CopyOf(dir, f);
+    std::map<std::string, std::string> want = ExpectedOutputs(f, Stem(copy));
+    ASSERT_GE(want.size(), 2u);
+    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+    ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
+    const char *error = DemuxMPEG();
+    ReleaseMPEG(info);
+    EXPECT_EQ(error, nullptr) << error;
+    for (const auto &[path, md5] : want)
+        EXPECT_EQ(Md5Hex(ReadAll(path)), md5) << path;
+    // Nothing else beside the source.
+    size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.path() != copy;
+    EXPECT_EQ(files, want.size());
+}
+
+// FFmpeg's transport streams (MPEG-2 + MP2, MPEG-1 + AC-3, 192-byte
+// packets, a lost packet, a wrong continuity counter), its DVD streams
+// (MP2, AC-3, LPCM) and mplex's DVD and SVCD streams.
+INSTANTIATE_TEST_SUITE_P(Containers, ProgramSplit,
+                         testing::Values("ts_m2v_mp2.ts", "ts_m1v_ac3.ts", "ts_m2ts.m2ts", "ts_lost.ts",
+                                         "ts_badcc.ts", "ps2_vob.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg",
+                                         "mj_dvd.mpg", "mj_svcd.mpg"),
+                         [](const testing::TestParamInfo<const char *> &i) {
+                             std::string n = i.param;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(DemuxFixturesAudio, AnMpeg1SystemStreamWithAudioOnC1OnlyGivesItsPayloadAsMp3)
+{
+    Fixture f = Expected("ps1_c1.mpg");
+    TempDir dir;
+    std::string copy = CopyOf(dir, f);
     MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
     ASSERT_EQ(info->hasAudio, 1);
     const char *error = DemuxMPEG();
     ReleaseMPEG(info);
-    EXPECT_STREQ(error, "No SYSTEM_START_CODE");
-    EXPECT_FALSE(Exists(Stem(copy) + ".m1v"));
-    EXPECT_FALSE(Exists(Stem(copy) + ".mp3"));
-
-    // Files of those names that were there before stay byte for byte.
-    const Bytes old = Filled(5000, 9);
-    dir.Write("ps2_vob.m1v", old);
-    info = AnalyzeMPEG(copy.c_str(), SilentCallback);
-    EXPECT_STREQ(DemuxMPEG(), "No SYSTEM_START_CODE");
-    ReleaseMPEG(info);
-    EXPECT_EQ(ReadAll(Stem(copy) + ".m1v"), old);
-    EXPECT_FALSE(Exists(Stem(copy) + ".mp3"));
+    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".m1v")), f.Get("vmd5"));
+    std::string a0 = f.Get("a0");
+    ASSERT_EQ(a0.substr(0, 3), "c1.");
+    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), a0.substr(a0.find(':') + 1));
 }
 
 std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
@@ -105,7 +157,6 @@ TEST(CliDemux, FailuresGoToStandardErrorWithStatusOne)
     struct {
         std::string file, err;
     } cases[] = {
-        {CopyOf(dir, Expected("ps2_vob.mpg")), "No SYSTEM_START_CODE\n"},
         {CopyOf(dir, Expected("ps1_noaudio.mpg")), "file contains no audio\n"},
         {dir.File("missing.mpg"), "Base layer input file " + dir.File("missing.mpg") + " not found\n"},
     };
@@ -116,6 +167,33 @@ TEST(CliDemux, FailuresGoToStandardErrorWithStatusOne)
         EXPECT_EQ(r.err, c.err) << c.file;
     }
     EXPECT_FALSE(Exists(dir.File("ps1_noaudio.m1v")));
+}
+
+TEST(CliDemux, ListNamesTheOutputsAndWritesNothing)
+{
+    TempDir dir;
+    struct {
+        const char *fixture, *lines;
+    } cases[] = {
+        {"ts_m2ts.m2ts", "video 1011 @.m2v\naudio 1100 @.1100.ac3\n"},
+        {"ts_m1v_ac3.ts", "video 100 @.m1v\naudio 101 @.101.ac3\n"},
+        {"ps2_dvd_lpcm.mpg", "video e0 @.m2v\naudio a0 @.a0.wav\n"},
+        {"ps1_c1.mpg", "video e0 @.m1v\naudio c1 @.mp3\n"},
+        {"ps1_p2048.mpg", "video e0 @.m1v\naudio c0 @.mp3\n"},
+    };
+    for (const auto &c : cases) {
+        std::string copy = CopyOf(dir, Expected(c.fixture));
+        CommandResult r = RunCommand(std::string(ZUNT_CLI) + " demux --list " + Quote(copy));
+        EXPECT_EQ(r.status, 0) << c.fixture << ": " << r.err;
+        std::string want;
+        for (const char *p = c.lines; *p; p++)
+            want += *p == '@' ? Stem(copy) : std::string(1, *p);
+        EXPECT_EQ(r.out, want) << c.fixture;
+    }
+    size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, std::size(cases));
 }
 
 // The text's own line break is not doubled.

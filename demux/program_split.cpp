@@ -1,0 +1,420 @@
+// One pass over a program or transport stream hands each packet's payload
+// to the stream it belongs to: the listing keeps the first bytes of each,
+// the split writes them.
+
+#include "demux/program_split.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+#include "analysis/mpeg_info.h"
+#include "analysis/scan_input.h"
+#include "decoder/decoder.h"
+#include "decoder/packet_header.h"
+#include "decoder/raw_reader.h"
+#include "decoder/system_layer.h"
+#include "decoder/transport.h"
+#include "demux/demux.h"
+#include "output/safe_output.h"
+
+namespace {
+
+const char kNoFile[] = "no file available";
+const char kNoAudio[] = "file contains no audio";
+const char kReadError[] = "read error in the source file";
+const char kNoMemory[] = "not enough memory to split the file";
+const char kLpcmSize[] = "LPCM audio of 20 or 24 bits is not split";
+
+constexpr size_t kBlock = 1u << 20;
+
+// A payload of stream key; false stops the walk.
+using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
+
+bool IsMpeg2Pack(const uint8_t *b) { return (b[4] & 0xC0) == 0x40; }
+
+// Program stream: packs, headers and packets by their start codes; a
+// malformed unit is passed over to the next start code.
+bool WalkProgram(RawReader *r, const PayloadSink &sink)
+{
+    for (;;) {
+        if (!RawEnsure(r, 4))
+            return r->state >= 0;
+        const uint8_t *b = RawPtr(r);
+        if (b[0] != 0 || b[1] != 0 || b[2] != 1) {
+            if (!SkipToPrefix(r))
+                return r->state >= 0;
+            continue;
+        }
+        uint8_t code = b[3];
+        if (code == 0xB9)
+            return true;
+        if (code == 0xBA) {
+            if (!RawEnsure(r, 14))
+                return r->state >= 0;
+            b = RawPtr(r);
+            RawSkip(r, IsMpeg2Pack(b) ? 14 + (b[13] & 7) : 12);
+            continue;
+        }
+        if (code < 0xBB) {
+            RawSkip(r, 3);
+            continue;
+        }
+        if (!RawEnsure(r, 6))
+            return r->state >= 0;
+        size_t size = 6 + ((size_t)RawPtr(r)[4] << 8 | RawPtr(r)[5]);
+        RawEnsure(r, size);
+        b = RawPtr(r);
+        size_t avail = std::min(size, RawAvail(r));
+        bool media = code == 0xE0 || code == 0xBD || (code >= 0xC0 && code <= 0xDF);
+        if (media) {
+            int payload = 0;
+            if (ParsePacketHeader(b, (int)avail, &payload) != HeaderResult::ok) {
+                if (avail < size)
+                    return r->state >= 0;  // cut off by the end of the file
+                RawSkip(r, 3);
+                continue;
+            }
+            const uint8_t *p = b + payload;
+            size_t n = avail - (size_t)payload;
+            int key = code;
+            if (code == 0xBD) {
+                // Private stream 1: a sub-stream id and its own small header.
+                int sub = n > 0 ? p[0] : -1;
+                size_t skip = sub >= 0xA0 && sub <= 0xA7 ? 7 : 4;
+                if (!IsAudioPacket(code, sub) || n < skip) {
+                    RawSkip(r, size);
+                    continue;
+                }
+                key = 0xBD00 | sub;
+                // The LPCM header stays in front of the samples for the sink.
+                if (sub >= 0xA0) {
+                    p += 1;
+                    n -= 1;
+                } else {
+                    p += skip;
+                    n -= skip;
+                }
+            }
+            if (!sink(key, p, n))
+                return false;
+        }
+        RawSkip(r, size);
+    }
+}
+
+// Transport stream: the PES payload of each listed PID.
+bool WalkTransport(RawReader *r, const std::vector<int> &pids, const PayloadSink &sink)
+{
+    TransportLayer t;
+    TransportInit(&t, r, transportFormat.packetSize, -1, false);
+    std::map<int, PesAssembler> pes;
+    for (int pid : pids)
+        PesBegin(&pes[pid], pid, false);
+    const uint8_t *packet;
+    int64_t at;
+    while (TransportNextPacket(&t, &packet, &at)) {
+        TsPacket pk;
+        if (!TsParsePacket(packet, &pk))
+            continue;
+        auto it = pes.find(pk.pid);
+        if (it == pes.end())
+            continue;
+        const uint8_t *data;
+        size_t n = PesFeed(&it->second, pk, &data);
+        if (n > 0 && !sink(pk.pid, data, n))
+            return false;
+    }
+    return r->state >= 0;
+}
+
+std::string Hex(int v)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+
+std::string VideoExtension() { return decoderState.mpeg2 ? "m2v" : "m1v"; }
+
+// Layer I and II frames go to .mp2, Layer III to .mp3: the layer of the
+// first frame header in the stream's first payload.
+std::string MpegAudioExtension(const uint8_t *p, size_t n)
+{
+    for (size_t i = 0; i + 1 < n; i++)
+        if (p[i] == 0xFF && (p[i + 1] & 0xE0) == 0xE0) {
+            int layer = (p[i + 1] >> 1) & 3;
+            if (layer != 0)
+                return layer == 1 ? "mp3" : "mp2";
+        }
+    return "mp2";
+}
+
+// LPCM header (after the sub-stream id): frames, pointer (2), emphasis and
+// frame number, then sample size (2 bits), rate (2 bits), channels - 1.
+void ReadLpcmHeader(SplitStream *s, const uint8_t *p, size_t n)
+{
+    if (n < 6)
+        return;
+    static const int bits[4] = {16, 20, 24, 0};
+    static const int rates[4] = {48000, 96000, 44100, 32000};
+    s->bits = bits[p[4] >> 6];
+    s->rate = rates[(p[4] >> 4) & 3];
+    s->channels = (p[4] & 7) + 1;
+}
+
+void NameStreams(std::vector<SplitStream> *streams)
+{
+    for (SplitStream &s : *streams)
+        s.path = s.kind == SplitKind::video ? OutputPathWithSuffix(currentInfo->path, s.ext)
+                                            : OutputPathWithSuffix(currentInfo->path, s.id + "." + s.ext);
+}
+
+// A stream met for the first time: its kind and extension.
+bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
+{
+    s->key = key;
+    if (transportStream) {
+        s->id = Hex(key);
+        if (key == transportFormat.videoPid) {
+            s->kind = SplitKind::video;
+            s->ext = VideoExtension();
+            return true;
+        }
+        for (const TsElementary &e : transportStreams) {
+            if (e.pid != key)
+                continue;
+            switch (e.kind) {
+            case TS_MPEG_AUDIO: s->kind = SplitKind::mpegAudio; s->ext = MpegAudioExtension(p, n); return true;
+            case TS_AC3: s->kind = SplitKind::ac3; s->ext = "ac3"; return true;
+            case TS_DTS: s->kind = SplitKind::dts; s->ext = "dts"; return true;
+            case TS_AAC: s->kind = SplitKind::aac; s->ext = "aac"; return true;
+            default: return false;
+            }
+        }
+        return false;
+    }
+    if (key == 0xE0) {
+        s->kind = SplitKind::video;
+        s->id = "e0";
+        s->ext = VideoExtension();
+        return true;
+    }
+    if (key < 0x100) {
+        s->kind = SplitKind::mpegAudio;
+        s->id = Hex(key);
+        s->ext = MpegAudioExtension(p, n);
+        return true;
+    }
+    int sub = key & 0xFF;
+    s->id = Hex(sub);
+    if (sub <= 0x87) {
+        s->kind = SplitKind::ac3;
+        s->ext = "ac3";
+    } else if (sub <= 0x8F) {
+        s->kind = SplitKind::dts;
+        s->ext = "dts";
+    } else {
+        s->kind = SplitKind::lpcm;
+        s->ext = "wav";
+        ReadLpcmHeader(s, p, n);
+    }
+    return true;
+}
+
+std::vector<int> TransportPids()
+{
+    std::vector<int> pids;
+    for (const TsElementary &e : transportStreams)
+        if (e.pid == transportFormat.videoPid || (e.kind != TS_OTHER && e.kind != TS_VIDEO))
+            pids.push_back(e.pid);
+    return pids;
+}
+
+// The file from its first packet, through a reader of large blocks.
+const char *Walk(const PayloadSink &sink)
+{
+    int64_t from = transportStream ? transportFormat.firstPacket : scanFirstOffset;
+    if (inputFd < 0 || lseek(inputFd, from, SEEK_SET) < 0)
+        return kReadError;
+    RawReader r;
+    if (!RawOpenAhead(&r, inputFd, kBlock))
+        return kNoMemory;
+    bool ok = transportStream ? WalkTransport(&r, TransportPids(), sink) : WalkProgram(&r, sink);
+    bool readFailed = r.state < 0;
+    RawClose(&r);
+    if (readFailed)
+        return kReadError;
+    return ok ? nullptr : "";
+}
+
+// The 44-byte header of a PCM WAV file holding dataBytes of samples.
+void WavHeader(uint8_t h[44], const SplitStream &s, uint32_t dataBytes)
+{
+    auto le32 = [](uint8_t *p, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            p[i] = (uint8_t)(v >> (8 * i));
+    };
+    auto le16 = [](uint8_t *p, uint32_t v) {
+        p[0] = (uint8_t)v;
+        p[1] = (uint8_t)(v >> 8);
+    };
+    uint32_t block = (uint32_t)(s.channels * s.bits / 8);
+    memcpy(h, "RIFF", 4);
+    le32(h + 4, 36 + dataBytes);
+    memcpy(h + 8, "WAVEfmt ", 8);
+    le32(h + 16, 16);
+    le16(h + 20, 1);  // PCM
+    le16(h + 22, (uint32_t)s.channels);
+    le32(h + 24, (uint32_t)s.rate);
+    le32(h + 28, (uint32_t)s.rate * block);
+    le16(h + 32, block);
+    le16(h + 34, (uint32_t)s.bits);
+    memcpy(h + 36, "data", 4);
+    le32(h + 40, dataBytes);
+}
+
+struct Output {
+    SplitStream stream;
+    SafeOutput out;
+    bool open = false;
+    uint64_t dataBytes = 0;
+    int pendingByte = -1;  // LPCM: the first byte of a sample cut by a packet
+    std::vector<uint8_t> swapped;
+};
+
+bool WriteLpcm(Output *o, const uint8_t *p, size_t n)
+{
+    // The packet's LPCM header (6 bytes after the sub-stream id) precedes
+    // big-endian 16-bit samples; WAV wants them little-endian.
+    if (n < 6)
+        return true;
+    p += 6;
+    n -= 6;
+    o->swapped.clear();
+    size_t i = 0;
+    if (o->pendingByte >= 0 && n > 0) {
+        o->swapped.push_back(p[0]);
+        o->swapped.push_back((uint8_t)o->pendingByte);
+        o->pendingByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < n; i += 2) {
+        o->swapped.push_back(p[i + 1]);
+        o->swapped.push_back(p[i]);
+    }
+    if (i < n)
+        o->pendingByte = p[i];
+    o->dataBytes += o->swapped.size();
+    return OutputWrite(&o->out, o->swapped.data(), o->swapped.size());
+}
+
+}  // namespace
+
+bool IsProgramOrTransportStream()
+{
+    if (transportStream)
+        return true;
+    if (!systemStream || inputFd < 0)
+        return false;
+    uint8_t b[14];
+    if (pread(inputFd, b, sizeof b, scanFirstOffset) != (ssize_t)sizeof b)
+        return false;
+    if (b[3] == 0xBA)
+        return IsMpeg2Pack(b);
+    return (b[6] & 0xC0) == 0x80;  // a first packet with an MPEG-2 PES header
+}
+
+const char *ListSplitStreams(std::vector<SplitStream> *streams)
+{
+    if (!currentInfo)
+        return kNoFile;
+    streams->clear();
+    std::map<int, bool> known;
+    const char *error = Walk([&](int key, const uint8_t *p, size_t n) {
+        if (known.count(key))
+            return true;
+        SplitStream s;
+        if ((known[key] = Describe(key, p, n, &s)))
+            streams->push_back(s);
+        return true;
+    });
+    NameStreams(streams);
+    return error && *error ? error : nullptr;
+}
+
+const char *SplitProgramStreams()
+{
+    if (!currentInfo)
+        return kNoFile;
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
+    std::vector<SplitStream> streams;
+    if (const char *error = ListSplitStreams(&streams))
+        return error;
+    for (const SplitStream &s : streams) {
+        if (s.kind == SplitKind::lpcm && s.bits != 16)
+            return kLpcmSize;
+        OutputStatus status = CheckOutputTarget(s.path.c_str(), inputFd);
+        if (status != OutputStatus::ok)
+            return OutputStatusText(status);
+    }
+    std::map<int, Output> outputs;
+    const char *failure = nullptr;
+    for (const SplitStream &s : streams) {
+        Output &o = outputs[s.key];
+        o.stream = s;
+        if (OutputOpen(&o.out, s.path.c_str(), inputFd) != OutputStatus::ok) {
+            failure = OutputErrorText(o.out);
+            break;
+        }
+        o.open = true;
+        if (s.kind == SplitKind::lpcm) {
+            uint8_t header[44];
+            WavHeader(header, s, 0);
+            if (!OutputWrite(&o.out, header, sizeof header)) {
+                failure = OutputErrorText(o.out);
+                break;
+            }
+        }
+    }
+    if (!failure) {
+        const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
+            auto it = outputs.find(key);
+            if (it == outputs.end())
+                return true;
+            Output &o = it->second;
+            bool ok = o.stream.kind == SplitKind::lpcm ? WriteLpcm(&o, p, n) : OutputWrite(&o.out, p, n);
+            if (!ok)
+                failure = OutputErrorText(o.out);
+            return ok;
+        });
+        if (walked && *walked)
+            failure = walked;
+    }
+    // The WAV headers get their sizes; then every output is flushed before
+    // any is renamed, so that a full disk leaves no partial split behind.
+    for (auto &[key, o] : outputs) {
+        if (failure || !o.open || o.stream.kind != SplitKind::lpcm)
+            continue;
+        uint8_t header[44];
+        WavHeader(header, o.stream, (uint32_t)std::min<uint64_t>(o.dataBytes, 0xFFFFFFFFu - 36));
+        if (fflush(o.out.stream) != 0 || fseek(o.out.stream, 0, SEEK_SET) != 0 ||
+            fwrite(header, 1, sizeof header, o.out.stream) != sizeof header || fseek(o.out.stream, 0, SEEK_END) != 0)
+            failure = "audio write error";
+    }
+    for (auto &[key, o] : outputs)
+        if (!failure && o.open && !OutputFlush(&o.out))
+            failure = OutputErrorText(o.out);
+    for (auto &[key, o] : outputs) {
+        if (!o.open)
+            continue;
+        if (failure)
+            OutputDiscard(&o.out);
+        else if (OutputCommit(&o.out) != OutputStatus::ok)
+            failure = OutputErrorText(o.out);
+    }
+    return failure;
+}

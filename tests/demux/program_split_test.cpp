@@ -1,0 +1,67 @@
+// The split of a hand-made MPEG-2 program stream: sub-stream headers,
+// LPCM to WAV across packet boundaries, a damaged packet passed over.
+
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "demux_run.h"
+
+using namespace zunt_test;
+
+namespace {
+
+int Quiet(int, char *, const char *) { return 0; }
+
+Bytes Mpeg2Pack() { return Cat({StartCode(0xBA), Bytes{0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8}}); }
+
+// A packet with an MPEG-2 PES header without time stamps.
+Bytes Pes(uint8_t id, const Bytes &payload) { return Unit(id, {0x80, 0x00, 0x00}, payload); }
+
+// LPCM packet: sub-stream 0xA0, frame count, pointer, then the LPCM header:
+// 16-bit samples, 48 kHz, 2 channels.
+Bytes Lpcm(const Bytes &samples) { return Pes(0xBD, Cat({{0xA0, 0x01, 0x00, 0x04, 0x00, 0x01, 0x80}, samples})); }
+
+uint32_t Le(const Bytes &b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; i--)
+        v = v << 8 | b[at + (size_t)i];
+    return v;
+}
+
+TEST(ProgramStreamSplit, SubStreamsLpcmAsWavAndADamagedPacketPassedOver)
+{
+    Bytes video1 = Cat({SequenceHeader(176, 144), Gop(), Picture(1)}), video2 = Cat({Picture(2), Filled(40, 3)});
+    Bytes ac3 = Filled(90, 5), mp3 = Cat({{0xFF, 0xFB, 0x90, 0x00}, Filled(50, 7)});
+    Bytes file = Cat({Mpeg2Pack(), Pes(0xE0, video1), Lpcm({0x01, 0x02, 0x03, 0x04, 0x05}),
+                      Pes(0xBD, Cat({{0x81, 0x01, 0x00, 0x01}, ac3})), Mpeg2Pack(),
+                      Unit(0xE0, {0xC5, 0x00}, Filled(30, 9)),  // a header byte no packet header has
+                      Pes(0xC2, mp3), Lpcm({0x06, 0x07, 0x08}), Pes(0xBD, {0x20, 0x11, 0x22}),  // sub-picture
+                      Pes(0xE0, video2), StartCode(0xB9)});
+    TempDir dir;
+    std::string source = dir.Write("clip.vob", file);
+    MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
+    ASSERT_EQ(info->message[0], 0) << info->message;
+    ASSERT_EQ(info->hasAudio, 1);
+    const char *error = DemuxMPEG();
+    ReleaseMPEG(info);
+    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(ReadAll(dir.File("clip.m1v")), Cat({video1, video2})) << "MPEG-1 video: .m1v";
+    EXPECT_EQ(ReadAll(dir.File("clip.81.ac3")), ac3);
+    EXPECT_EQ(ReadAll(dir.File("clip.c2.mp3")), mp3) << "Layer III";
+    Bytes wav = ReadAll(dir.File("clip.a0.wav"));
+    ASSERT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(Bytes(wav.begin(), wav.begin() + 4), (Bytes{'R', 'I', 'F', 'F'}));
+    EXPECT_EQ(Le(wav, 4, 4), 36u + 8u);
+    EXPECT_EQ(Le(wav, 20, 2), 1u);       // PCM
+    EXPECT_EQ(Le(wav, 22, 2), 2u);       // channels
+    EXPECT_EQ(Le(wav, 24, 4), 48000u);   // rate
+    EXPECT_EQ(Le(wav, 28, 4), 192000u);  // bytes per second
+    EXPECT_EQ(Le(wav, 32, 2), 4u);       // block
+    EXPECT_EQ(Le(wav, 34, 2), 16u);
+    EXPECT_EQ(Le(wav, 40, 4), 8u);
+    // Big-endian samples 0102 0304 0506 0708, the third cut by a packet.
+    EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), (Bytes{0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07}));
+}
+
+}  // namespace
