@@ -293,18 +293,60 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
 
 size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *offset)
 {
-    const uint8_t *packet;
-    int64_t at;
-    while (TransportNextPacket(t, &packet, &at)) {
-        TsPacket pk;
-        if (!TsParsePacket(packet, &pk))
-            continue;
-        if (pk.pid != t->pes.pid)
-            continue;
-        size_t n = PesFeed(&t->pes, pk, data);
-        if (n > 0) {
-            *offset = at + (*data - packet);
-            return n;
+    RawReader *r = t->raw;
+    size_t size = (size_t)t->packetSize;
+    size_t sync = (size_t)SyncAt(t->packetSize);
+    while (!t->ended) {
+        // The packets in the buffer are walked in place: a call per packet
+        // of the file costs more than reading it.
+        const uint8_t *p = RawPtr(r);
+        size_t avail = RawAvail(r);
+        size_t k = 0;
+        while (k + size <= avail && p[k + sync] == 0x47) {
+            const uint8_t *packet = p + k + sync;
+            k += size;
+            if (((packet[1] & 0x1F) << 8 | packet[2]) != t->pes.pid)
+                continue;
+            // The usual packet: payload only, no error, no unit start, the
+            // counter in step, inside an unbounded PES packet.
+            PesAssembler *a = &t->pes;
+            uint8_t flags = packet[1] & 0xC0, control = packet[3];
+            if (flags == 0 && (control & 0x30) == 0x10 && a->synced && a->counter >= 0 &&
+                (control & 15) == ((a->counter + 1) & 15) && a->headerNeed == 0 && a->headerHave == 0 &&
+                a->remaining == UINT64_MAX) {
+                a->counter = control & 15;
+                *data = packet + 4;
+                *offset = RawOffset(r) + (*data - p);
+                RawSkip(r, k);
+                return kTsPacket - 4;
+            }
+            TsPacket pk;
+            if (!TsParsePacket(packet, &pk))
+                continue;
+            size_t n = PesFeed(&t->pes, pk, data);
+            if (n > 0) {
+                *offset = RawOffset(r) + (*data - p);
+                RawSkip(r, k);
+                return n;
+            }
+        }
+        RawSkip(r, k);
+        if (k + size <= avail) {
+            // Out of step: the careful reader finds the next packet.
+            const uint8_t *packet;
+            int64_t at;
+            if (!TransportNextPacket(t, &packet, &at))
+                break;
+            TsPacket pk;
+            if (!TsParsePacket(packet, &pk) || pk.pid != t->pes.pid)
+                continue;
+            size_t n = PesFeed(&t->pes, pk, data);
+            if (n > 0) {
+                *offset = at + (*data - packet);
+                return n;
+            }
+        } else if (!RawEnsure(r, size)) {
+            t->ended = true;
         }
     }
     return 0;
