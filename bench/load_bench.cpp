@@ -10,7 +10,8 @@
 
 namespace {
 
-void BM_AnalyzeMPEG(benchmark::State &state, const char *name)
+// minRatio: the slowest loading allowed, as reading time over loading time.
+void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double minRatio)
 {
     std::string path = StreamPath(name);
     uint64_t bytes = ReadWholeFile(path);  // into the page cache
@@ -46,16 +47,22 @@ void BM_AnalyzeMPEG(benchmark::State &state, const char *name)
     AddResult({std::string("AnalyzeMPEG, ") + name + Format(" (%.0f MB", (double)bytes / 1e6) +
                    Format(", %.0f pictures)", pictures),
                Format("%.0f MB/s", mb / analyze), Format("read(): %.0f MB/s", mb / plain),
-               Format("%.2f", ratio), ">= 0.8", ratio >= 0.8 ? Verdict::holds : Verdict::fails});
+               Format("%.2f", ratio), Format(">= %.2f", minRatio),
+               ratio >= minRatio ? Verdict::holds : Verdict::fails});
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_AnalyzeMPEG, dvd_1gb, "dvd_1gb.mpg")
+BENCHMARK_CAPTURE(BM_AnalyzeMPEG, dvd_1gb, "dvd_1gb.mpg", 0.8)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AnalyzeMPEG, vcd_big, "vcd_big.mpg")
+// A transport stream: within 1.5 times the time of reading it.
+BENCHMARK_CAPTURE(BM_AnalyzeMPEG, dvd_1gb_ts, "dvd_1gb.ts", 1 / 1.5)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AnalyzeMPEG, vcd_big, "vcd_big.mpg", 0.8)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@ fi
 echo "making the streams in $streams ..." >&2
 scripts/make_bench_streams.sh "$streams" >/dev/null
 # From the page cache, as a file that was just copied or played.
-cat "$streams"/*.mpg "$streams"/*.m?v >/dev/null
+cat "$streams"/*.mpg "$streams"/*.ts "$streams"/*.m?v >/dev/null
 
 table=$(mktemp)
 load=$(cut -d' ' -f1-3 /proc/loadavg)

@@ -5,6 +5,7 @@
 #                2 B-pictures, interlaced, MP2 audio, 2 minutes
 #   dvd.m2v      its video elementary stream (libmpeg2 alone reads it)
 #   dvd_1gb.mpg  dvd.mpg repeated to about 1 GB
+#   dvd_1gb.ts   dvd.mpg remuxed into a transport stream, repeated to about 1 GB
 #   vcd.mpg      352x288 MPEG-1 system stream with MP2 audio, 2 minutes
 #   vcd.m1v      its video elementary stream
 #   vcd_big.mpg  vcd.mpg repeated to about 256 MB
@@ -60,6 +61,9 @@ repeat() {  # source target bytes
     mv "$2.tmp" "$2"
 }
 repeat "$DIR/dvd.mpg" "$DIR/dvd_1gb.mpg" 1000000000
+# The same video and audio in 188-byte packets, as a broadcast recording.
+[ -s "$DIR/dvd.ts" ] || $FF -i "$DIR/dvd.mpg" -map 0 -c copy -f mpegts "$DIR/dvd.ts"
+repeat "$DIR/dvd.ts" "$DIR/dvd_1gb.ts" 1000000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_big.mpg" 256000000
 
 echo "$DIR"
