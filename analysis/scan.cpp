@@ -90,13 +90,12 @@ int ScanStartCodes()
     int64_t from = systemStream ? scanFirstOffset : scanFirstOffset + 4;
     if (lseek(inputFd, from, SEEK_SET) < 0)
         return -2;
-    // The next blocks are read by a thread of their own while this one
-    // searches: the copy out of the page cache and the search overlap.
+    // One thread, blocks that stay in cache between the kernel's copy and
+    // the search: this measured faster than a reading thread (which also
+    // takes a second processor) and than mapping the file.
     RawReader r;
-    if (!RawOpenAhead(&r, inputFd, kBlock))
+    if (!RawOpen(&r, inputFd, kBlock))
         return -1;
-    // The thread must end before its buffers go, also when an error unwinds
-    // through here.
     struct Closer {
         RawReader *r;
         ~Closer() { RawClose(r); }

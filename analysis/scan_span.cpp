@@ -155,7 +155,9 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
         }
         // Candidates for the 0x01 lie at i - 1 ... n - 2, so that the code
         // byte after it falls in this span at or after i.
-        size_t j = FindPrefixOne(d, i - 1, n - 1);
+        // Slices need nothing of the scan, except that one right after a
+        // picture header tells it the picture had no coding extension.
+        size_t j = s->afterPicture ? FindPrefixOne(d, i - 1, n - 1) : FindPrefixOneNotSlice(d, i - 1, n - 1);
         if (j == n - 1) {
             i = n;
             s->reg = (uint32_t)d[n - 4] << 24 | (uint32_t)d[n - 3] << 16 | (uint32_t)d[n - 2] << 8 | d[n - 1];

@@ -13,6 +13,10 @@
 
 namespace {
 
+// Slice codes are 0x01 .. 0xAF: code - 1 (wrapping) is at most 0xAE.
+inline bool Slice(uint8_t code) { return (uint8_t)(code - 1) <= 0xAE; }
+
+template <bool kSkipSlices>
 size_t FindScalar(const uint8_t *d, size_t from, size_t to)
 {
     size_t j = from;
@@ -21,7 +25,7 @@ size_t FindScalar(const uint8_t *d, size_t from, size_t to)
         if (!one)
             return to;
         size_t k = (size_t)(one - d);
-        if (d[k - 1] == 0 && d[k - 2] == 0)
+        if (d[k - 1] == 0 && d[k - 2] == 0 && !(kSkipSlices && Slice(d[k + 1])))
             return k;
         j = k + 1;
     }
@@ -30,51 +34,65 @@ size_t FindScalar(const uint8_t *d, size_t from, size_t to)
 
 #ifdef PREFIX_SEARCH_X86
 
+// Without slices, a hit also needs the code byte after the 0x01 outside
+// 0x01 .. 0xAF (unsigned: code - 1 above 0xAE).
+template <bool kSkipSlices>
 size_t FindSse2(const uint8_t *d, size_t from, size_t to)
 {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), last = _mm_set1_epi8((char)0xAE);
     size_t j = from;
     for (; j + 16 <= to; j += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 2));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
         __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero), _mm_cmpeq_epi8(c, one));
+        if (kSkipSlices && _mm_movemask_epi8(hit)) {
+            __m128i code = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j + 1)), one);
+            hit = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(code, last), code), hit);
+        }
         if (unsigned bits = (unsigned)_mm_movemask_epi8(hit))
             return j + (size_t)__builtin_ctz(bits);
     }
-    return FindScalar(d, j, to);
+    return FindScalar<kSkipSlices>(d, j, to);
 }
 
+template <bool kSkipSlices>
 __attribute__((target("avx2"))) size_t FindAvx2(const uint8_t *d, size_t from, size_t to)
 {
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1), last = _mm256_set1_epi8((char)0xAE);
     size_t j = from;
     for (; j + 32 <= to; j += 32) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j - 2));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j - 1));
         __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j));
         __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, b), zero), _mm256_cmpeq_epi8(c, one));
+        if (kSkipSlices && _mm256_movemask_epi8(hit)) {
+            __m256i code = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j + 1)), one);
+            hit = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(code, last), code), hit);
+        }
         if (unsigned bits = (unsigned)_mm256_movemask_epi8(hit))
             return j + (size_t)__builtin_ctz(bits);
     }
-    return FindSse2(d, j, to);
+    return FindSse2<kSkipSlices>(d, j, to);
 }
 
 using Finder = size_t (*)(const uint8_t *, size_t, size_t);
 
+template <bool kSkipSlices>
 Finder Choose()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
+    return __builtin_cpu_supports("avx2") ? FindAvx2<kSkipSlices> : FindSse2<kSkipSlices>;
 }
 
 #else
 
 using Finder = size_t (*)(const uint8_t *, size_t, size_t);
 
+template <bool kSkipSlices>
 Finder Choose()
 {
-    return FindScalar;
+    return FindScalar<kSkipSlices>;
 }
 
 #endif
@@ -83,6 +101,12 @@ Finder Choose()
 
 size_t FindPrefixOne(const uint8_t *d, size_t from, size_t to)
 {
-    static const Finder find = Choose();
+    static const Finder find = Choose<false>();
+    return find(d, from, to);
+}
+
+size_t FindPrefixOneNotSlice(const uint8_t *d, size_t from, size_t to)
+{
+    static const Finder find = Choose<true>();
     return find(d, from, to);
 }

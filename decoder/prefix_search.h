@@ -8,3 +8,7 @@
 // The first j in [from, to) with d[j - 2] == 0, d[j - 1] == 0 and d[j] == 1,
 // or `to` when there is none. from must be at least 2.
 size_t FindPrefixOne(const uint8_t *d, size_t from, size_t to);
+// The same for start codes that are no slice's (code byte d[j + 1] outside
+// 0x01 .. 0xAF), for a reader that passes slices over; d[to] must be
+// readable.
+size_t FindPrefixOneNotSlice(const uint8_t *d, size_t from, size_t to);

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "decoder/read_ahead.h"
-
 namespace {
 
 // The kernel copies into a buffer that is not cache-line aligned several
@@ -24,77 +22,15 @@ bool RawOpen(RawReader *r, int fd, size_t cap)
     off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
     r->base = at < 0 ? 0 : at;
     r->state = (r->buf && fd >= 0) ? 0 : -1;
-    r->ahead = nullptr;
-    r->head = 0;
     return r->buf != nullptr;
-}
-
-bool RawOpenAhead(RawReader *r, int fd, size_t cap)
-{
-    off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
-    ReadAhead *ahead = at >= 0 ? ReadAheadStart(fd, at, cap, cap) : nullptr;
-    if (!ahead)
-        return RawOpen(r, fd, cap);
-    r->fd = fd;
-    r->cap = cap;
-    r->buf = nullptr;
-    r->pos = r->end = 0;
-    r->base = at;
-    r->state = 0;
-    r->ahead = ahead;
-    r->head = cap;
-    return true;
 }
 
 void RawClose(RawReader *r)
 {
-    if (r->ahead)
-        ReadAheadStop(r->ahead);  // frees its slots, buf among them
-    else
-        free(r->buf);
-    r->ahead = nullptr;
+    free(r->buf);
     r->buf = nullptr;
     r->pos = r->end = r->cap = 0;
 }
-
-namespace {
-
-// Takes the next block, with the bytes kept copied just before it. A skip
-// past the buffer may leave the blocks read ahead behind the caller's
-// position: reading then goes on from there.
-bool EnsureAhead(RawReader *r, size_t n)
-{
-    while (r->end - r->pos < n && r->state == 0) {
-        size_t have = r->end - r->pos;
-        int64_t want = r->base + (int64_t)r->end;  // the first byte not held
-        ssize_t got;
-        int64_t at;
-        uint8_t *slot = ReadAheadTake(r->ahead, &got, &at);
-        bool usable = got >= 0 && (at == want || (have == 0 && at <= want && want < at + got));
-        if (got < 0 || got == 0 || !usable) {
-            ReadAheadGive(r->ahead, slot);
-            if (got < 0)
-                r->state = -1;
-            else if (!usable)
-                ReadAheadSeek(r->ahead, want);
-            else
-                r->state = 1;
-            continue;
-        }
-        size_t start = r->head + (size_t)(want - at);
-        if (have)
-            memcpy(slot + start - have, r->buf + r->pos, have);
-        if (r->buf)
-            ReadAheadGive(r->ahead, r->buf);
-        r->buf = slot;
-        r->pos = start - have;
-        r->end = r->head + (size_t)got;
-        r->base = at - (int64_t)r->head;
-    }
-    return r->end - r->pos >= n;
-}
-
-}  // namespace
 
 bool RawEnsure(RawReader *r, size_t n)
 {
@@ -102,8 +38,6 @@ bool RawEnsure(RawReader *r, size_t n)
         return true;
     if (n > r->cap || r->state != 0)
         return false;
-    if (r->ahead)
-        return EnsureAhead(r, n);
     // The bytes kept go just below an aligned address, where the read lands.
     size_t have = r->end - r->pos;
     size_t pad = (kAlign - have % kAlign) % kAlign;
@@ -136,8 +70,6 @@ void RawSkip(RawReader *r, uint64_t n)
     int64_t target = RawOffset(r) + (int64_t)n;
     r->pos = r->end = 0;
     r->base = target;
-    if (r->ahead)
-        return;  // the thread reads at offsets of its own
     if (r->state == 0 && lseek(r->fd, target, SEEK_SET) < 0)
         r->state = -1;
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct ReadAhead;
-
 struct RawReader {
     int fd;
     uint8_t *buf;
@@ -14,19 +12,11 @@ struct RawReader {
     size_t end;     // one past the last valid byte
     int64_t base;   // file offset of buf[0]
     int state;      // 0 reading, 1 end of file, -1 read error
-    // With a reading thread: buf is the slot of the block in use, whose
-    // block starts head bytes in (room for the bytes kept before it).
-    ReadAhead *ahead;
-    size_t head;
 };
 
 // Starts at the descriptor's current position. Returns false when no
 // buffer could be allocated.
 bool RawOpen(RawReader *r, int fd, size_t cap);
-// The same, with the next block read by a thread of its own while the
-// caller looks at this one (a single pass over a large file). Falls back
-// to reading itself when no thread can be started.
-bool RawOpenAhead(RawReader *r, int fd, size_t cap);
 void RawClose(RawReader *r);
 // Makes at least n bytes (n <= cap) available at RawPtr; false if the file
 // ends (or a read fails) first, with whatever did arrive still available.

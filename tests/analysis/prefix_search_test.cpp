@@ -1,5 +1,6 @@
 // The shared 00 00 01 search against a byte-by-byte reading, on buffers
-// whose prefixes sit at the edges of the 16- and 32-byte steps.
+// whose prefixes sit at the edges of the 16- and 32-byte steps, with and
+// without slice codes.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,28 @@ TEST(PrefixSearch, RandomBuffersAgreeWithThePlainReading)
             b = (uint8_t)(random() % 3);  // many zeros and ones
         size_t from = 2 + random() % (d.size() - 1);
         ASSERT_EQ(FindPrefixOne(d.data(), from, d.size()), Plain(d, from, d.size())) << "round " << round;
+    }
+}
+
+// Skipping slices: the first prefix whose code byte (after the 0x01) is
+// not 0x01 .. 0xAF, with code bytes of every class around each step edge.
+TEST(PrefixSearch, NotSliceSkipsExactlyTheSliceCodes)
+{
+    std::mt19937 random(13);
+    const uint8_t codes[] = {0x00, 0x01, 0x02, 0x7F, 0xAE, 0xAF, 0xB0, 0xB3, 0xB5, 0xB8, 0xC0, 0xE0, 0xFF};
+    for (int round = 0; round < 3000; round++) {
+        std::vector<uint8_t> d(4 + random() % 100);
+        for (uint8_t &b : d)
+            b = (uint8_t)(random() % 3 ? random() % 2 : codes[random() % sizeof codes]);
+        size_t to = d.size() - 1;  // d[to] is the code byte of a prefix ending at to - 1
+        size_t from = 2 + random() % (to - 1);
+        size_t want = to;
+        for (size_t j = from; j < to; j++)
+            if (d[j - 2] == 0 && d[j - 1] == 0 && d[j] == 1 && !(d[j + 1] >= 0x01 && d[j + 1] <= 0xAF)) {
+                want = j;
+                break;
+            }
+        ASSERT_EQ(FindPrefixOneNotSlice(d.data(), from, to), want) << "round " << round;
     }
 }
 

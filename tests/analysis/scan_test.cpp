@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "analysis/scan_state.h"
@@ -262,6 +263,34 @@ TEST_F(Scan, FailedGrowthReportsNotEnoughMemoryAndKeepsThePartialIndex)
     ReleaseMPEG(info);
     EXPECT_EQ(info->picIndex, nullptr);
     EXPECT_EQ(info->picCount, 0);
+}
+
+TEST_F(Scan, AFileThatShrinksDuringTheScanEndsItAsTheEndOfTheFileWould)
+{
+    // 200 pictures of 40 KiB; when the index grows (at the 172nd picture)
+    // the file is cut to 8 KiB, under the scan's feet. What the scan had
+    // read of it by then is indexed, nothing after that.
+    Bytes s = Head();
+    for (int p = 0; p < 200; p++) {
+        Append(s, Picture(2));
+        Append(s, Bytes{0x00, 0x00, 0x01, 0x01});
+        Append(s, Bytes(40960, 0x55));
+    }
+    static std::string path;
+    path = dir.Write("shrinks.m1v", s);
+    void *(*saved)(size_t) = indexAlloc;
+    indexAlloc = [](size_t n) -> void * {
+        if (n > 171 * sizeof(PicEntry)) {
+            EXPECT_EQ(truncate(path.c_str(), 8192), 0);
+        }
+        return malloc(n);
+    };
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), Quiet);
+    indexAlloc = saved;
+    EXPECT_STREQ(info->message, " Missing Endcode");
+    EXPECT_GE(info->picCount, 171);
+    EXPECT_LT(info->picCount, 200);
+    EXPECT_EQ(info->picIndex[170].offset, (int64_t)Head().size() + 170 * (int64_t)(s.size() - Head().size()) / 200);
 }
 
 TEST_F(Scan, OffsetsBeyondTwoGibibytes)
