@@ -165,7 +165,7 @@ TEST_P(FrameAccuracy, EveryFrameAsWrittenIsFFmpegsThroughTheConversion)
             std::string where = at + (want.regions.size() > 1 ? first == 0 ? " top field" : " bottom field" : "");
             EXPECT_GE(s.psnr, kMinPsnr) << where;
             EXPECT_GE(s.within6, kMinWithin6) << where;
-            if (s.psnr < worst) {
+            if (s.psnr < worst || worstFrame < 0) {
                 worst = s.psnr;
                 worstFrame = ref.number;
             }
