@@ -5,10 +5,14 @@
 //
 // e2e_check SHOT.png X Y status TEXT
 // e2e_check SHOT.png X Y buttons
-// e2e_check SHOT.png X Y frame REF.tga
+// e2e_check SHOT.png X Y frame REF.tga      (all of it, at the picture's place)
+// e2e_check SHOT.png X Y frame REF.tga top-left   (what the picture's view shows of it)
+// e2e_check SHOT.png X Y frame REF.tga bottom-right W H   (scrolled to its end,
+//                                            in a window of W x H)
 // e2e_check SHOT.png X Y where-list     (prints the list's position)
 #include <QApplication>
 #include <QImage>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -136,23 +140,37 @@ int main(int argc, char **argv)
         }
         return failed ? 1 : 0;
     }
-    if (what == "frame" && argc == 6) {
+    if (what == "frame" && argc >= 6) {
         QImage reference = ReadTga(argv[5]);
         if (reference.isNull())
             return 2;
-        const DialogResource &r = *FindDialogResource(IDD_MAIN);
-        QRect client = DialogUnitsToPixels(DialogFont(r), 0, 0, r.cx, r.cy);
+        std::string part = argc >= 7 ? argv[6] : "all";
         QPoint picture = PixelRect(*Item(IDC_PICTURE)).topLeft();
-        QPoint at = picture + window;
-        // Only what the window shows of the frame can be compared.
-        int w = std::min(reference.width(), client.width() - picture.x());
-        int h = std::min(reference.height(), client.height() - picture.y());
+        // The view reaches from the picture's corner to the window's edges,
+        // less its scroll bars.
+        int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QRect compared(QPoint(0, 0), reference.size());  // in the frame
+        QPoint at = window + picture;                     // its first pixel on the screen
+        if (part == "top-left") {
+            compared.setSize(QSize(std::min(reference.width(), shot.width() - at.x() - bar),
+                                   std::min(reference.height(), shot.height() - at.y() - bar)));
+        } else if (part == "bottom-right" && argc == 9) {
+            QPoint end = window + QPoint(atoi(argv[7]) - bar, atoi(argv[8]) - bar);  // past the view's last pixel
+            QSize shown(end.x() - at.x(), end.y() - at.y());
+            compared = QRect(QPoint(reference.width() - shown.width(), reference.height() - shown.height()), shown);
+            at = end - QPoint(shown.width(), shown.height());
+        } else if (part != "all") {
+            return 2;
+        }
+        if (compared.isEmpty() || !shot.rect().contains(QRect(at, compared.size())))
+            return 1;
         long differing = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                differing += shot.pixel(at + QPoint(x, y)) != reference.pixel(x, y);
-        printf("frame picture: %ld of %d x %d pixels differ\n", differing, w, h);
-        return differing == 0 && w > 0 && h > 0 ? 0 : 1;
+        for (int y = 0; y < compared.height(); y++)
+            for (int x = 0; x < compared.width(); x++)
+                differing += shot.pixel(at + QPoint(x, y)) != reference.pixel(compared.topLeft() + QPoint(x, y));
+        printf("frame picture (%s): %ld of %d x %d pixels differ\n", part.c_str(), differing, compared.width(),
+               compared.height());
+        return differing == 0 ? 0 : 1;
     }
     if (what == "where-list") {
         QPoint list = PixelRect(*Item(IDC_LIST)).topLeft();

@@ -1,12 +1,15 @@
 #!/bin/sh
-# End-to-end test: the real zunt on the sample clip under its own Xvfb.
-# Checks the status line and the buttons in a screenshot, the frame picture
-# against zunt-cli's frame 0, then clicks line 5 of the list and checks the
-# picture against frame 5. Screenshots stay in OUTDIR.
+# End-to-end test: the real zunt under its own Xvfb at 1600x1200, looked at
+# in screenshots, driven with real input (xdotool to the focused window).
+# The sample clip: the status line, the buttons, frame 0 against zunt-cli's,
+# a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
+# as zunt-cli writes it, then Down, Down, End and Home. A 1920x1080 frame
+# (made here with FFmpeg), larger than the screen: dragged to its
+# bottom-right corner. Screenshots stay in OUTDIR.
 #
-# run_e2e.sh ZUNT ZUNT_CLI E2E_CHECK SAMPLE OUTDIR
+# run_e2e.sh ZUNT ZUNT_CLI E2E_CHECK SAMPLE DVD_STREAM OUTDIR
 set -u
-ZUNT=$1 CLI=$2 CHECK=$3 SAMPLE=$4 OUT=$5
+ZUNT=$1 CLI=$2 CHECK=$3 SAMPLE=$4 DVD=$5 OUT=$6
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png "$OUT"/*.tga "$OUT/display"
 for tool in Xvfb xdotool import; do
@@ -22,7 +25,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 # A display number of its own: Xvfb picks a free one and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$OUT/display" 2>"$OUT/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$OUT/display" 2>"$OUT/xvfb.log" &
 XVFB=$!
 i=0
 while [ ! -s "$OUT/display" ]; do
@@ -35,13 +38,45 @@ export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR
 
 cd "$OUT"
-"$ZUNT" "$SAMPLE" >"$OUT/zunt.log" 2>&1 &
-APP=$!
-WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZUNT V0.9( - |$)' | head -n 1)
-[ -n "$WID" ] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$WID")"
-WX=$X WY=$Y
-echo "window $WID at $WX,$WY, ${WIDTH}x$HEIGHT"
+# Starts zunt on a file and waits for its window.
+start() {
+    "$ZUNT" "$1" >>"$OUT/zunt.log" 2>&1 &
+    APP=$!
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZUNT V0.9( - |$)' | head -n 1)
+    [ -n "$WID" ] || fail "no window for $1"
+    where
+}
+# The window's place and size (it grows after a load).
+where() {
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+    echo "window $WID at $WX,$WY, ${WW}x$WH"
+}
+stop() {
+    kill "$APP" 2>/dev/null
+    wait "$APP" 2>/dev/null
+    APP=
+}
+# Waits until the window has stopped growing.
+settle() {
+    n=0
+    while :; do
+        before="$WX $WY $WW $WH"
+        sleep 0.3
+        where >/dev/null
+        [ "$before" = "$WX $WY $WW $WH" ] && break
+        n=$((n + 1)); [ $n -ge 20 ] && break
+    done
+    echo "window $WID at $WX,$WY, ${WW}x$WH"
+}
+key() { xdotool windowfocus --sync "$WID" key "$1"; }
+# A stream without a sequence end code loads with a warning box.
+dismiss_warning() {
+    BOX=$(timeout 5 xdotool search --sync --onlyvisible --name '^Warning$' | head -n 1)
+    [ -z "$BOX" ] || xdotool windowfocus --sync "$BOX" key Return
+}
+
+start "$SAMPLE"
 
 shot() { import -window root "$OUT/$1.png"; }
 # Retakes the screenshot until the check passes (the program works on).
@@ -62,6 +97,7 @@ BOX=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -
 [ -n "$BOX" ] || fail "no warning box"
 shot warning
 xdotool windowfocus --sync "$BOX" key Return
+settle
 expect loaded status "Frame 0 of 100, I, 0:00:00" || fail "status line after the load"
 "$CHECK" "$OUT/loaded.png" "$WX" "$WY" buttons || fail "buttons"
 
@@ -76,4 +112,48 @@ xdotool mousemove $((WX + $1 + 30)) $((WY + $2 + 2 + 12 * 5 + 6)) click 1
 "$CLI" frame "$SAMPLE" 5 "$OUT/frame5.tga" 2>/dev/null || fail "zunt-cli frame 5"
 expect clicked frame "$OUT/frame5.tga" || fail "frame 5 after the click"
 "$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Frame 5 of 100, B, 0:00:05" || fail "status line after the click"
+
+# No window manager runs here: the grip in the bottom-right corner still
+# resizes the window.
+W0=$WW H0=$WH
+xdotool mousemove $((WX + WW - 4)) $((WY + WH - 4)) mousedown 1 \
+    mousemove $((WX + WW + 40)) $((WY + WH + 60)) mousemove $((WX + WW + 100)) $((WY + WH + 120)) mouseup 1
+settle
+[ "$WW" -ge $((W0 + 90)) ] && [ "$WH" -ge $((H0 + 110)) ] || fail "the grip did not resize the window (${W0}x$H0 -> ${WW}x$WH)"
+stop
+
+# A DVD frame, interlaced: the window grows until all of it shows; the keys
+# step through the frames.
+start "$DVD"
+settle
+COUNT=$("$CLI" info "$DVD" 2>/dev/null | sed -n 's/^picCount: //p')
+LAST=$((${COUNT:-0} - 1))
+[ "$LAST" -gt 2 ] || fail "zunt-cli info $DVD"
+for n in 0 1 2 "$LAST"; do
+    "$CLI" frame "$DVD" "$n" "$OUT/dvd$n.tga" 2>/dev/null || fail "zunt-cli frame $n"
+done
+expect dvd0 frame "$OUT/dvd0.tga" || fail "DVD frame 0"
+i=0
+for step in Down:1 Down:2 End:$LAST Home:0; do
+    i=$((i + 1))
+    key "${step%%:*}"
+    expect "dvd_key$i" frame "$OUT/dvd${step#*:}.tga" || fail "DVD frame ${step#*:} after ${step%%:*}"
+done
+stop
+
+# A broadcast HD frame, larger than the screen: both scroll bars; a drag
+# from the picture's bottom right towards its top left shows its
+# bottom-right corner.
+HD=$OUT/hd.m2v
+ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 3 \
+    -c:v mpeg2video -q:v 20 -flags +ilme+ildct -top 1 -y "$HD" || fail "ffmpeg"
+"$CLI" frame "$HD" 0 "$OUT/hd0.tga" 2>/dev/null || fail "zunt-cli frame 0 of the HD stream"
+start "$HD"
+dismiss_warning
+settle
+expect hd_top frame "$OUT/hd0.tga" top-left || fail "HD frame's top-left corner"
+xdotool mousemove $((WX + WW - 60)) $((WY + WH - 60)) mousedown 1 \
+    mousemove $((WX + WW / 2)) $((WY + WH / 2)) mousemove $((WX + 20)) $((WY + 200)) mouseup 1
+expect hd_corner frame "$OUT/hd0.tga" bottom-right "$WW" "$WH" || fail "HD frame's bottom-right corner"
+stop
 echo "PASS (screenshots in $OUT)"

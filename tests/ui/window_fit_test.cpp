@@ -98,7 +98,8 @@ TEST(WindowFit, GrowsAfterALoadUntilTheWholeFrameShows)
         QSize client = WidgetOf(dlg.m_hWnd)->size();
         QPoint at = PictureAt(dlg);
         EXPECT_EQ(at, TemplateRect(IDC_PICTURE).topLeft());
-        EXPECT_EQ(client, QSize(TemplateClient().width(), at.y() + 288));
+        // With the left margin below the frame too.
+        EXPECT_EQ(client, QSize(TemplateClient().width(), at.y() + 288 + at.x()));
         EXPECT_TRUE(VisibleBars(dlg).empty());
         EXPECT_EQ(ViewImage(dlg).copy(0, 0, 352, 288), frame);
         EXPECT_EQ(dlg.m_list.VisibleLines(), 11);

@@ -59,7 +59,8 @@ void CMainDlg::LayoutControls(int cx, int cy)
     CSize picture = PictureSize();
     // Height beyond the template's that the picture leaves over.
     int beyond = std::max(0, cy - m_rcClient0.Height());
-    int spare = std::max(0, cy - m_rcView0.top - picture.cy);
+    int below = picture.cy > 0 ? picture.cy + m_rcView0.left : 0;  // the frame and its margin
+    int spare = std::max(0, cy - m_rcView0.top - below);
     int grow = std::min(beyond, spare);
     CRect list = m_rcList0, bar = m_rcBar0, group = m_rcGroup0, status = m_rcStatus0;
     list.bottom += grow;
@@ -95,10 +96,13 @@ void CMainDlg::FitToFrame()
     GetClientRect(&client);
     if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
         return;
-    // Never smaller than now nor than the template; never past the work area.
+    // Never smaller than now nor than the template; never past the work
+    // area. The picture gets the template's left margin on its right and
+    // below it too, where the sizing grip sits.
     int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
-    int cx = std::max({client.Width(), m_rcClient0.Width(), (int)(m_rcView0.left + picture.cx)});
-    int cy = std::max({client.Height(), m_rcClient0.Height(), (int)(m_rcView0.top + picture.cy)});
+    int margin = m_rcView0.left;
+    int cx = std::max({client.Width(), m_rcClient0.Width(), (int)(m_rcView0.left + picture.cx + margin)});
+    int cy = std::max({client.Height(), m_rcClient0.Height(), (int)(m_rcView0.top + picture.cy + margin)});
     cx = std::min(cx, std::max(client.Width(), work.Width() - frameW));
     cy = std::min(cy, std::max(client.Height(), work.Height() - frameH));
     if (cx == client.Width() && cy == client.Height())

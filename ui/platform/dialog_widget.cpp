@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -69,6 +70,43 @@ std::vector<std::string> DroppedFiles(const QMimeData *mime)
 
 }  // namespace
 
+// ---- sizing grip -----------------------------------------------------------------
+
+SizeGrip::SizeGrip(QWidget *window) : QWidget(window)
+{
+    resize(12, 12);
+    setCursor(Qt::SizeFDiagCursor);
+}
+
+void SizeGrip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Dark));
+    for (int i = 3; i < width(); i += 4)
+        p.drawLine(width() - 1, i, i, height() - 1);
+}
+
+void SizeGrip::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    // The window manager's resizing where there is one, else our own.
+    QWindow *handle = window()->windowHandle();
+    m_resizing = !(handle && handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge));
+    m_start = e->globalPosition().toPoint();
+    m_size = window()->size();
+}
+
+void SizeGrip::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_resizing || !(e->buttons() & Qt::LeftButton))
+        return;
+    QPoint d = e->globalPosition().toPoint() - m_start;
+    window()->resize(std::max(1, m_size.width() + d.x()), std::max(1, m_size.height() + d.y()));
+}
+
+void SizeGrip::mouseReleaseEvent(QMouseEvent *) { m_resizing = false; }
+
 // ---- top-level dialog ------------------------------------------------------------
 
 DialogWidget::DialogWidget(QWidget *owner, const QString &caption, DWORD style, DWORD exStyle)
@@ -76,6 +114,10 @@ DialogWidget::DialogWidget(QWidget *owner, const QString &caption, DWORD style, 
 {
     setWindowTitle(caption);
     setSizeGripEnabled(false);
+    // The sizing border works without a window manager too: a grip in the
+    // bottom-right corner resizes the window itself.
+    if (style & WS_THICKFRAME)
+        m_grip = new SizeGrip(this);
     qApp->installEventFilter(this);
     if (exStyle & WS_EX_ACCEPTFILES)
         setAcceptDrops(true);
@@ -199,6 +241,11 @@ void DialogWidget::paintEvent(QPaintEvent *) { HandlePaint([] {}); }
 // WM_SIZE with the new client size, as the sizing border sends it.
 void DialogWidget::resizeEvent(QResizeEvent *)
 {
+    // In the corner, above the controls made after it.
+    if (m_grip) {
+        m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+        m_grip->raise();
+    }
     QSize s = ClientSize();
     Deliver(WM_SIZE, 0, MAKELPARAM(s.width(), s.height()));
 }

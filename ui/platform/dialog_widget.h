@@ -11,6 +11,23 @@
 class CDialog;
 struct DialogResource;
 
+// The bottom-right corner of a window with a sizing border (WS_THICKFRAME).
+class SizeGrip : public QWidget {
+public:
+    explicit SizeGrip(QWidget *window);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    bool m_resizing = false;
+    QPoint m_start;
+    QSize m_size;
+};
+
 class DialogWidget : public QDialog, public WindowObject {
 public:
     DialogWidget(QWidget *owner, const QString &caption, DWORD style, DWORD exStyle);
@@ -45,6 +62,7 @@ private:
     void ShowSystemMenu();
     int DefaultButtonId() const;
     std::unique_ptr<CMenu> m_systemMenu;
+    SizeGrip *m_grip = nullptr;
     int m_wheelRest = 0;
     bool m_ended = false;
     int m_result = 0;
