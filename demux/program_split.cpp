@@ -240,7 +240,7 @@ const char *Walk(const PayloadSink &sink)
     if (inputFd < 0 || lseek(inputFd, from, SEEK_SET) < 0)
         return kReadError;
     RawReader r;
-    if (!RawOpenAhead(&r, inputFd, kBlock))
+    if (!RawOpen(&r, inputFd, kBlock))
         return kNoMemory;
     bool ok = transportStream ? WalkTransport(&r, TransportPids(), sink) : WalkProgram(&r, sink);
     bool readFailed = r.state < 0;
