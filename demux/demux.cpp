@@ -223,8 +223,13 @@ uint8_t SplitAudioStream()
 
 }  // namespace
 
+std::vector<std::string> demuxWritten;
+
+const std::vector<std::string> &DemuxWrittenPaths() { return demuxWritten; }
+
 const char *DemuxMPEG()
 {
+    demuxWritten.clear();
     if (!currentInfo)
         return kNoFile;
     if (!currentInfo->hasAudio)
@@ -286,6 +291,7 @@ const char *DemuxMPEG()
     }
     if (OutputCommit(&audio) != OutputStatus::ok)
         return kAudioWrite;
+    demuxWritten = {videoPath, audioPath};
     return result;
 }
 

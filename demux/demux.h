@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/mpeg_info.h"
 
 // Null when the whole file was split, otherwise a constant text saying why not.
 const char *DemuxMPEG();
+// The files the last DemuxMPEG wrote, in order (none after a failure).
+const std::vector<std::string> &DemuxWrittenPaths();
+extern std::vector<std::string> demuxWritten;
 
 // Longest source path the record holds, and the room an output path needs.
 constexpr int kSourcePathMax = kRecordPathSize - 1;

@@ -416,5 +416,8 @@ const char *SplitProgramStreams()
         else if (OutputCommit(&o.out) != OutputStatus::ok)
             failure = OutputErrorText(o.out);
     }
+    if (!failure)
+        for (const SplitStream &s : streams)
+            demuxWritten.push_back(s.path);
     return failure;
 }

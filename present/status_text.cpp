@@ -59,5 +59,15 @@ std::string SizeText(int64_t bytes)
 
 std::string SplitStatus(const char *source)
 {
-    return "Wrote " + Output(source, "m1v") + " and " + Output(source, "mp3");
+    const std::vector<std::string> &written = DemuxWrittenPaths();
+    if (written.empty())
+        return "Wrote " + Output(source, "m1v") + " and " + Output(source, "mp3");
+    // A program or transport stream may give more than two files.
+    std::string text = "Wrote ";
+    for (size_t i = 0; i < written.size(); i++) {
+        int64_t size = FileSize(written[i].c_str());
+        text += (i == 0 ? "" : i + 1 == written.size() ? " and " : ", ") + std::string(OwnName(written[i].c_str())) +
+                " (" + (size < 0 ? std::string("missing") : SizeText(size)) + ")";
+    }
+    return text;
 }

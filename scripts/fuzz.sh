@@ -68,7 +68,8 @@ cmake --build "$BUILD" -j"$(nproc)" --target $TARGETS
 SEEDS=$(mktemp -d "$BUILD/seeds.XXXXXX")
 trap 'rm -rf "$SEEDS"' EXIT INT TERM
 mkdir -p "$SEEDS/files" "$SEEDS/system"
-for f in tests/fixtures/*.m1v tests/fixtures/*.m2v tests/fixtures/*.mpg samples/*.mpg; do
+for f in tests/fixtures/*.m1v tests/fixtures/*.m2v tests/fixtures/*.mpg tests/fixtures/*.ts \
+    tests/fixtures/*.m2ts samples/*.mpg; do
     [ -f "$f" ] || continue
     name=$(basename "$f")
     cp "$f" "$SEEDS/files/$name"

@@ -11,6 +11,7 @@
 #include "common/run_command.h"
 #include "demux_run.h"
 #include "md5.h"
+#include "present/status_text.h"
 
 using namespace zunt_test;
 
@@ -119,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Containers, ProgramSplit,
                              std::string n = i.param;
                              return n.substr(0, n.find('.'));
                          });
+
+// The window's status line names what a split of a DVD file wrote.
+TEST(DemuxFixturesStatus, TheStatusNamesEveryFileWritten)
+{
+    TempDir dir;
+    std::string copy = CopyOf(dir, Expected("ps2_dvd_ac3.mpg"));
+    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+    ASSERT_EQ(DemuxMPEG(), nullptr);
+    EXPECT_EQ(SplitStatus(info->path), "Wrote ps2_dvd_ac3.m2v (" + SizeText((int64_t)ReadAll(Stem(copy) + ".m2v").size()) +
+                                          ") and ps2_dvd_ac3.80.ac3 (16.4 kB)");
+    ReleaseMPEG(info);
+}
 
 TEST(DemuxFixturesAudio, AnMpeg1SystemStreamWithAudioOnC1OnlyGivesItsPayloadAsMp3)
 {
