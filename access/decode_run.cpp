@@ -41,7 +41,7 @@ void DecodeSequence(int32_t *frameNumber)
     DecoderBeginSequence();
     for (;;) {
         DecoderDecodePicture(a, i);
-        if (!secondFieldPending) {
+        if (!DecoderSecondFieldPending()) {
             a++;
             i++;
         }

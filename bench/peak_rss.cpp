@@ -11,6 +11,7 @@
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "present/frame_sink.h"
 
 namespace {
@@ -116,9 +117,9 @@ int main(int argc, char **argv)
     info->firstFrame = info->lastFrame = n;
     DecodeMPEG(info);
     long peak = StatusKiB("VmHWM");
-    double cw = decoderState.codedWidth, ch = decoderState.codedHeight;
-    double stores = 3 * (cw * ch + 2.0 * decoderState.chromaWidth * decoderState.chromaHeight);
-    double scratch = decoderState.chromaFormat == 1 ? 2 * (cw / 2 * ch) + 2 * cw * ch : decoderState.chromaFormat == 2 ? 2 * cw * ch : 0;
+    double cw = decoderCore.allocated.codedWidth, ch = decoderCore.allocated.codedHeight;
+    double stores = 3 * (cw * ch + 2.0 * decoderCore.allocated.chromaWidth * decoderCore.allocated.chromaHeight);
+    double scratch = decoderCore.stream.chromaFormat == 1 ? 2 * (cw / 2 * ch) + 2 * cw * ch : decoderCore.stream.chromaFormat == 2 ? 2 * cw * ch : 0;
     double frame = 3.0 * info->width * info->height;
     double needed = (stores + scratch + frame) / 1024;
     double limit = (double)before + needed;

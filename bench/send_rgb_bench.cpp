@@ -11,6 +11,7 @@
 #include "bench/results_table.h"
 #include "bench/streams.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "present/frame_sink.h"
 
 namespace {
@@ -48,18 +49,18 @@ void BM_SendRGB(benchmark::State &state, const char *name)
     // One run sets the frame store geometry and the stream's parameters.
     info->firstFrame = info->lastFrame = 0;
     DecodeMPEG(info);
-    bool interlaced = !decoderState.progressiveSequence;
-    int cw = decoderState.codedWidth, ch = decoderState.codedHeight;
-    std::vector<unsigned char> luma((size_t)cw * ch), cb((size_t)decoderState.chromaWidth * decoderState.chromaHeight),
+    bool interlaced = !decoderCore.stream.progressiveSequence;
+    int cw = decoderCore.allocated.codedWidth, ch = decoderCore.allocated.codedHeight;
+    std::vector<unsigned char> luma((size_t)cw * ch), cb((size_t)decoderCore.allocated.chromaWidth * decoderCore.allocated.chromaHeight),
         cr(cb.size());
     std::mt19937 random(8);
     for (auto *plane : {&luma, &cb, &cr})
         for (unsigned char &v : *plane)
             v = (unsigned char)(random() % 220 + 16);
     DecoderFrame planes{{luma.data(), cb.data(), cr.data()},
-                        cw, ch, decoderState.chromaWidth, decoderState.chromaHeight,
-                        decoderState.chromaFormat, decoderState.mpeg2, interlaced ? 0 : 1,
-                        3, decoderState.matrixCoefficients};
+                        cw, ch, decoderCore.allocated.chromaWidth, decoderCore.allocated.chromaHeight,
+                        decoderCore.stream.chromaFormat, decoderCore.stream.mpeg2, interlaced ? 0 : 1,
+                        3, decoderCore.stream.matrixCoefficients};
     int pixels = info->width * info->height;
 
     double send = 0, floor = 0, bare = 0;

@@ -5,6 +5,7 @@
 #include "cli/json_writer.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "decoder/transport.h"
 
 namespace {
@@ -21,7 +22,7 @@ const char *Container()
         return "transport";
     return systemStream ? "system" : "elementary";
 }
-const char *Codec() { return decoderState.mpeg2 ? "mpeg2video" : "mpeg1video"; }
+const char *Codec() { return decoderCore.stream.mpeg2 ? "mpeg2video" : "mpeg1video"; }
 
 void PrintText(const MpegInfo *info, bool failed)
 {

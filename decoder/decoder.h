@@ -30,7 +30,8 @@ void DecoderInitIdct();
 // header with its extensions (returns 1) or a sequence end code (returns 0).
 int DecoderReadHeaders();
 
-// Stream-level state from our own header parsing.
+// Stream-level state from our own header parsing (held by the decoder core,
+// decoder/decoder_core.h).
 struct DecoderStreamState {
     int mpeg2;               // 1 once a sequence extension was parsed
     int progressiveSequence; // 1 for MPEG-1
@@ -40,10 +41,7 @@ struct DecoderStreamState {
     int pictureStructure;    // 1 top field, 2 bottom field, 3 frame
     int progressiveFrame;    // of the picture header read last
     int topFieldFirst;
-    // Frame store geometry of the current sequence (set by DecoderBeginSequence).
-    int codedWidth, codedHeight, chromaWidth, chromaHeight;
 };
-extern DecoderStreamState decoderState;
 
 // Resets what a new file must not inherit from the file before it.
 void DecoderResetStreamState();
@@ -62,7 +60,7 @@ void DecoderEndSequence();
 void DecoderDecodePicture(int n, int k);
 void DecoderFlushLastFrame(int n);
 // 1 after the first field of a field pair, 0 otherwise.
-extern int secondFieldPending;
+int DecoderSecondFieldPending();
 
 // One frame as it is handed out: the planes of the store it was decoded
 // into, with that store's geometry and the picture's flags, so that the

@@ -5,15 +5,14 @@
 
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 
-FrameStore frameStores[3];
 
 namespace {
 
-DecoderFrame allocated;  // the geometry the stores were made for
+DecoderCore &core = decoderCore;
+
 constexpr size_t kSlackRows = 17;
-DecoderFrame blank;
-int blankLuma, blankChroma;
 
 struct Geometry {
     int codedWidth, codedHeight, chromaWidth, chromaHeight;
@@ -27,12 +26,12 @@ Geometry Needed()
     if (h < 0) h = 0;
     Geometry g;
     int columns = (int)((w + 15) / 16);
-    int rows = decoderState.mpeg2 && !decoderState.progressiveSequence ? (int)(2 * ((h + 31) / 32))
+    int rows = core.stream.mpeg2 && !core.stream.progressiveSequence ? (int)(2 * ((h + 31) / 32))
                                                                       : (int)((h + 15) / 16);
     g.codedWidth = 16 * columns;
     g.codedHeight = 16 * rows;
-    g.chromaWidth = decoderState.chromaFormat == 3 ? g.codedWidth : g.codedWidth / 2;
-    g.chromaHeight = decoderState.chromaFormat == 1 ? g.codedHeight / 2 : g.codedHeight;
+    g.chromaWidth = core.stream.chromaFormat == 3 ? g.codedWidth : g.codedWidth / 2;
+    g.chromaHeight = core.stream.chromaFormat == 1 ? g.codedHeight / 2 : g.codedHeight;
     return g;
 }
 
@@ -53,8 +52,8 @@ void Describe(DecoderFrame &f, const Geometry &g)
     f.codedHeight = g.codedHeight;
     f.chromaWidth = g.chromaWidth;
     f.chromaHeight = g.chromaHeight;
-    f.chromaFormat = decoderState.chromaFormat;
-    f.mpeg2 = decoderState.mpeg2;
+    f.chromaFormat = core.stream.chromaFormat;
+    f.mpeg2 = core.stream.mpeg2;
     f.progressiveFrame = 1;
     f.pictureStructure = 3;
 }
@@ -67,13 +66,13 @@ const char *const kStoreTexts[3] = {"backward_reference_frame[] malloc failed\n"
 
 bool FrameStoresExist()
 {
-    return frameStores[0].frame.planes[0] != nullptr;
+    return core.stores[0].frame.planes[0] != nullptr;
 }
 
 void NoteDecodedPicture(FrameStore &store, const DecoderFrame &decoded, int progressiveSequence)
 {
-    if (decoded.codedWidth != allocated.codedWidth || decoded.codedHeight != allocated.codedHeight ||
-        decoded.chromaWidth != allocated.chromaWidth || decoded.chromaHeight != allocated.chromaHeight)
+    if (decoded.codedWidth != core.allocated.codedWidth || decoded.codedHeight != core.allocated.codedHeight ||
+        decoded.chromaWidth != core.allocated.chromaWidth || decoded.chromaHeight != core.allocated.chromaHeight)
         return;
     unsigned char *planes[3] = {store.frame.planes[0], store.frame.planes[1], store.frame.planes[2]};
     store.frame = decoded;
@@ -87,14 +86,9 @@ void EnsureFrameStores()
     Geometry g = Needed();
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
-    if (FrameStoresExist() && g.codedWidth == allocated.codedWidth && g.codedHeight == allocated.codedHeight &&
-        g.chromaWidth == allocated.chromaWidth && g.chromaHeight == allocated.chromaHeight) {
-        // The pictures they hold keep their own geometry.
-        decoderState.codedWidth = g.codedWidth;
-        decoderState.codedHeight = g.codedHeight;
-        decoderState.chromaWidth = g.chromaWidth;
-        decoderState.chromaHeight = g.chromaHeight;
-        return;
+    if (FrameStoresExist() && g.codedWidth == core.allocated.codedWidth && g.codedHeight == core.allocated.codedHeight &&
+        g.chromaWidth == core.allocated.chromaWidth && g.chromaHeight == core.allocated.chromaHeight) {
+        return;  // the pictures they hold keep their own geometry
     }
     FreeFrameStores();
     // Damaged streams can make libmpeg2 reach up to a macroblock row (and a
@@ -108,20 +102,16 @@ void EnsureFrameStores()
             uint8_t *p = AlignedPlane(plane == 0 ? lumaBytes : chromaBytes, plane == 0 ? 16 : 128);
             if (!p)
                 DecoderError(kStoreTexts[store]);
-            frameStores[store].frame.planes[plane] = p;
+            core.stores[store].frame.planes[plane] = p;
         }
-    allocated.codedWidth = g.codedWidth;
-    allocated.codedHeight = g.codedHeight;
-    allocated.chromaWidth = g.chromaWidth;
-    allocated.chromaHeight = g.chromaHeight;
-    for (FrameStore &s : frameStores) {
+    core.allocated.codedWidth = g.codedWidth;
+    core.allocated.codedHeight = g.codedHeight;
+    core.allocated.chromaWidth = g.chromaWidth;
+    core.allocated.chromaHeight = g.chromaHeight;
+    for (FrameStore &s : core.stores) {
         Describe(s.frame, g);
-        s.progressiveSequence = decoderState.progressiveSequence;
+        s.progressiveSequence = core.stream.progressiveSequence;
     }
-    decoderState.codedWidth = g.codedWidth;
-    decoderState.codedHeight = g.codedHeight;
-    decoderState.chromaWidth = g.chromaWidth;
-    decoderState.chromaHeight = g.chromaHeight;
 }
 
 DecoderFrame BlankFrame()
@@ -129,33 +119,33 @@ DecoderFrame BlankFrame()
     Geometry g = Needed();
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
-    if (!blank.planes[0] || luma != blankLuma || chroma != blankChroma) {
-        for (unsigned char *&p : blank.planes) {
+    if (!core.blank.planes[0] || luma != core.blankLuma || chroma != core.blankChroma) {
+        for (unsigned char *&p : core.blank.planes) {
             free(p);
             p = nullptr;
         }
         for (int plane = 0; plane < 3; plane++) {
-            blank.planes[plane] = AlignedPlane(plane == 0 ? (size_t)luma : (size_t)chroma, plane == 0 ? 16 : 128);
-            if (!blank.planes[plane])
+            core.blank.planes[plane] = AlignedPlane(plane == 0 ? (size_t)luma : (size_t)chroma, plane == 0 ? 16 : 128);
+            if (!core.blank.planes[plane])
                 DecoderError(kStoreTexts[2]);
         }
-        blankLuma = luma;
-        blankChroma = chroma;
+        core.blankLuma = luma;
+        core.blankChroma = chroma;
     }
-    Describe(blank, g);
-    return blank;
+    Describe(core.blank, g);
+    return core.blank;
 }
 
 void FreeFrameStores()
 {
-    for (unsigned char *&p : blank.planes) {
+    for (unsigned char *&p : core.blank.planes) {
         free(p);
         p = nullptr;
     }
-    for (FrameStore &s : frameStores)
+    for (FrameStore &s : core.stores)
         for (unsigned char *&p : s.frame.planes) {
             free(p);
             p = nullptr;
         }
-    allocated = DecoderFrame{};
+    core.allocated = DecoderFrame{};
 }

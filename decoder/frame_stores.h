@@ -1,22 +1,11 @@
-// The three frame stores of a sequence run: backward and forward reference
-// and the auxiliary store for B-pictures, three planes each.
+// The three frame stores of a sequence run (decoderCore.stores): backward
+// and forward reference and the auxiliary store for B-pictures, three
+// planes each.
 #pragma once
 
 #include <cstdint>
 
-#include "decoder/decoder.h"
-
-enum { STORE_BACKWARD = 0, STORE_FORWARD = 1, STORE_AUX = 2 };
-
-struct FrameStore {
-    // Its planes, with the geometry and flags of the picture decoded into
-    // it as the picture decoder had them (at allocation: the stores' own
-    // geometry, a progressive frame).
-    DecoderFrame frame;
-    int progressiveSequence;
-};
-
-extern FrameStore frameStores[3];
+#include "decoder/decoder_core.h"
 
 // Allocates the stores for the record's size when they are missing or too
 // small (fatal texts on failure); clears new stores to black.

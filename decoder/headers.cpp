@@ -7,26 +7,19 @@
 #include "decoder/adapter.h"
 #include "decoder/bit_reader.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "decoder/header_parse.h"
 #include "decoder/input.h"
 #include "decoder/start_codes.h"
 
-DecoderStreamState decoderState;
-
 namespace {
+
+DecoderCore &core = decoderCore;
 
 const double kFrameRates[16] = {
     0.0, 24000.0 / 1001.0, 24.0, 25.0, 30000.0 / 1001.0, 30.0, 50.0, 60000.0 / 1001.0, 60.0,
     -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
 
-// Kept from the sequence header for its extension.
-unsigned frameRateCode;
-unsigned bitRateValue;
-
-// Inside a sequence run (DecoderBeginSequence .. DecoderEndSequence), and
-// the shape its frame stores were made for.
-bool sequenceRunOpen = false;
-SequenceShape runShape;
 
 struct SequenceFields {
     unsigned h, v, frameRateCode, bitRateValue;
@@ -71,32 +64,32 @@ ExtensionFields ReadSequenceExtension(BitReader *b)
 void SequenceHeader(BitReader *b)
 {
     SequenceFields f = ReadSequenceHeader(b);
-    frameRateCode = f.frameRateCode;
-    bitRateValue = f.bitRateValue;
+    core.frameRateCode = f.frameRateCode;
+    core.bitRateValue = f.bitRateValue;
     // MPEG-1 unless a sequence extension follows: nothing of an earlier
     // MPEG-2 sequence carries over.
-    decoderState.mpeg2 = 0;
-    decoderState.progressiveSequence = 1;
-    decoderState.chromaFormat = 1;
+    core.stream.mpeg2 = 0;
+    core.stream.progressiveSequence = 1;
+    core.stream.chromaFormat = 1;
     if (currentInfo) {
         currentInfo->width = (int32_t)f.h;
         currentInfo->height = (int32_t)f.v;
-        currentInfo->frameRate = kFrameRates[frameRateCode];
-        currentInfo->bitRate = (double)bitRateValue * 400.0;
+        currentInfo->frameRate = kFrameRates[core.frameRateCode];
+        currentInfo->bitRate = (double)core.bitRateValue * 400.0;
     }
 }
 
 void SequenceExtension(BitReader *b)
 {
     ExtensionFields f = ReadSequenceExtension(b);
-    decoderState.progressiveSequence = f.progressiveSequence;
-    decoderState.chromaFormat = f.chromaFormat;
-    decoderState.mpeg2 = 1;
+    core.stream.progressiveSequence = f.progressiveSequence;
+    core.stream.chromaFormat = f.chromaFormat;
+    core.stream.mpeg2 = 1;
     if (currentInfo) {
         currentInfo->width = (int32_t)(f.hExt << 12 | ((unsigned)currentInfo->width & 0xFFF));
         currentInfo->height = (int32_t)(f.vExt << 12 | ((unsigned)currentInfo->height & 0xFFF));
-        currentInfo->bitRate = (double)(bitRateValue + (f.brExt << 18)) * 400.0;
-        currentInfo->frameRate = kFrameRates[frameRateCode] * (f.n + 1) / (f.d + 1);
+        currentInfo->bitRate = (double)(core.bitRateValue + (f.brExt << 18)) * 400.0;
+        currentInfo->frameRate = kFrameRates[core.frameRateCode] * (f.n + 1) / (f.d + 1);
     }
 }
 
@@ -106,7 +99,7 @@ void SequenceDisplayExtension(BitReader *b)
     if (ReadBits(b, 1)) {
         ReadBits(b, 8);  // colour primaries
         ReadBits(b, 8);  // transfer characteristics
-        decoderState.matrixCoefficients = (int)ReadBits(b, 8);
+        core.stream.matrixCoefficients = (int)ReadBits(b, 8);
     }
 }
 
@@ -123,8 +116,8 @@ void PictureCodingExtension(BitReader *b)
 {
     ReadBits(b, 16);  // f_codes
     ReadBits(b, 2);   // intra dc precision
-    decoderState.pictureStructure = (int)ReadBits(b, 2);
-    decoderState.topFieldFirst = (int)ReadBits(b, 1);
+    core.stream.pictureStructure = (int)ReadBits(b, 2);
+    core.stream.topFieldFirst = (int)ReadBits(b, 1);
     ReadBits(b, 1);   // frame_pred_frame_dct
     ReadBits(b, 1);   // concealment_motion_vectors
     ReadBits(b, 1);   // q_scale_type
@@ -132,9 +125,9 @@ void PictureCodingExtension(BitReader *b)
     ReadBits(b, 1);   // alternate_scan
     ReadBits(b, 1);   // repeat_first_field
     ReadBits(b, 1);   // chroma_420_type
-    decoderState.progressiveFrame = (int)ReadBits(b, 1);
-    if (decoderState.pictureStructure == 0)  // reserved; treat as a frame
-        decoderState.pictureStructure = 3;
+    core.stream.progressiveFrame = (int)ReadBits(b, 1);
+    if (core.stream.pictureStructure == 0)  // reserved; treat as a frame
+        core.stream.pictureStructure = 3;
 }
 
 // Where an extension may stand: the sequence extension right after a
@@ -143,28 +136,26 @@ void PictureCodingExtension(BitReader *b)
 // extensions after it. One that sets values, met elsewhere (damaged input, or start codes
 // inside picture data) is not the stream's, and libmpeg2 does not take it
 // either: our values would disagree with the pictures it decodes.
-enum class Place { Other, SequenceHeader, SequenceExtensions, PictureHeader, PictureExtensions };
-Place place = Place::Other;
 
 void Extension(const uint8_t *u, size_t n)
 {
     BitReader b{u + 4, n - 4, 0};
     unsigned id = ReadBits(&b, 4);
-    bool inSequence = place == Place::SequenceExtensions;
+    bool inSequence = core.place == HeaderPlace::SequenceExtensions;
     switch (id) {
     case 1:
-        if (place != Place::SequenceHeader)
+        if (core.place != HeaderPlace::SequenceHeader)
             return;
         SequenceExtension(&b);
-        place = Place::SequenceExtensions;
+        core.place = HeaderPlace::SequenceExtensions;
         return;
     case 2: if (inSequence) SequenceDisplayExtension(&b); return;
     case 5: SequenceScalableExtension(&b); return;  // keeps nothing; unsupported wherever it stands
     case 8:
-        if (place != Place::PictureHeader)
+        if (core.place != HeaderPlace::PictureHeader)
             return;
         PictureCodingExtension(&b);
-        place = Place::PictureExtensions;
+        core.place = HeaderPlace::PictureExtensions;
         return;
     case 10: DecoderError("temporal scalability not supported\n");
     default: return;
@@ -175,9 +166,9 @@ void PictureHeader(const uint8_t *u, size_t n)
 {
     BitReader b{u + 4, n - 4, 0};
     ReadBits(&b, 10);  // temporal reference
-    decoderState.pictureCodingType = (int)ReadBits(&b, 3);
-    decoderState.pictureStructure = 3;
-    decoderState.progressiveFrame = 1;
+    core.stream.pictureCodingType = (int)ReadBits(&b, 3);
+    core.stream.pictureStructure = 3;
+    core.stream.progressiveFrame = 1;
 }
 
 // Parses and feeds the unit at the input position; returns its code.
@@ -238,40 +229,35 @@ void ParseHeaderUnit(const uint8_t *u, size_t n)
     case kSequenceHeaderCode: {
         BitReader b{u + 4, n - 4, 0};
         SequenceHeader(&b);
-        place = Place::SequenceHeader;
+        core.place = HeaderPlace::SequenceHeader;
         break;
     }
     case kExtensionCode: Extension(u, n); break;
     case kPictureStartCode:
         PictureHeader(u, n);
-        place = Place::PictureHeader;
+        core.place = HeaderPlace::PictureHeader;
         break;
     case kUserDataCode: break;  // user data may stand among the extensions
-    default: place = Place::Other; break;
+    default: core.place = HeaderPlace::Other; break;
     }
 }
 
 void DecoderResetStreamState()
 {
-    place = Place::Other;
-    memset(&decoderState, 0, sizeof decoderState);
-    decoderState.progressiveSequence = 1;
-    decoderState.chromaFormat = 1;
-    decoderState.pictureStructure = 3;
-    decoderState.progressiveFrame = 1;
+    core.ResetForFile();
 }
 
 SequenceShape CurrentSequenceShape()
 {
-    return {currentInfo ? currentInfo->width : 0, currentInfo ? currentInfo->height : 0, decoderState.chromaFormat,
-            decoderState.mpeg2, decoderState.progressiveSequence};
+    return {currentInfo ? currentInfo->width : 0, currentInfo ? currentInfo->height : 0, core.stream.chromaFormat,
+            core.stream.mpeg2, core.stream.progressiveSequence};
 }
 
 void SequenceRunOpened(bool open)
 {
-    sequenceRunOpen = open;
+    core.sequenceRunOpen = open;
     if (open)
-        runShape = CurrentSequenceShape();
+        core.runShape = CurrentSequenceShape();
 }
 
 int DecoderReadHeaders()
@@ -281,7 +267,7 @@ int DecoderReadHeaders()
         // another shape ends the run as the end code would, before it is
         // taken, so that the run's last frame still goes out in the size
         // and format the record and its stores have.
-        if (sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !(PeekSequenceShape() == runShape))
+        if (core.sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !(PeekSequenceShape() == core.runShape))
             return 0;
         uint8_t code = TakeUnit();
         if (code == kSequenceEndCode)

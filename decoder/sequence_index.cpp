@@ -2,21 +2,21 @@
 #include <vector>
 
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 
-static std::vector<int64_t> sequenceOffsets;
 
 void DecoderNoteSequenceHeader(int64_t offset)
 {
-    sequenceOffsets.push_back(offset);
+    decoderCore.sequenceOffsets.push_back(offset);
 }
 
 void DecoderForgetSequenceHeaders()
 {
-    std::vector<int64_t>().swap(sequenceOffsets);
+    std::vector<int64_t>().swap(decoderCore.sequenceOffsets);
 }
 
 int64_t DecoderSequenceHeaderBefore(int64_t pos)
 {
-    auto it = std::lower_bound(sequenceOffsets.begin(), sequenceOffsets.end(), pos);
-    return it == sequenceOffsets.begin() ? -1 : *(it - 1);
+    auto it = std::lower_bound(decoderCore.sequenceOffsets.begin(), decoderCore.sequenceOffsets.end(), pos);
+    return it == decoderCore.sequenceOffsets.begin() ? -1 : *(it - 1);
 }

@@ -13,6 +13,7 @@
 #include "analysis/mpeg_info.h"
 #include "analysis/scan_input.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "decoder/packet_header.h"
 #include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
@@ -137,7 +138,7 @@ std::string Hex(int v)
     return text;
 }
 
-std::string VideoExtension() { return decoderState.mpeg2 ? "m2v" : "m1v"; }
+std::string VideoExtension() { return decoderCore.stream.mpeg2 ? "m2v" : "m1v"; }
 
 // Layer I and II frames go to .mp2, Layer III to .mp3: the layer of the
 // first frame header in the stream's first payload.

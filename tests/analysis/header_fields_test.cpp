@@ -13,6 +13,7 @@
 #include "analysis/mpeg_info.h"
 #include "common/stream_builder.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "decoder/header_parse.h"
 
 using namespace zunt_test;
@@ -43,14 +44,14 @@ const std::map<std::string, std::function<int64_t()>> &Kept()
         {"bit_rate_value", [] { return std::llround(currentInfo->bitRate / 400) & 0x3FFFF; }},
         {"bit_rate_extension", [] { return std::llround(currentInfo->bitRate / 400) >> 18; }},
         {"frame_rate (x 1000)", [] { return std::llround(currentInfo->frameRate * 1000); }},
-        {"mpeg2", [] { return decoderState.mpeg2; }},
-        {"progressive_sequence", [] { return decoderState.progressiveSequence; }},
-        {"chroma_format", [] { return decoderState.chromaFormat; }},
-        {"matrix_coefficients", [] { return decoderState.matrixCoefficients; }},
-        {"picture_coding_type", [] { return decoderState.pictureCodingType; }},
-        {"picture_structure", [] { return decoderState.pictureStructure; }},
-        {"top_field_first", [] { return decoderState.topFieldFirst; }},
-        {"progressive_frame", [] { return decoderState.progressiveFrame; }},
+        {"mpeg2", [] { return decoderCore.stream.mpeg2; }},
+        {"progressive_sequence", [] { return decoderCore.stream.progressiveSequence; }},
+        {"chroma_format", [] { return decoderCore.stream.chromaFormat; }},
+        {"matrix_coefficients", [] { return decoderCore.stream.matrixCoefficients; }},
+        {"picture_coding_type", [] { return decoderCore.stream.pictureCodingType; }},
+        {"picture_structure", [] { return decoderCore.stream.pictureStructure; }},
+        {"top_field_first", [] { return decoderCore.stream.topFieldFirst; }},
+        {"progressive_frame", [] { return decoderCore.stream.progressiveFrame; }},
     };
     return kept;
 }
@@ -89,14 +90,14 @@ void Preset()
     record.height = 0x2DEF;
     record.bitRate = 400.0 * 0x7777;
     record.frameRate = 12.5;
-    decoderState.matrixCoefficients = 3;
-    decoderState.pictureCodingType = 4;
-    decoderState.pictureStructure = 1;
-    decoderState.topFieldFirst = 1;
-    decoderState.progressiveFrame = 0;
-    decoderState.progressiveSequence = 0;
-    decoderState.chromaFormat = 3;
-    decoderState.mpeg2 = 1;
+    decoderCore.stream.matrixCoefficients = 3;
+    decoderCore.stream.pictureCodingType = 4;
+    decoderCore.stream.pictureStructure = 1;
+    decoderCore.stream.topFieldFirst = 1;
+    decoderCore.stream.progressiveFrame = 0;
+    decoderCore.stream.progressiveSequence = 0;
+    decoderCore.stream.chromaFormat = 3;
+    decoderCore.stream.mpeg2 = 1;
 }
 
 const Unit kSequenceHeader{0xB3,
@@ -262,7 +263,7 @@ TEST(DisplayExtension, WithoutColourKeepsTheMatrix)
     Preset();
     Parse(Write(kSequenceHeader, -1));
     Parse(Write(kSequenceExtension, -1));
-    decoderState.matrixCoefficients = 1;
+    decoderCore.stream.matrixCoefficients = 1;
     Parse(Write({0xB5,
                  {{"extension_start_code_identifier", 4, 2},
                   {"video_format", 3, 5},
@@ -271,7 +272,7 @@ TEST(DisplayExtension, WithoutColourKeepsTheMatrix)
                   {"marker_bit", 1, 1},
                   {"display_vertical_size", 14, 0x3FFF}}},
                 -1));
-    EXPECT_EQ(decoderState.matrixCoefficients, 1);
+    EXPECT_EQ(decoderCore.stream.matrixCoefficients, 1);
     currentInfo = saved;
 }
 
@@ -324,7 +325,7 @@ TEST(Extensions, OutOfPlaceAreNotTaken)
     MpegInfo *saved = currentInfo;
     for (const Stray &s : strays) {
         Preset();
-        decoderState.matrixCoefficients = 1;
+        decoderCore.stream.matrixCoefficients = 1;
         for (size_t i = 0; i + 1 < s.units.size(); i++)
             Parse(Write(s.units[i], -1));
         std::map<std::string, int64_t> before;

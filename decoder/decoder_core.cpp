@@ -1,0 +1,23 @@
+#include "decoder/decoder_core.h"
+
+DecoderCore decoderCore;
+
+void DecoderCore::ResetForFile()
+{
+    stream = DecoderStreamState{};
+    stream.progressiveSequence = 1;
+    stream.chromaFormat = 1;
+    stream.pictureStructure = 3;
+    stream.progressiveFrame = 1;
+    frameRateCode = bitRateValue = 0;
+    place = HeaderPlace::Other;
+    feeding = false;
+    passOverBefore = -1;
+    alreadyFed = 0;
+    secondFieldPending = 0;
+}
+
+int DecoderSecondFieldPending()
+{
+    return decoderCore.secondFieldPending;
+}

@@ -1,0 +1,87 @@
+// Everything the decoder core keeps between calls, in one instance: the
+// stream state of our own header parsing, the parser's carry from one
+// header to the next, libmpeg2 with the bookkeeping of how it is fed and
+// which store it writes, and the three frame stores of a sequence run.
+// (The input's bit window and the analysed file are the input layer's.)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "decoder/decoder.h"
+
+struct mpeg2dec_s;
+
+enum { STORE_BACKWARD = 0, STORE_FORWARD = 1, STORE_AUX = 2 };
+
+struct FrameStore {
+    // Its planes, with the geometry and flags of the picture decoded into
+    // it as the picture decoder had them (at allocation: the stores' own
+    // geometry, a progressive frame).
+    DecoderFrame frame;
+    int progressiveSequence;
+};
+
+// What a sequence header with its extension fixes for a sequence run: the
+// record's size, and the stream state that the frame stores and the
+// hand-out follow.
+struct SequenceShape {
+    int width, height, chromaFormat, mpeg2, progressiveSequence;
+    bool operator==(const SequenceShape &) const = default;
+};
+
+// Where the header parser stands: an extension that sets values is taken
+// only in its place in the syntax.
+enum class HeaderPlace { Other, SequenceHeader, SequenceExtensions, PictureHeader, PictureExtensions };
+
+struct DecoderCore {
+    // ---- our own parse of the headers ---------------------------------------
+    DecoderStreamState stream;
+    unsigned frameRateCode, bitRateValue;  // of the last sequence header, for its extension
+    HeaderPlace place = HeaderPlace::Other;
+    // Inside a sequence run (DecoderBeginSequence .. DecoderEndSequence),
+    // and the shape its frame stores were made for.
+    bool sequenceRunOpen;
+    SequenceShape runShape;
+    std::vector<int64_t> sequenceOffsets;  // where the scan met sequence headers
+
+    // ---- libmpeg2 and how it is fed -----------------------------------------
+    mpeg2dec_s *mpeg2;                // one for the whole process
+    std::vector<void *> mpeg2Memory;  // its allocations through our zeroing hook
+    bool feeding;                     // inside a decode run
+    int64_t passOverBefore = -1;      // units starting before this offset are dropped; -1: none
+    size_t alreadyFed;                // bytes of the next unit given to libmpeg2 early
+    // When our stores were made anew or the picture size changed at a
+    // sequence header, libmpeg2 may still refer to pictures in stores that
+    // are gone (its references, kept across sequences). It is reset then
+    // and given the new sequence's headers again, as at a restart.
+    const uint8_t *storesKnown;        // the stores it was given at its last sequence
+    unsigned geometryKnown[4];         // its sizes then: width, height, chroma width, chroma height
+    bool restartWanted;
+    std::vector<uint8_t> sinceSequence;  // bytes fed since a sequence header began
+    bool recording;
+
+    // ---- which store holds which picture --------------------------------------
+    // A reference picture goes into the older reference store.
+    int olderRef = STORE_FORWARD, newerRef = STORE_BACKWARD, currentStore = STORE_AUX;
+    bool currentIsB;
+    bool assigned;   // the decoder took a store for the current picture
+    bool ownStores = true;  // false when libmpeg2's geometry disagrees with ours: it keeps its own
+    int secondFieldPending;  // 1 after the first field of a field pair
+
+    // ---- the frame stores -----------------------------------------------------
+    FrameStore stores[3];
+    DecoderFrame allocated;  // the geometry the stores were made for
+    DecoderFrame blank;      // black planes of the record's size, when a frame needs them
+    int blankLuma, blankChroma;       // its plane sizes
+
+    // A new file: the stream state and the parser's carry start afresh, so
+    // that nothing of the file before is inherited.
+    void ResetForFile();
+    // A new decode run: feeding, the pass-over and the field pairing start
+    // afresh; the stream state from the analysis stays.
+    void ResetForRun();
+};
+
+extern DecoderCore decoderCore;
