@@ -1,6 +1,6 @@
 // Damaged copies of a committed transport stream: cut, out of step, flagged
-// as damaged, bytes flipped. Each loads with the index it can still find
-// and decodes whole frames, never a fatal error or a crash.
+// as damaged, bytes flipped. Each loads with the index it can still find,
+// decodes whole frames and splits, never a fatal error or a crash.
 
 #include <gtest/gtest.h>
 
@@ -91,13 +91,16 @@ TEST(TransportDamage, EndsInWholeFramesWithoutAFatalError)
         for (const Damage &d : damages) {
             SCOPED_TRACE(std::string(name) + ": " + d.name);
             std::string path = dir.Write("damaged.ts", d.make(intact));
-            Outcome out = RunCase(path, RunOptions{});
+            RunOptions options;
+            options.demux = true;  // the split passes the damage over too
+            Outcome out = RunCase(path, options);
             EXPECT_EQ(out.message, " Missing Endcode");
             EXPECT_FALSE(out.fatal) << out.fatalText;
             EXPECT_EQ(out.frameFault, "");
             EXPECT_TRUE(out.sourceUnchanged);
             EXPECT_LE(out.picCount, 25 + 1);  // flipped bytes may make a picture code
             EXPECT_GE(out.picCount, d.fewestPictures);
+            EXPECT_EQ(out.demux, nullptr) << out.demux;
         }
     }
 }

@@ -118,3 +118,31 @@ TEST(InfoSheet, AfterAFailedLoadShowsNothingOfTheFileBefore)
                                                        "Audio:\t\tno", "Bitrate:         0"}));
     }
 }
+
+// The "Details" page's fifth line names a transport stream's video PID; it
+// is empty for the other kinds and on the "General" page.
+TEST(InfoSheet, DetailsNameTheTransportStreamsVideoPid)
+{
+    for (const auto &[file, line] : {std::pair<std::string, std::string>{"ts_m2ts.m2ts", "Transport stream, PID 0x1011"},
+                                     {"ts_m2v_mp2.ts", "Transport stream, PID 0x0100"},
+                                     {"ps2_dvd_ac3.mpg", ""}}) {
+        Harness h;
+        CMainDlg dlg;
+        std::string general, details;
+        h.onDialog = [&](ModalRecord &r) {
+            auto *tabs = WidgetOf(r.window->m_hWnd)->findChild<QTabWidget *>();
+            tabs->setCurrentIndex(1);
+            for (int page = 0; page < 2; page++)
+                for (QObject *child : tabs->widget(page)->children())
+                    if (WindowObject *w = WindowOf(qobject_cast<QWidget *>(child)))
+                        (page == 0 ? general : details) = TextOf(*w->Object(), IDC_LINE5).toStdString();
+            return IDOK;
+        };
+        h.Run(dlg, [&] {
+            dlg.LoadVideo(FixturePath(file).c_str());
+            QTest::mouseClick(Control(dlg, IDC_INFO), Qt::LeftButton);
+        });
+        EXPECT_EQ(details, line) << file;
+        EXPECT_EQ(general, "") << file;
+    }
+}
