@@ -6,6 +6,7 @@
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
+#include "decoder/picture_memory.h"
 
 
 namespace {
@@ -90,6 +91,11 @@ void EnsureFrameStores()
         g.chromaWidth == core.allocated.chromaWidth && g.chromaHeight == core.allocated.chromaHeight) {
         return;  // the pictures they hold keep their own geometry
     }
+    // Declined before anything is allocated (the old stores are kept).
+    int width = currentInfo ? currentInfo->width : 0, height = currentInfo ? currentInfo->height : 0;
+    uint64_t need = PictureMemoryNeed(g.codedWidth, g.codedHeight, g.chromaWidth, g.chromaHeight, width, height);
+    if (const char *declined = DeclinePicture(need, width, height))
+        DecoderError(declined);
     FreeFrameStores();
     // Damaged streams can make libmpeg2 reach up to a macroblock row (and a
     // row of half-sample prediction) past the coded picture, as a field

@@ -1,7 +1,6 @@
 // Sequence headers announcing the largest sizes their fields hold. A 4095 x
-// 4095 picture is decoded and arrives whole; the stores of a 16383 x 16383
-// picture (about 1.2 GB) do not fit in a limited address space, which must
-// end in the allocation's fatal text, not a crash.
+// 4095 picture is decoded and arrives whole; a 16383 x 16383 picture
+// (over 2 GB of stores and frame buffer) is declined before allocation.
 
 #include <gtest/gtest.h>
 
@@ -56,7 +55,11 @@ TEST(HugePictures, SystemStreamOf4095x4095ArrivesWhole)
     ExpectOneWholeFrame(AnnounceSize(b, Analyse(b, true), 4095, 4095), 4095, 4095);
 }
 
-TEST(HugePictures, StoresOf16383x16383ThatDoNotFitEndInTheirFatalText)
+// Declined before its stores are allocated, with a text that says why. In a
+// child whose address space ends 128 MB above its use the budget is small;
+// under the sanitizer (no address-space limit there) an eighth of physical
+// memory may still admit it, and its capped allocator fails instead.
+TEST(HugePictures, APictureBeyondItsShareOfTheMemoryIsDeclined)
 {
     Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("m2_prog.m2v"));
     zunt_test::TempDir dir;
@@ -69,7 +72,10 @@ TEST(HugePictures, StoresOf16383x16383ThatDoNotFitEndInTheirFatalText)
                 zunt_test::LimitMemory(128u << 20);
             RunCaseToTheEnd(path, options);
         },
-        testing::ExitedWithCode(1), "Error: backward_reference_frame\\[\\] malloc failed");
+        testing::ExitedWithCode(1),
+        kAddressSanitizer ? "Error: (A picture of 16383 x 16383 needs [0-9]+ MB|backward_reference_frame)"
+                          : "Error: A picture of 16383 x 16383 needs [0-9]+ MB to decode and show, more than the "
+                            "[0-9]+ MB \\(an eighth of the memory\\) one picture may take");
 }
 
 }  // namespace
