@@ -76,6 +76,17 @@ for f in tests/fixtures/*.m1v tests/fixtures/*.m2v tests/fixtures/*.mpg tests/fi
     head -c 4096 "$f" >"$SEEDS/files/$name.4k"
     head -c 16384 "$f" >"$SEEDS/files/$name.16k"
 done
+# Damaged in the middle: a program stream with 16 KiB overwritten by bytes
+# from further on (cut packs and packets, foreign headers among slices), in
+# reach of the 64 KiB the targets take.
+vob=tests/fixtures/ps2_vob.mpg
+if [ -f "$vob" ]; then
+    head -c 65536 "$vob" >"$SEEDS/files/ps2_vob.damaged"
+    dd if="$vob" of="$SEEDS/files/ps2_vob.damaged" bs=1024 skip=40 seek=20 count=16 conv=notrunc 2>/dev/null
+    for mode in 02 16; do
+        { printf "\\$(printf %o 0x$mode)"; cat "$SEEDS/files/ps2_vob.damaged"; } >"$SEEDS/system/ps2_vob.damaged.$mode"
+    done
+fi
 # What earlier runs found, kept after its fix.
 cp tests/robustness/findings/*.bin "$SEEDS/files/" 2>/dev/null || true
 # The packet layer's target reads a mode byte first (see system_layer_fuzzer.cpp).
