@@ -21,10 +21,12 @@ constexpr int kHostRow = -5;
 // Room for the longest path Linux opens (PATH_MAX) with its terminating zero.
 constexpr int kRecordPathSize = 4096;
 
+// 8 bytes: an index of a stream of tiny pictures stays a small part of it.
 struct PicEntry {
-    int64_t offset;  // first byte of the picture start code
-    char type;       // 'I', 'P', 'B'; '?' for any other picture_coding_type
+    int64_t offset : 56;  // first byte of the picture start code (files up to 32 PiB)
+    char type : 8;        // 'I', 'P', 'B'; '?' for any other picture_coding_type
 };
+static_assert(sizeof(PicEntry) == 8, "one index entry is 8 bytes");
 
 struct MpegInfo {
     char message[9604];

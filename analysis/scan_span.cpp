@@ -16,18 +16,21 @@ namespace {
 
 enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE, PENDING_PICTURE_EXTENSION };
 
+// Grown by half its size: a large index wastes a third at most, and the old
+// and new arrays together hold 2.5 times the entries, not 3.
 template <typename T>
 bool Grow(T **array, int32_t *capacity)
 {
-    if (*capacity > INT32_MAX / 2)
+    if (*capacity > INT32_MAX / 3 * 2)
         return false;
-    T *bigger = static_cast<T *>(indexAlloc(sizeof(T) * (size_t)*capacity * 2));
+    int32_t grown = *capacity + (*capacity + 1) / 2;
+    T *bigger = static_cast<T *>(indexAlloc(sizeof(T) * (size_t)grown));
     if (!bigger)
         return false;
     memcpy(bigger, *array, sizeof(T) * (size_t)*capacity);
     free(*array);
     *array = bigger;
-    *capacity *= 2;
+    *capacity = grown;
     return true;
 }
 

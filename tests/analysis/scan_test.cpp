@@ -102,7 +102,7 @@ TEST_F(Scan, FieldPairsHaveOneEntryAtTheirFirstField)
     EXPECT_EQ(info->picIndex[0].type, 'I');
 }
 
-TEST_F(Scan, IndexesGrowByDoubling)
+TEST_F(Scan, IndexesGrowByHalfTheirSize)
 {
     Bytes s = SequenceHeader(176, 144);
     for (int g = 0; g < 12; g++) {
@@ -112,9 +112,9 @@ TEST_F(Scan, IndexesGrowByDoubling)
     }
     MpegInfo *info = Load(s);
     EXPECT_EQ(info->picCount, 180);
-    EXPECT_EQ(info->picCapacity, 342);
+    EXPECT_EQ(info->picCapacity, 257);
     EXPECT_EQ(info->gopCount, 12);
-    EXPECT_EQ(info->gopCapacity, 22);
+    EXPECT_EQ(info->gopCapacity, 17);
     for (int i = 1; i < info->picCount; i++)
         ASSERT_LT(info->picIndex[i - 1].offset, info->picIndex[i].offset);
 }
