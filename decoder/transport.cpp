@@ -1,5 +1,7 @@
 #include "decoder/transport.h"
 
+#include "decoder/decoder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -358,7 +360,26 @@ int64_t TransportPacketStart(int64_t offset)
     int64_t size = transportFormat.packetSize;
     if (size <= 0 || offset <= first)
         return first;
-    return first + (offset - first) / size * size;
+    int64_t grid = first + (offset - first) / size * size;
+    // Bytes lost or added earlier in the file move the packets off the
+    // grid: then the packet holding offset is the one whose sync byte, and
+    // the next packet's, stand where they should.
+    uint8_t window[2 * kTsPacketStamped + kTsPacketStamped];
+    int64_t from = std::max(first, offset - size + 1);
+    ssize_t got = inputFd >= 0 ? pread(inputFd, window, (size_t)(3 * size), from) : -1;
+    if (got <= 0)
+        return grid;
+    int sync = SyncAt((int)size);
+    auto holds = [&](int64_t p) {
+        int64_t at = p - from + sync;
+        return at >= 0 && at < got && window[at] == 0x47 && (at + size >= got || window[at + size] == 0x47);
+    };
+    if (holds(grid))
+        return grid;
+    for (int64_t p = offset; p >= from; p--)
+        if (holds(p))
+            return p;
+    return grid;
 }
 
 bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vector<TsElementary> *streams)

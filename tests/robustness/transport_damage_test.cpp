@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/expected.h"
+#include "common/run_command.h"
 #include "common/temp_file.h"
 #include "robustness/run_case.h"
 
@@ -102,6 +103,30 @@ TEST(TransportDamage, EndsInWholeFramesWithoutAFatalError)
             EXPECT_GE(out.picCount, d.fewestPictures);
             EXPECT_EQ(out.demux, nullptr) << out.demux;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes added between two packets move every later packet off the 188-byte
+// grid: a restart after them still starts at the packet that holds its
+// picture, so the frames there are the intact file's.
+TEST(TransportDamage, FramesAfterBytesAddedBetweenPacketsAreTheIntactOnes)
+{
+    zunt_test::TempDir dir;
+    std::string intact = std::string(ZUNT_FIXTURES) + "/ts_m2v_mp2.ts";
+    std::string moved = dir.Write("moved.ts", JunkBetweenPackets(zunt_test::ReadAll(intact)));
+    for (int n : {14, 20, 24}) {
+        std::string a = dir.File("a.tga"), b = dir.File("b.tga");
+        zunt_test::CommandResult ra = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + intact + " " +
+                                                            std::to_string(n) + " " + a);
+        zunt_test::CommandResult rb = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + moved + " " +
+                                                            std::to_string(n) + " " + b);
+        ASSERT_EQ(ra.status, 0) << ra.err;
+        ASSERT_EQ(rb.status, 0) << rb.err;
+        EXPECT_TRUE(zunt_test::ReadAll(a) == zunt_test::ReadAll(b)) << "frame " << n;
     }
 }
 
