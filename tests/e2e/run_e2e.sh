@@ -5,7 +5,8 @@
 # a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
 # as zunt-cli writes it, then Down, Down, End and Home. A 1920x1080 frame
 # (made here with FFmpeg), larger than the screen: dragged to its
-# bottom-right corner. Screenshots stay in OUTDIR.
+# bottom-right corner. A name that is not UTF-8 on the command line.
+# Screenshots stay in OUTDIR.
 #
 # run_e2e.sh ZUNT ZUNT_CLI E2E_CHECK SAMPLE DVD_STREAM OUTDIR
 set -u
@@ -156,4 +157,15 @@ xdotool mousemove $((WX + WW - 60)) $((WY + WH - 60)) mousedown 1 \
     mousemove $((WX + WW / 2)) $((WY + WH / 2)) mousemove $((WX + 20)) $((WY + 200)) mouseup 1
 expect hd_corner frame "$OUT/hd0.tga" bottom-right "$WW" "$WH" || fail "HD frame's bottom-right corner"
 stop
+
+# A file whose name is not UTF-8 ("cafe" with a Latin-1 e acute), named on the
+# command line: it loads, as its bytes.
+LATIN1=$OUT/$(printf 'caf\351.mpg')
+cp "$SAMPLE" "$LATIN1"
+start "$LATIN1"
+dismiss_warning
+settle
+expect latin1 status "Frame 0 of 100, I, 0:00:00" || fail "a Latin-1 name on the command line"
+stop
+rm -f "$LATIN1"
 echo "PASS (screenshots in $OUT)"

@@ -2,6 +2,7 @@
 // and command line, the boxes, demultiplexing, closing and the about box.
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
 #include "present/status_text.h"
+#include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"
 
 using namespace ui_test;
@@ -28,8 +30,9 @@ void Drop(CMainDlg &dlg, const std::vector<std::string> &paths)
 {
     QMimeData mime;
     QList<QUrl> urls;
+    // As a file manager sends them: the name's bytes, percent-encoded.
     for (const std::string &p : paths)
-        urls << QUrl::fromLocalFile(QString::fromUtf8(p.c_str()));
+        urls << QUrl::fromEncoded("file://" + QByteArray(p.c_str()).toPercentEncoding("/"));
     mime.setUrls(urls);
     QWidget *w = WidgetOf(dlg.m_hWnd);
     QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -162,10 +165,11 @@ TEST(MainDialog, DropLoadsTheFirstFileOfPathsWithSpacesAndNonAsciiLetters)
     });
 }
 
-TEST(MainDialog, DroppedPathIsCutTo297Characters)
+// The whole path loads, however long, and a name that is not UTF-8 ("café"
+// in Latin-1) reaches the analysis as the bytes it is.
+TEST(MainDialog, DroppedPathsAreTakenWholeAndAsTheirBytes)
 {
-    // A name of 297 characters loads; one of 298 is cut and then not found.
-    for (size_t length : {297u, 298u}) {
+    for (size_t length : {297u, 298u, 700u}) {
         zunt_test::TempDir tmp;
         std::string dir = tmp.path();
         while (dir.size() + 1 + 20 < length)
@@ -176,15 +180,34 @@ TEST(MainDialog, DroppedPathIsCutTo297Characters)
         Harness h;
         CMainDlg dlg;
         h.Run(dlg, [&] { Drop(dlg, {file}); });
-        std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);
-        if (length == 297) {
-            EXPECT_TRUE(boxes.empty() || boxes[0].record.caption == "Warning");
-            EXPECT_EQ(currentInfo->picCount, 50);
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].record.caption, "Error");
-        }
+        for (const Shown &box : h.Of(ModalRecord::MessageBox))
+            EXPECT_EQ(box.record.caption, "Warning") << length << ": " << box.record.text;
+        EXPECT_STREQ(currentInfo->path, file.c_str()) << length;
+        EXPECT_EQ(currentInfo->picCount, 50) << length;
     }
+    zunt_test::TempDir tmp;
+    std::string latin1 = CopyInto(tmp.File("caf\xe9 folder"), "caf\xe9.m1v", FixturePath("m1_closed.m1v"));
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] { Drop(dlg, {latin1}); });
+    EXPECT_TRUE(h.Of(ModalRecord::MessageBox).empty() || h.Of(ModalRecord::MessageBox)[0].record.caption == "Warning");
+    EXPECT_STREQ(currentInfo->path, latin1.c_str());
+    EXPECT_EQ(currentInfo->picCount, 50);
+}
+
+// What the file dialog gives as text is found again as the file's bytes.
+TEST(FileDialog, RawPathFindsNamesThatAreNotUtf8)
+{
+    zunt_test::TempDir tmp;
+    std::string file = CopyInto(tmp.File("caf\xe9"), "\xe0 la carte.m1v", FixturePath("m1_closed.m1v"));
+    CopyInto(tmp.File("caf\xe9"), "plain.m1v", FixturePath("m1_closed.m1v"));
+    QString shown = QFile::decodeName(file.c_str());
+    ASSERT_NE(QFile::encodeName(shown).toStdString(), file) << "the name survives Qt: no test";
+    EXPECT_EQ(RawPath(shown), file);
+    EXPECT_EQ(RawPath(QFile::decodeName(tmp.File("caf\xe9/plain.m1v").c_str())), tmp.File("caf\xe9/plain.m1v"));
+    // A new name for a save keeps its own bytes, in the folder found.
+    EXPECT_EQ(RawPath(QFile::decodeName(tmp.File("caf\xe9").c_str()) + "/new.tga"), tmp.File("caf\xe9/new.tga"));
+    EXPECT_EQ(RawPath(QStringLiteral("relative/name")), "relative/name");
 }
 
 TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)

@@ -1,5 +1,7 @@
 #include "ui/app/main_dlg.h"
 
+#include <string>
+
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
 #include "demux/demux.h"
@@ -154,9 +156,11 @@ void CMainDlg::OnLoad()
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DROPFILES) {
-        char path[298];
-        DragQueryFileA((HDROP)wParam, 0, path, sizeof path);
-        LoadVideo(path);
+        // The whole path, however long: a cut one names another file.
+        UINT length = DragQueryFileA((HDROP)wParam, 0, nullptr, 0);
+        std::string path(length + 1, '\0');
+        DragQueryFileA((HDROP)wParam, 0, path.data(), length + 1);
+        LoadVideo(path.c_str());
     }
     return CDialog::WindowProc(message, wParam, lParam);
 }

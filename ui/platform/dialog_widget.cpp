@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -56,7 +55,8 @@ Qt::WindowFlags FlagsFor(DWORD style, DWORD exStyle, bool hasOwner)
     return f;
 }
 
-// Local paths of dropped file URLs, in the local 8-bit encoding.
+// Local paths of dropped file URLs, as the bytes the URL's percent escapes
+// give: a name that is not UTF-8 would change on its way through a QString.
 std::vector<std::string> DroppedFiles(const QMimeData *mime)
 {
     std::vector<std::string> files;
@@ -64,7 +64,7 @@ std::vector<std::string> DroppedFiles(const QMimeData *mime)
         return files;
     for (const QUrl &url : mime->urls())
         if (url.isLocalFile())
-            files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     return files;
 }
 

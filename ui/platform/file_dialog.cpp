@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "ui/platform/modal_answer.h"
 #include "ui/platform/window_object.h"
@@ -76,6 +78,33 @@ int CFileDialog::DoModal()
         dialog.selectFile(QString::fromLocal8Bit(m_fileName.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    m_path = RawPath(dialog.selectedFiles().first());
     return IDOK;
+}
+
+std::string RawPath(const QString &path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    std::string raw;
+    for (int i = 0; i < parts.size(); i++) {
+        if (i > 0)
+            raw += '/';
+        if (parts[i].isEmpty())
+            continue;
+        std::string encoded = QFile::encodeName(parts[i]).toStdString();
+        std::string folder = i == 0 ? "." : raw.empty() ? "/" : raw;
+        struct stat st;
+        if (lstat((i == 0 ? encoded : raw + encoded).c_str(), &st) != 0) {
+            if (DIR *dir = opendir(folder.c_str())) {
+                while (dirent *e = readdir(dir))
+                    if (QFile::decodeName(e->d_name) == parts[i]) {
+                        encoded = e->d_name;
+                        break;
+                    }
+                closedir(dir);
+            }
+        }
+        raw += encoded;
+    }
+    return raw;
 }

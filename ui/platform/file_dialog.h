@@ -1,6 +1,7 @@
 // The open and save file dialogs.
 #pragma once
 
+#include <QString>
 #include <string>
 
 #include "ui/platform/win_types.h"
@@ -35,3 +36,9 @@ private:
 // A name typed without an extension gets the default extension, as the
 // dialog appends it.
 std::string AddDefaultExtension(const std::string &path, const std::string &extension);
+
+// The bytes of the file that a path given by Qt names. Qt holds file names
+// as text, and a name that is not UTF-8 comes back from it changed; each
+// part of the path that does not exist as encoded is looked up among its
+// folder's entries by the text Qt shows for them.
+std::string RawPath(const QString &path);

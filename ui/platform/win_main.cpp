@@ -1,7 +1,6 @@
 // The program's entry point: a Qt application around the application
 // object's InitInstance.
 #include <QApplication>
-#include <QFile>
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +12,9 @@ int AfxWinMain(int argc, char **argv)
     CWinApp *app = AfxGetApp();
     if (!app)
         return 1;
-    // Qt has taken its own options out of argv.
-    QStringList args = QApplication::arguments();
-    QByteArray file = args.size() > 1 ? QFile::encodeName(args[1]) : QByteArray();
-    app->m_lpCmdLine = file.constData();
+    // Qt has taken its own options out of argv. The name stays the bytes it
+    // is: through a QString a name that is not UTF-8 would change.
+    app->m_lpCmdLine = argc > 1 ? argv[1] : "";
     if (!app->InitInstance())
         return app->ExitInstance();
     int status = qt.exec();
