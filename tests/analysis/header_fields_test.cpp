@@ -220,6 +220,11 @@ const Case kCases[] = {
      {}},
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HeaderFields : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HeaderFields, EveryKeptValueIsTheOneWritten)
