@@ -1,13 +1,15 @@
-// Frame access: DecodeMPEG for random frames, the whole run through the
-// pixel callback into the frame buffer, against libmpeg2 alone decoding
-// the same pictures (restart picture K to N + 2).
+// Frame access: DecodeMPEG for random frames, the whole run into the frame
+// sink's buffer, against libmpeg2 alone decoding the same pictures (restart
+// picture K to N + 2, no conversion) and against ffms2 handing out the same
+// frame as RGB24, all three timed in turn for every frame.
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <random>
 
 #include "access/access.h"
 #include "analysis/analysis.h"
-#include "bench/bare_call.h"
+#include "bench/ffms2_source.h"
 #include "bench/libmpeg2_alone.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
@@ -20,16 +22,43 @@ int shownFrame;
 
 void Shown(int frame) { shownFrame = frame; }
 
-void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elementary)
+// The restart picture of a run for frame n, as the decode run picks it.
+int Restart(const MpegInfo *info, int n)
 {
-    std::vector<uint8_t> stream = LoadFile(StreamPath(elementary));
+    if (n < 2)
+        return 0;
+    int a = n - 2;
+    while (a > 0 && info->picIndex[a].type != 'I')
+        a--;
+    return a;
+}
+
+double Sum(const std::vector<double> &v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return s;
+}
+
+void BM_FrameAccess(benchmark::State &state, const char *label, const char *name)
+{
+    std::string path = StreamPath(name);
+    std::vector<uint8_t> stream = LoadFile(path);
     ElementaryIndex index = IndexElementary(stream);
-    std::string path = StreamPath(system);
     MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
     if (stream.empty() || (info->message[0] && info->message[0] != ' ') ||
         (size_t)info->picCount != index.pictures.size()) {
         ReleaseMPEG(info);
         state.SkipWithError("streams missing or not alike: run scripts/make_bench_streams.sh");
+        return;
+    }
+    std::string error;
+    FfmsSource *peer = FfmsOpen(path, info->width, info->height, &error);
+    if (!peer || FfmsFrameCount(peer) != info->picCount) {
+        ReleaseMPEG(info);
+        FfmsClose(peer);
+        state.SkipWithError(peer ? "ffms2 counts other frames" : error.c_str());
         return;
     }
     int count = info->picCount;
@@ -39,10 +68,8 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
         n = (int)(random() % (unsigned)count);
     FrameShownHook = Shown;
 
-    std::vector<double> ours, alone;
-    double bare = 0;
-    size_t framePixels = (size_t)info->width * (size_t)info->height;
-    double decodedPictures = 0, deliveredFrames = 0;
+    std::vector<double> ours, alone, ffms;
+    double decodedPictures = 0;
     for (auto _ : state) {
         double run = 0;
         for (int n : frames) {
@@ -52,21 +79,19 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
             double t0 = Seconds();
             DecodeMPEG(info);
             double t1 = Seconds();
-            int k = info->firstFrame;
-            int last = std::min(n + 2, count - 1);
-            double t2 = Seconds();
+            int k = Restart(info, n), last = std::min(n + 2, count - 1);
             int pictures = DecodeAlone(stream, index, k, last);
+            double t2 = Seconds();
+            bool peerOk = FfmsGetFrame(peer, n);
             double t3 = Seconds();
-            CallBare(framePixels * (size_t)(n - k + 1));
-            bare += Seconds() - t3;
-            if (shownFrame != n || pictures != last - k + 1) {
+            if (shownFrame != n || pictures != last - k + 1 || !peerOk) {
                 state.SkipWithError("a run did not show its frame, or the pictures differ");
                 break;
             }
             decodedPictures += pictures;
-            deliveredFrames += n - k + 1;
             ours.push_back(t1 - t0);
-            alone.push_back(t3 - t2);
+            alone.push_back(t2 - t1);
+            ffms.push_back(t3 - t2);
             run += t1 - t0;
         }
         state.SetIterationTime(run);
@@ -75,50 +100,43 @@ void BM_DecodeMPEG(benchmark::State &state, const char *system, const char *elem
     FrameSinkCallback(-4, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
+    FfmsClose(peer);
     if (ours.empty())
         return;
 
-    double total = 0, totalAlone = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        total += ours[i];
-        totalAlone += alone[i];
-    }
     double runs = (double)ours.size();
-    double ratio = total / totalAlone;
-    double median = Percentile(ours, 0.5) * 1e3, worst = Percentile(ours, 1.0) * 1e3;
-    double medianAlone = Percentile(alone, 0.5) * 1e3, worstAlone = Percentile(alone, 1.0) * 1e3;
+    double total = Sum(ours), totalAlone = Sum(alone), totalFfms = Sum(ffms);
+    double median = Percentile(ours, 0.5) * 1e3, medianAlone = Percentile(alone, 0.5) * 1e3;
+    double medianFfms = Percentile(ffms, 0.5) * 1e3, worst = Percentile(ours, 1.0) * 1e3;
     state.counters["ms/run"] = total / runs * 1e3;
     state.counters["alone_ms/run"] = totalAlone / runs * 1e3;
-    state.counters["ratio"] = ratio;
+    state.counters["ffms2_ms/run"] = totalFfms / runs * 1e3;
+    state.counters["ratio"] = total / totalAlone;
+    state.counters["ffms2_ratio"] = total / totalFfms;
     state.counters["median_ms"] = median;
-    state.counters["worst_ms"] = worst;
     state.counters["pictures/run"] = decodedPictures / runs;
-    state.counters["frames/run"] = deliveredFrames / runs;
-    // Any run that keeps one call per delivered pixel costs at least this.
-    double floor = totalAlone + bare;
-    state.counters["floor_ratio"] = floor / totalAlone;
-    std::string what = std::string("DecodeMPEG, ") + system + Format(", %.0f random frames", kFrames) +
-                       Format(" (%.1f pictures decoded", decodedPictures / runs) +
-                       Format(", %.1f frames delivered per run)", deliveredFrames / runs);
-    AddResult({what, Format("%.2f ms/run", total / runs * 1e3), Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3),
-               Format("%.2f", ratio), "<= 2", ratio <= 2 ? Verdict::holds : Verdict::fails});
-    AddResult({std::string("DecodeMPEG, ") + system + ", median / worst frame",
-               Format("%.2f", median) + Format(" / %.2f ms", worst),
-               Format("libmpeg2 alone: %.2f", medianAlone) + Format(" / %.2f ms", worstAlone),
-               Format("%.2f", median / medianAlone) + Format(" / %.2f", worst / worstAlone), "—", Verdict::none});
-    AddResult({std::string("DecodeMPEG, ") + system + ", the floor of one call per pixel",
-               Format("libmpeg2 alone + a bare call per delivered pixel: %.2f ms/run", floor / runs * 1e3),
-               Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3), Format("%.2f", floor / totalAlone), "—",
-               Verdict::none});
+    std::string what = std::string("Frame access, ") + label + Format(", %.0f random frames", kFrames) +
+                       Format(" (%.1f pictures decoded per run)", decodedPictures / runs);
+    double ratio = total / totalAlone, peerRatio = total / totalFfms;
+    AddResult({what, Format("%.2f ms/run", total / runs * 1e3) + Format(" (median %.2f)", median),
+               Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3) + Format(" (median %.2f)", medianAlone),
+               Format("%.2f", ratio), "<= 1.3", ratio <= 1.3 ? Verdict::holds : Verdict::fails});
+    AddResult({what + ", against ffms2", Format("%.2f ms/run", total / runs * 1e3),
+               Format("FFMS_GetFrame to RGB24: %.2f ms/run", totalFfms / runs * 1e3) + Format(" (median %.2f)", medianFfms),
+               Format("%.2f", peerRatio), "< 1", peerRatio < 1 ? Verdict::holds : Verdict::fails});
+    if (info->width >= 1920)
+        AddResult({std::string("Frame access, ") + label + ", one click", Format("median %.1f ms", median) +
+                       Format(", worst %.1f ms", worst), "", "", "< 40 ms", median < 40 ? Verdict::holds : Verdict::fails});
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_DecodeMPEG, dvd, "dvd.mpg", "dvd.m2v")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DecodeMPEG, vcd, "vcd.mpg", "vcd.m1v")
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+#define FRAME_ACCESS(id, label, file) \
+    BENCHMARK_CAPTURE(BM_FrameAccess, id, label, file)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
+
+FRAME_ACCESS(cif, "352x288 MPEG-1, GOP 12", "vcd.m1v");
+FRAME_ACCESS(sd_prog, "720x576 progressive, GOP 12", "sd_prog.m2v");
+FRAME_ACCESS(sd_intl, "720x576 interlaced, GOP 12", "dvd.m2v");
+FRAME_ACCESS(sd_gop300, "720x576 interlaced, GOP 300", "sd_gop300.m2v");
+FRAME_ACCESS(hd_prog, "1920x1080 progressive, GOP 12", "hd_prog.m2v");
+FRAME_ACCESS(hd_intl, "1920x1080 interlaced, GOP 12", "hd_intl.m2v");

@@ -1,5 +1,6 @@
-// Splitting: DemuxMPEG on a large MPEG-1 system stream against plain read()
-// of the same file, both timed in every iteration. The outputs go beside the
+// Splitting: DemuxMPEG on a large MPEG-1 system stream against copying the
+// same bytes in 1 MiB blocks (read() and write(), as dd bs=1M does), both
+// timed in every iteration. The outputs go beside the
 // stream, into the benchmark's folder, and are removed afterwards.
 
 #include <benchmark/benchmark.h>
@@ -59,17 +60,17 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
     if (split == 0)
         return;
     double mb = (double)bytes * (double)state.iterations() / 1e6;
-    double ratio = plain / split;
+    double ratio = split / copying;
     state.counters["MB/s"] = mb / split;
     state.counters["read_MB/s"] = mb / plain;
     state.counters["copy_MB/s"] = mb / copying;
     state.counters["ratio"] = ratio;
     std::string what = std::string("DemuxMPEG, ") + name + Format(" (%.0f MB)", (double)bytes / 1e6);
-    AddResult({what, Format("%.0f MB/s", mb / split), Format("read(): %.0f MB/s", mb / plain), Format("%.2f", ratio),
-               ">= 0.5", ratio >= 0.5 ? Verdict::holds : Verdict::fails});
     // Splitting writes what it reads: plain copying is the floor of that.
-    AddResult({what + ", against copying", Format("%.0f MB/s", mb / split),
-               Format("read() + write(): %.0f MB/s", mb / copying), Format("%.2f", copying / split), "—", Verdict::none});
+    AddResult({what, Format("%.0f MB/s", mb / split), Format("copying (dd bs=1M): %.0f MB/s", mb / copying),
+               Format("%.2f", ratio), "<= 1.2", ratio <= 1.2 ? Verdict::holds : Verdict::fails});
+    AddResult({what + ", against reading", Format("%.0f MB/s", mb / split), Format("read(): %.0f MB/s", mb / plain),
+               Format("%.2f", split / plain), "—", Verdict::none});
 }
 
 }  // namespace

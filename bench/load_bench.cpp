@@ -1,5 +1,6 @@
 // Loading: AnalyzeMPEG from the page cache against plain read() of the same
-// file, both timed in every iteration so that they share the conditions.
+// file in 1 MiB blocks (what cat does), both timed in every iteration so
+// that they share the conditions.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-// minRatio: the slowest loading allowed, as reading time over loading time.
-void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double minRatio)
+// maxRatio: the slowest loading allowed, as loading time over reading time.
+void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double maxRatio)
 {
     std::string path = StreamPath(name);
     uint64_t bytes = ReadWholeFile(path);  // into the page cache
@@ -39,7 +40,7 @@ void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double minRatio)
         plain += t1 - t0;
     }
     double mb = (double)bytes * (double)state.iterations() / 1e6;
-    double ratio = plain / analyze;
+    double ratio = analyze / plain;
     state.counters["MB/s"] = mb / analyze;
     state.counters["read_MB/s"] = mb / plain;
     state.counters["ratio"] = ratio;
@@ -47,22 +48,17 @@ void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double minRatio)
     AddResult({std::string("AnalyzeMPEG, ") + name + Format(" (%.0f MB", (double)bytes / 1e6) +
                    Format(", %.0f pictures)", pictures),
                Format("%.0f MB/s", mb / analyze), Format("read(): %.0f MB/s", mb / plain),
-               Format("%.2f", ratio), Format(">= %.2f", minRatio),
-               ratio >= minRatio ? Verdict::holds : Verdict::fails});
+               Format("%.2f", ratio), Format("<= %.2f", maxRatio),
+               ratio <= maxRatio ? Verdict::holds : Verdict::fails});
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_AnalyzeMPEG, dvd_1gb, "dvd_1gb.mpg", 0.8)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+#define LOADING(id, file, limit) \
+    BENCHMARK_CAPTURE(BM_AnalyzeMPEG, id, file, limit)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond)
+
+LOADING(vcd_100mb, "vcd_100mb.mpg", 1.25);
+LOADING(dvd_1gb, "dvd_1gb.mpg", 1.25);
+LOADING(dvd_4gb, "dvd_4gb.mpg", 1.25);
 // A transport stream: within 1.5 times the time of reading it.
-BENCHMARK_CAPTURE(BM_AnalyzeMPEG, dvd_1gb_ts, "dvd_1gb.ts", 1 / 1.5)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AnalyzeMPEG, vcd_big, "vcd_big.mpg", 0.8)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+LOADING(dvd_1gb_ts, "dvd_1gb.ts", 1.5);

@@ -8,6 +8,19 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BENCH_BUILD_DIR:-build-bench}
 RESULTS=${BENCH_RESULTS:-bench/RESULTS.md}
 
+# What only the benchmarks need: Google Benchmark and ffms2, the peer that
+# frame access is measured against.
+missing=""
+for p in libbenchmark-dev libffms2-dev ffmpeg; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    $SUDO apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
+
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUNT_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target zunt_bench zunt_bench_rss >/dev/null
 
@@ -26,7 +39,7 @@ table=$(mktemp)
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "running the benchmarks ..." >&2
 "$BUILD_DIR/bench/zunt_bench" --streams="$streams" --table="$table" >&2
-"$BUILD_DIR/bench/zunt_bench_rss" "$streams/dvd.mpg" "$streams/dvd_1gb.mpg" >>"$table"
+"$BUILD_DIR/bench/zunt_bench_rss" "$streams/dvd.mpg" "$streams/dvd_4gb.mpg" >>"$table"
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 cores=$(grep -c '^processor' /proc/cpuinfo)
@@ -45,15 +58,23 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
     echo
     echo "Each figure and its limit come from the same run, timed in turn in every"
     echo "iteration with our own clock (Google Benchmark's manual time, so its"
-    echo "library's build type does not matter). Files are read from the page cache; read() reads into a"
-    echo "page-aligned 1 MiB buffer. The DVD stream is a 720x576 MPEG-2 program"
-    echo "stream (-f vob, 6 Mbit/s, GOP 12, 2 B-pictures, interlaced, MP2 audio,"
-    echo "2 minutes), repeated to about 1 GB for loading; the VCD stream a 352x288"
-    echo "MPEG-1 system stream with MP2 audio, 2 minutes, repeated to about 256 MB"
-    echo "for loading and splitting. A decode run for frame N goes from its restart"
-    echo "picture K to picture N + 2 and delivers frames K to N through the frame"
-    echo "sink's callback into the frame buffer; libmpeg2 alone decodes the same"
-    echo "pictures from the video elementary stream in memory."
+    echo "library's build type does not matter). Files are read from the page cache;"
+    echo "read() reads into a page-aligned 1 MiB buffer, as cat does, and copying"
+    echo "reads and writes 1 MiB blocks, as dd bs=1M does."
+    echo
+    echo "Streams (scripts/make_bench_streams.sh, FFmpeg's encoders, grain in every"
+    echo "frame): vcd.m1v 352x288 MPEG-1, GOP 12; sd_prog.m2v 720x576 progressive;"
+    echo "dvd.m2v 720x576 interlaced (the video of dvd.mpg, a -f vob program stream"
+    echo "with MP2 audio, 6 Mbit/s, GOP 12); sd_gop300.m2v 720x576 interlaced with"
+    echo "GOPs of 300 pictures; hd_prog.m2v and hd_intl.m2v 1920x1080, 20 Mbit/s,"
+    echo "GOP 12. For loading, vcd.mpg repeated to about 100 MB and dvd.mpg to about"
+    echo "1 GB and 4 GB; for splitting, vcd.mpg repeated to about 256 MB."
+    echo
+    echo "A decode run for frame N decodes from its restart picture K to picture"
+    echo "N + 2 and converts and delivers frame N alone into the frame sink's"
+    echo "buffer; libmpeg2 alone decodes the same pictures from the elementary"
+    echo "stream in memory, without conversion; ffms2 (indexed once, one thread)"
+    echo "hands out the same frame as RGB24 with FFMS_GetFrame."
     echo
     cat "$table"
 } >"$RESULTS"

@@ -9,6 +9,12 @@
 #   vcd.mpg      352x288 MPEG-1 system stream with MP2 audio, 2 minutes
 #   vcd.m1v      its video elementary stream
 #   vcd_big.mpg  vcd.mpg repeated to about 256 MB
+#   vcd_100mb.mpg vcd.mpg repeated to about 100 MB
+#   dvd_4gb.mpg  dvd.mpg repeated to about 4 GB
+#   sd_prog.m2v  720x576 progressive MPEG-2, GOP 12
+#   sd_gop300.m2v 720x576 interlaced MPEG-2 with GOPs of 300 pictures
+#   hd_prog.m2v, hd_intl.m2v  1920x1080 MPEG-2, progressive and interlaced
+#                (top field first), 20 Mbit/s, GOP 12
 # Files that already exist are kept, so a second run costs nothing.
 set -eu
 
@@ -35,6 +41,20 @@ if [ ! -s "$DIR/vcd.mpg" ]; then
         -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k -bufsize 327k -g 12 -bf 2 \
         -c:a mp2 -ar 44100 -b:a 224k -f mpeg "$DIR/vcd.tmp" && mv "$DIR/vcd.tmp" "$DIR/vcd.mpg"
 fi
+# Video elementary streams for frame access (ZUNT, libmpeg2 alone and ffms2
+# read the same file).
+SECONDS_SHORT=${ZUNT_BENCH_SECONDS_SHORT:-30}
+es() {  # name size rate gop seconds [flags]
+    [ -s "$DIR/$1" ] && return 0
+    $FF -f lavfi -i "testsrc2=size=$2:rate=25:duration=$5,noise=alls=14:allf=t+u" \
+        -c:v mpeg2video -pix_fmt yuv420p -b:v "$3" -maxrate "$3" -bufsize 4M -g "$4" -bf 2 $6 \
+        -f mpeg2video "$DIR/$1.tmp" && mv "$DIR/$1.tmp" "$DIR/$1"
+}
+es sd_prog.m2v 720x576 6M 12 "$SECONDS_SHORT" ""
+es sd_gop300.m2v 720x576 6M 300 60 "-flags +ildct+ilme -top 1 -sc_threshold 1000000000"
+es hd_prog.m2v 1920x1080 20M 12 "$SECONDS_SHORT" ""
+es hd_intl.m2v 1920x1080 20M 12 "$SECONDS_SHORT" "-flags +ildct+ilme -top 1"
+
 [ -s "$DIR/dvd.m2v" ] || $FF -i "$DIR/dvd.mpg" -map 0:v -c copy -f mpeg2video "$DIR/dvd.m2v"
 [ -s "$DIR/vcd.m1v" ] || $FF -i "$DIR/vcd.mpg" -map 0:v -c copy -f mpeg1video "$DIR/vcd.m1v"
 
@@ -65,5 +85,7 @@ repeat "$DIR/dvd.mpg" "$DIR/dvd_1gb.mpg" 1000000000
 [ -s "$DIR/dvd.ts" ] || $FF -i "$DIR/dvd.mpg" -map 0 -c copy -f mpegts "$DIR/dvd.ts"
 repeat "$DIR/dvd.ts" "$DIR/dvd_1gb.ts" 1000000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_big.mpg" 256000000
+repeat "$DIR/vcd.mpg" "$DIR/vcd_100mb.mpg" 100000000
+[ -n "${ZUNT_BENCH_NO_4GB:-}" ] || repeat "$DIR/dvd.mpg" "$DIR/dvd_4gb.mpg" 4000000000
 
 echo "$DIR"
