@@ -7,9 +7,11 @@
 
 namespace {
 
-// The kernel copies into a buffer that is not cache-line aligned several
-// times slower, so every read goes to an aligned address.
-constexpr size_t kAlign = 64;
+// The kernel copies from the page cache into a buffer several times slower
+// when the two are not aligned alike, so every read lands at an address
+// whose place in its page is the file offset's place in its page (and
+// ends at a page boundary of both).
+constexpr size_t kAlign = 4096;
 
 }  // namespace
 
@@ -38,9 +40,10 @@ bool RawEnsure(RawReader *r, size_t n)
         return true;
     if (n > r->cap || r->state != 0)
         return false;
-    // The bytes kept go just below an aligned address, where the read lands.
+    // The bytes kept go just below where the read lands.
     size_t have = r->end - r->pos;
-    size_t pad = (kAlign - have % kAlign) % kAlign;
+    uint64_t next = (uint64_t)(r->base + (int64_t)r->end);  // the file offset the read starts at
+    size_t pad = (size_t)((next - have) % kAlign);
     if (r->pos != pad) {
         memmove(r->buf + pad, r->buf + r->pos, have);
         r->base += (int64_t)r->pos - (int64_t)pad;
