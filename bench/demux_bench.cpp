@@ -34,7 +34,7 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
         remove(audio);
         remove(copy.c_str());
     };
-    double split = 0, plain = 0, copying = 0;
+    double split = 0, plain = 0, copying = 0, flushed = 0;
     for (auto _ : state) {
         removeOutputs();
         double t0 = Seconds();
@@ -46,6 +46,10 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
         double t3 = Seconds();
         CopyWholeFile(path, copy);
         double t4 = Seconds();
+        remove(copy.c_str());
+        double t5 = Seconds();
+        CopyWholeFile(path, copy, true);
+        flushed += Seconds() - t5;
         if (result) {
             state.SkipWithError(result);
             break;
@@ -69,6 +73,12 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
     // Splitting writes what it reads: plain copying is the floor of that.
     AddResult({what, Format("%.0f MB/s", mb / split), Format("copying (dd bs=1M): %.0f MB/s", mb / copying),
                Format("%.2f", ratio), "<= 1.2", ratio <= 1.2 ? Verdict::holds : Verdict::fails});
+    // The split's outputs reach the disk before they get their names (no
+    // file is lost or half written in a crash): copying that waits for the
+    // disk too.
+    AddResult({what + ", against copying to the disk", Format("%.0f MB/s", mb / split),
+               Format("copying with fsync (dd bs=1M conv=fsync): %.0f MB/s", mb / flushed),
+               Format("%.2f", split / flushed), "<= 1.2", split / flushed <= 1.2 ? Verdict::holds : Verdict::fails});
     AddResult({what + ", against reading", Format("%.0f MB/s", mb / split), Format("read(): %.0f MB/s", mb / plain),
                Format("%.2f", split / plain), "—", Verdict::none});
 }

@@ -55,7 +55,7 @@ std::vector<uint8_t> LoadFile(const std::string &path)
     return bytes;
 }
 
-uint64_t CopyWholeFile(const std::string &path, const std::string &to)
+uint64_t CopyWholeFile(const std::string &path, const std::string &to, bool flush)
 {
     int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -67,8 +67,11 @@ uint64_t CopyWholeFile(const std::string &path, const std::string &to)
         total += (uint64_t)n;
     if (in >= 0)
         close(in);
-    if (out >= 0)
+    if (out >= 0) {
+        if (flush)
+            fsync(out);
         close(out);
+    }
     return total;
 }
 

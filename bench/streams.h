@@ -13,7 +13,9 @@ std::string StreamPath(const char *name);
 // Reads the whole file with read() in 1 MiB blocks; 0 when it cannot.
 uint64_t ReadWholeFile(const std::string &path);
 // Plain copying: read() of path and write() of the same blocks to a new file.
-uint64_t CopyWholeFile(const std::string &path, const std::string &to);
+// With flush, the copy is on the disk before it is closed (fsync, as dd
+// conv=fsync does).
+uint64_t CopyWholeFile(const std::string &path, const std::string &to, bool flush = false);
 std::vector<uint8_t> LoadFile(const std::string &path);
 
 // Monotonic clock in seconds.
