@@ -80,7 +80,7 @@ fi
 # 188-byte packets with MPEG-2 video + MP2 and MPEG-1 video + AC-3 (stream
 # type 0x81); 192-byte packets (time stamp before each, as on Blu-ray and
 # camcorder .m2ts; video PID 0x1011); one video packet lost, and one with a
-# wrong continuity counter.
+# wrong continuity counter; AAC.
 sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine 1)" \
     -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 \
@@ -91,6 +91,10 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
     -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a ac3 -b:a 128k -ac 2 \
     -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_m2ts.m2ts"
+# AAC (ADTS, stream type 0x0F).
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a aac -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_m2v_aac.ts"
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_lost.ts" lose
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
 
@@ -105,6 +109,10 @@ python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
     -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a pcm_s16be -ac 2 \
     -flags +bitexact "${BX[@]}" -loglevel fatal -f dvd "$OUT/ps2_dvd_lpcm.mpg"
+# DTS (sub-stream 0x88; FFmpeg's DTS encoder is marked experimental).
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a dca -strict -2 -ac 2 \
+    -flags +bitexact "${BX[@]}" -f dvd "$OUT/ps2_dvd_dts.mpg"
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine 1)" \
     -map 0:v -map 1:a "${M1[@]}" -b:v 400k -g 12 -bf 2 -flags +cgop+bitexact \
     -c:a mp2 -b:a 128k -ac 2 "${BX[@]}" -f mpeg "$TMP/c0.mpg"
@@ -258,7 +266,7 @@ cd "$OUT"
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
-        ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps1_c1.mpg
+        ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

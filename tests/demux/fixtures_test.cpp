@@ -110,12 +110,12 @@ TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
 }
 
 // FFmpeg's transport streams (MPEG-2 + MP2, MPEG-1 + AC-3, 192-byte
-// packets, a lost packet, a wrong continuity counter), its DVD streams
-// (MP2, AC-3, LPCM) and mplex's DVD and SVCD streams.
+// packets, a lost packet, a wrong continuity counter, AAC), its DVD streams
+// (MP2, AC-3, LPCM, DTS) and mplex's DVD and SVCD streams.
 INSTANTIATE_TEST_SUITE_P(Containers, ProgramSplit,
                          testing::Values("ts_m2v_mp2.ts", "ts_m1v_ac3.ts", "ts_m2ts.m2ts", "ts_lost.ts",
-                                         "ts_badcc.ts", "ps2_vob.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg",
-                                         "mj_dvd.mpg", "mj_svcd.mpg"),
+                                         "ts_badcc.ts", "ts_m2v_aac.ts", "ps2_vob.mpg", "ps2_dvd_ac3.mpg",
+                                         "ps2_dvd_lpcm.mpg", "ps2_dvd_dts.mpg", "mj_dvd.mpg", "mj_svcd.mpg"),
                          [](const testing::TestParamInfo<const char *> &i) {
                              std::string n = i.param;
                              return n.substr(0, n.find('.'));
