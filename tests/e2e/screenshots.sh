@@ -28,6 +28,8 @@ eval "$(xdotool getwindowgeometry --shell "$WID")"
 BOX=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -n 1)
 xdotool windowfocus --sync "$BOX" key Return
 sleep 1
+# The window has grown to show the whole frame.
+eval "$(xdotool getwindowgeometry --shell "$WID")"
 import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$ROOT/docs/main_window.png"
 
 # Context menu: right-click beside the buttons.
