@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "ui/platform/keys.h"
+#include "ui/platform/control_widgets.h"
 
 ChildWindowWidget::ChildWindowWidget(QWidget *parent, int id, DWORD style)
     : QWidget(parent), WindowObject(this, id, style | WS_CHILD, 0)
@@ -22,30 +22,8 @@ void ChildWindowWidget::MakeBar(Bar &bar, Qt::Orientation orientation, UINT mess
     bar.widget->setRange(0, 0);
     bar.widget->setFocusPolicy(Qt::NoFocus);
     bar.widget->setContextMenuPolicy(Qt::NoContextMenu);
-    QScrollBar *w = bar.widget;
-    QObject::connect(w, &QAbstractSlider::actionTriggered, this, [this, w, &bar, message](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: Notify(message, SB_LINEUP, 0); break;
-        case QAbstractSlider::SliderSingleStepAdd: Notify(message, SB_LINEDOWN, 0); break;
-        case QAbstractSlider::SliderPageStepSub: Notify(message, SB_PAGEUP, 0); break;
-        case QAbstractSlider::SliderPageStepAdd: Notify(message, SB_PAGEDOWN, 0); break;
-        case QAbstractSlider::SliderToMinimum: Notify(message, SB_TOP, 0); break;
-        case QAbstractSlider::SliderToMaximum: Notify(message, SB_BOTTOM, 0); break;
-        case QAbstractSlider::SliderMove:
-            if (w->isSliderDown()) {
-                Notify(message, SB_THUMBTRACK, w->sliderPosition());
-                return;
-            }
-            break;
-        default: break;
-        }
-        w->setSliderPosition(bar.pos);
-    });
-    QObject::connect(w, &QAbstractSlider::sliderReleased, this, [this, w, &bar, message] {
-        Notify(message, SB_THUMBPOSITION, w->sliderPosition());
-        Notify(message, SB_ENDSCROLL, 0);
-        w->setValue(bar.pos);
-    });
+    ActLikeThePlatform(bar.widget, [this, message](UINT code, int pos) { Notify(message, code, pos); },
+                       [&bar] { return bar.pos; });
 }
 
 void ChildWindowWidget::Notify(UINT message, UINT code, int pos)

@@ -175,8 +175,7 @@ ScrollBarWidget::ScrollBarWidget(QWidget *parent, const DialogItem &item)
     setPageStep(5);
     setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
-    QObject::connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
-    QObject::connect(this, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
+    ActLikeThePlatform(this, [this](UINT code, int pos) { Notify(code, pos); }, [this] { return m_pos; });
 }
 
 CWnd *ScrollBarWidget::MakeWrapper() { return new CScrollBar; }
@@ -191,33 +190,34 @@ void ScrollBarWidget::Notify(UINT code, int pos)
     NotifyParent(this, WM_VSCROLL, MAKEWPARAM((int)code, pos));
 }
 
-void ScrollBarWidget::OnAction(int action)
+void ActLikeThePlatform(QScrollBar *bar, const std::function<void(UINT, int)> &notify,
+                        const std::function<int()> &position)
 {
-    switch (action) {
-    case SliderSingleStepSub: Notify(SB_LINEUP, 0); break;
-    case SliderSingleStepAdd: Notify(SB_LINEDOWN, 0); break;
-    case SliderPageStepSub: Notify(SB_PAGEUP, 0); break;
-    case SliderPageStepAdd: Notify(SB_PAGEDOWN, 0); break;
-    case SliderToMinimum: Notify(SB_TOP, 0); break;
-    case SliderToMaximum: Notify(SB_BOTTOM, 0); break;
-    case SliderMove:
-        if (isSliderDown()) {
-            // While dragging the thumb follows the mouse.
-            Notify(SB_THUMBTRACK, sliderPosition());
-            return;
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, notify, position](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: notify(SB_LINEUP, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd: notify(SB_LINEDOWN, 0); break;
+        case QAbstractSlider::SliderPageStepSub: notify(SB_PAGEUP, 0); break;
+        case QAbstractSlider::SliderPageStepAdd: notify(SB_PAGEDOWN, 0); break;
+        case QAbstractSlider::SliderToMinimum: notify(SB_TOP, 0); break;
+        case QAbstractSlider::SliderToMaximum: notify(SB_BOTTOM, 0); break;
+        case QAbstractSlider::SliderMove:
+            if (bar->isSliderDown()) {
+                // While dragging the thumb follows the mouse.
+                notify(SB_THUMBTRACK, bar->sliderPosition());
+                return;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    default:
-        break;
-    }
-    setSliderPosition(m_pos);
-}
-
-void ScrollBarWidget::OnReleased()
-{
-    Notify(SB_THUMBPOSITION, sliderPosition());
-    Notify(SB_ENDSCROLL, 0);
-    setValue(m_pos);
+        bar->setSliderPosition(position());
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, notify, position] {
+        notify(SB_THUMBPOSITION, bar->sliderPosition());
+        notify(SB_ENDSCROLL, 0);
+        bar->setValue(position());
+    });
 }
 
 LRESULT ScrollBarWidget::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 
 #include "ui/platform/window_object.h"
 
@@ -67,6 +68,13 @@ protected:
     CWnd *MakeWrapper() override;
 };
 
+// A Qt scroll bar that never moves by itself: every user action goes to
+// notify as the platform's scroll code (SB_THUMBTRACK with the thumb's place
+// while it is dragged), and the thumb goes back to position() unless the
+// handler moved it.
+void ActLikeThePlatform(QScrollBar *bar, const std::function<void(UINT, int)> &notify,
+                        const std::function<int()> &position);
+
 // The bar never moves by itself: every user action becomes WM_VSCROLL to
 // the parent, and only SBM_SETPOS moves the thumb, as on the platform.
 class ScrollBarWidget : public QScrollBar, public WindowObject {
@@ -80,8 +88,6 @@ protected:
     CWnd *MakeWrapper() override;
 
 private:
-    void OnAction(int action);
-    void OnReleased();
     void Notify(UINT code, int pos);
     int m_min = 0, m_max = 0, m_pos = 0;
 };
