@@ -4,6 +4,7 @@
 
 #include "access/access.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "decoder/transport.h"
 
 void SeekRestartPicture()
@@ -40,7 +41,7 @@ void DecodeSequence(int32_t *frameNumber)
     int i = 0;
     DecoderBeginSequence();
     for (;;) {
-        DecoderDecodePicture(a, i);
+        Hooks().decodePicture(a, i);
         if (!DecoderSecondFieldPending()) {
             a++;
             i++;

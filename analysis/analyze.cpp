@@ -11,6 +11,7 @@
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "decoder/start_codes.h"
 #include "decoder/transport.h"
 
@@ -145,8 +146,8 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
         }
     }
 
-    info->picIndex = static_cast<PicEntry *>(indexAlloc(sizeof(PicEntry) * 171));
-    info->gopIndex = static_cast<int64_t *>(indexAlloc(sizeof(int64_t) * 11));
+    info->picIndex = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * 171));
+    info->gopIndex = static_cast<int64_t *>(Hooks().indexAlloc(sizeof(int64_t) * 11));
     if (!info->picIndex || !info->gopIndex) {
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();

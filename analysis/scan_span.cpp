@@ -8,9 +8,8 @@
 #include "decoder/prefix_search.h"
 #include "analysis/scan_state.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "decoder/start_codes.h"
-
-void *(*indexAlloc)(size_t bytes) = malloc;
 
 namespace {
 
@@ -24,7 +23,7 @@ bool Grow(T **array, int32_t *capacity)
     if (*capacity > INT32_MAX / 3 * 2)
         return false;
     int32_t grown = *capacity + (*capacity + 1) / 2;
-    T *bigger = static_cast<T *>(indexAlloc(sizeof(T) * (size_t)grown));
+    T *bigger = static_cast<T *>(Hooks().indexAlloc(sizeof(T) * (size_t)grown));
     if (!bigger)
         return false;
     memcpy(bigger, *array, sizeof(T) * (size_t)*capacity);

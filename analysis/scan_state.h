@@ -22,5 +22,3 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
 // 1: go on; 0: end code met; -1: no memory for a larger index.
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base);
 
-// Allocation used by the indexes (replaceable by tests).
-extern void *(*indexAlloc)(size_t bytes);

@@ -13,6 +13,7 @@
 #include "bench/libmpeg2_alone.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
+#include "decoder/hooks.h"
 #include "present/frame_sink.h"
 
 namespace {
@@ -66,7 +67,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
     std::vector<int> frames(kFrames);
     for (int &n : frames)
         n = (int)(random() % (unsigned)count);
-    FrameShownHook = Shown;
+    Hooks().frameShown = Shown;
 
     std::vector<double> ours, alone, ffms;
     double decodedPictures = 0;
@@ -96,7 +97,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
         }
         state.SetIterationTime(run);
     }
-    FrameShownHook = nullptr;
+    Hooks().frameShown = nullptr;
     FrameSinkCallback(-4, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();

@@ -11,6 +11,7 @@
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "output/safe_output.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
@@ -97,7 +98,7 @@ int Run(const char *file, const char *firstText, const char *lastText)
         status = 1;
     } else {
         lastWanted = last;
-        FrameShownHook = Save;
+        Hooks().frameShown = Save;
         // What a click on a line does: the frame to show, the window, the run.
         FrameSinkCallback(-2, CallbackArg(first), nullptr);
         info->firstFrame = first;

@@ -90,11 +90,8 @@ int64_t FindPackStartBefore(int64_t pos);
 // ---- fatal errors ---------------------------------------------------------
 
 // Shows text through the record's callback (-3, caption "Error") and ends
-// the process with status 1 (or calls decoderExitHook when one is set).
+// the process with status 1 through the fatalExit hook (decoder/hooks.h).
 [[noreturn]] void DecoderError(const char *text);
-// For fuzzing and tests: called instead of exit(1); must not return
-// (it throws). Null in the programs.
-extern void (*decoderExitHook)(int status);
 // Runs work(arg) so that a DecoderError inside it ends only that work: the
 // text is shown as always, then the work unwinds and the result is false.
 // The window program runs its loads and decode runs so; zunt-cli does not.

@@ -2,8 +2,7 @@
 
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
-
-void (*decoderExitHook)(int status) = nullptr;
+#include "decoder/hooks.h"
 
 namespace {
 
@@ -17,11 +16,12 @@ void DecoderError(const char *text)
 {
     if (currentInfo && currentInfo->callback)
         currentInfo->callback(-3, const_cast<char *>(text), "Error");
-    if (decoderExitHook)
-        decoderExitHook(1);
+    // Guarded work unwinds to its guard; otherwise the process ends (or a
+    // test's replacement throws).
     if (guardDepth > 0)
         throw WorkAbandoned();
-    exit(1);
+    Hooks().fatalExit(1);
+    exit(1);  // a replacement that returned
 }
 
 bool DecoderGuarded(void (*work)(void *), void *arg)

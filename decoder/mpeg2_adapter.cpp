@@ -19,7 +19,9 @@ extern "C" {
 #include "decoder/transport.h"
 #include "decoder/frame_stores.h"
 #include "decoder/header_parse.h"
+#include "decoder/hooks.h"
 #include "decoder/input.h"
+#include "decoder/start_codes.h"
 
 namespace {
 
@@ -132,10 +134,10 @@ void ResetDecoder()
 void Pump(const uint8_t *p, size_t n)
 {
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1) {
-        if (p[3] == 0xB3) {
+        if (p[3] == kSequenceHeaderCode) {
             core.sinceSequence.clear();
             core.recording = true;
-        } else if (p[3] >= 0x01 && p[3] <= 0xAF) {
+        } else if (IsSliceCode(p[3])) {
             core.recording = false;  // slices: the headers are behind
         }
     }
@@ -168,10 +170,10 @@ void SendFrame(const DecoderFrame &frame, int progressiveSequence, int n)
     int rows = currentInfo->height;
     int cw = frame.codedWidth;
     if (progressiveSequence || frame.progressiveFrame) {
-        DecoderFrameOut(frame, 0, cw, rows, n);
+        Hooks().frameOut(frame, 0, cw, rows, n);
     } else {
-        DecoderFrameOut(frame, 0, 2 * cw, rows / 2, n);
-        DecoderFrameOut(frame, cw, 2 * cw, rows / 2, n);
+        Hooks().frameOut(frame, 0, 2 * cw, rows / 2, n);
+        Hooks().frameOut(frame, cw, 2 * cw, rows / 2, n);
     }
 }
 
@@ -197,8 +199,6 @@ void HandOut(int store, int n)
     SendFrame(frame, progressiveSequence, n);
 }
 
-bool IsSlice(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
-
 // libmpeg2 keeps a slice inside the picture by the height of an earlier
 // sequence when a sequence header of another size follows without an end
 // code between (seen in damaged files): a slice below the new last row was
@@ -221,12 +221,6 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     if (core.stream.pictureStructure != 3)  // a field has half the rows
         rows /= 2;
     return row < rows;
-}
-
-bool Unusual(uint32_t code)
-{
-    uint8_t c = (uint8_t)code;
-    return c == 0xB0 || c == 0xB1 || c == 0xB4 || c == 0xB6 || c >= 0xB9;
 }
 
 // libmpeg2 leaves parts of its own state unset until a stream sets them,
@@ -343,7 +337,7 @@ void DecoderRestartAt(int64_t pictureOffset)
                 InputConsume(n);
                 continue;
             }
-            if (at < 0 || (first && code != 0xB3) || (!first && code != 0xB5 && code != 0xB2))
+            if (at < 0 || (first && code != kSequenceHeaderCode) || (!first && code != kExtensionCode && code != kUserDataCode))
                 break;
             // Parsed like any header (the record follows it), then fed.
             ParseHeaderUnit(u, n);
@@ -387,14 +381,14 @@ void DecoderDecodePicture(int n, int k)
         DecoderNextStartCode();
         size_t len;
         const uint8_t *u = InputUnit(&len);
-        uint32_t code = 0x100u | u[3];
-        if (IsSlice(code)) {
+        uint8_t code = u[3];
+        if (IsSliceCode(code)) {
             if (core.feeding && SliceInPicture(u, len))
                 Pump(u, len);
             InputConsume(len);
             continue;
         }
-        if (Unusual(code) && InputUnitOffset() >= 0) {
+        if (IsUnusualCode(code) && InputUnitOffset() >= 0) {
             InputConsume(len);
             continue;
         }

@@ -10,6 +10,7 @@
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -68,10 +69,9 @@ int Callback(int code, char *text, const char *caption)
 
 // The pixel output, seen from the decoder's side: every hand-out inside the
 // window must send exactly its rows of width pixels.
-extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &decoded, int offset, int stride,
-                                                               int rows, int n);
-extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &decoded, int offset, int stride,
-                                                               int rows, int n)
+namespace {
+
+void WatchFrameOut(const DecoderFrame &decoded, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
@@ -98,11 +98,9 @@ extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFram
             Finding("the picture size changed within one frame");
     }
     inHandOut = true;
-    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(decoded, offset, stride, rows, n);
+    DecoderFrameOut(decoded, offset, stride, rows, n);
     inHandOut = false;
 }
-
-namespace {
 
 // The restart picture that the run for frame n starts at.
 int RestartPicture(const MpegInfo *info, int n)
@@ -135,6 +133,7 @@ void DecodeFrame(MpegInfo *info, int n)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSetUp();
+    Hooks().frameOut = WatchFrameOut;
     const std::string &path = WriteInput(data, size);
     sawFatalText = false;
     MpegInfo *info = nullptr;

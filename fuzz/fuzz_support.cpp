@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void FuzzSetUp()
 {
     if (!dir.empty())
         return;
-    decoderExitHook = ThrowExit;
+    Hooks().fatalExit = ThrowExit;
     logEnabled = false;
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zunt-fuzz-XXXXXX";

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decoder/hooks.h"
+
 unsigned char *FrameBuffer = nullptr;
 int RowsStored = 0;
 int FrameCounter = 0;
@@ -10,8 +12,6 @@ int FrameToShow = 0;
 int FrameBufferWidth = 0;
 int FrameBufferHeight = 0;
 
-void (*FrameShownHook)(int frame) = nullptr;
-void (*MessageBoxHook)(const char *text, const char *caption) = nullptr;
 
 namespace {
 
@@ -70,8 +70,8 @@ void Row(const HostRow &r)
         return;
     RowsStored = 0;
     FrameCounter = r.frame + 1;
-    if (r.frame == FrameToShow && FrameShownHook)
-        FrameShownHook(r.frame);
+    if (r.frame == FrameToShow && Hooks().frameShown)
+        Hooks().frameShown(r.frame);
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ int FrameSinkCallback(int code, char *text, const char *caption)
         FrameToShow = (int)CallbackValue(text);
         break;
     case -3:
-        if (MessageBoxHook)
-            MessageBoxHook(text ? text : "", caption ? caption : "");
+        if (Hooks().messageBox)
+            Hooks().messageBox(text ? text : "", caption ? caption : "");
         break;
     case -4:
         FreeFrameBuffer();

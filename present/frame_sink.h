@@ -1,6 +1,6 @@
 // The user interface's end of the host callback, without a window system:
 // delivered rows are assembled into FrameBuffer, one frame after another.
-// The window program shows frames and message boxes through the two hooks.
+// The window program shows frames and message boxes through two hooks.
 #pragma once
 
 #include "analysis/mpeg_info.h"
@@ -32,13 +32,11 @@ FieldLayout GetFieldLayout();
 // -4 frees FrameBuffer, -5 stores one row (text points to a HostRow).
 // Other codes are ignored. Always returns 0.
 int FrameSinkCallback(int code, char *text, const char *caption);
-
-// Called when frame number `frame` is complete in FrameBuffer and equals
-// FrameToShow (FrameBufferWidth x FrameBufferHeight pixels). The hook may
-// change FrameToShow, e.g. to collect a series of frames.
-extern void (*FrameShownHook)(int frame);
-// Called for -3: show text with caption and an OK button.
-extern void (*MessageBoxHook)(const char *text, const char *caption);
+// When frame number `frame` is complete in FrameBuffer and equals
+// FrameToShow (FrameBufferWidth x FrameBufferHeight pixels), it calls the
+// frameShown hook (decoder/hooks.h), which may change FrameToShow, e.g. to
+// collect a series of frames; for -3 the messageBox hook, which shows text
+// with caption and an OK button.
 
 // Frees FrameBuffer (as -4 does); for the window's destruction.
 void FreeFrameBuffer();

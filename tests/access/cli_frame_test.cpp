@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
+#include "decoder/hooks.h"
 #include "present/frame_sink.h"
 
 using namespace zunt_test;
@@ -41,11 +42,11 @@ TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)
 
     // The same run in this process, through the frame sink.
     MpegInfo *info = AnalyzeMPEG(kSample.c_str(), FrameSinkCallback);
-    FrameShownHook = Keep;
+    Hooks().frameShown = Keep;
     FrameSinkCallback(-2, CallbackArg(0), nullptr);
     info->firstFrame = info->lastFrame = 0;
     DecodeMPEG(info);
-    FrameShownHook = nullptr;
+    Hooks().frameShown = nullptr;
     ReleaseMPEG(info);
     FrameSinkCallback(-4, nullptr, nullptr);
     ASSERT_EQ(kept.size(), (size_t)352 * 288 * 3);

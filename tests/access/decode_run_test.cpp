@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "decoder/frame_stores.h"
 #include "present/frame_sink.h"
 
@@ -186,12 +187,12 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
     };
     for (const Case &c : cases) {
         SetFieldLayout(c.layout);
-        FrameShownHook = KeepShown;
+        Hooks().frameShown = KeepShown;
         FrameSinkCallback(-2, CallbackArg(7), nullptr);
         ResetFrameOutLog(7);
         shown.clear();
         DecodeFrame(info, 7);
-        FrameShownHook = nullptr;
+        Hooks().frameShown = nullptr;
         const CapturedFrame &f = frameOutLog.captured;
         ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
         double right = 0, wrong = 0;

@@ -1,11 +1,14 @@
 #include "access/frame_capture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <gtest/gtest.h>
 
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 
 
 namespace zunt_test {
@@ -88,14 +91,23 @@ void DecodeFrame(MpegInfo *info, int n)
 
 }  // namespace zunt_test
 
+namespace {
+
 using namespace zunt_test;
 
-extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
-                                                               int rows, int n)
+void CaptureFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     frameOutLog.calls.push_back(
         {offset, stride, rows, n, frame.codedWidth, frame.chromaFormat, frame.progressiveFrame});
     if (n == frameOutLog.capture)
         Keep(frame, offset, stride, rows, n);
-    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, offset, stride, rows, n);
+    DecoderFrameOut(frame, offset, stride, rows, n);
 }
+
+// Every test of the program sees the hand-outs, from its start.
+class CaptureHandOuts : public testing::Environment {
+    void SetUp() override { Hooks().frameOut = CaptureFrameOut; }
+};
+testing::Environment *const captureHandOuts = testing::AddGlobalTestEnvironment(new CaptureHandOuts);
+
+}  // namespace

@@ -1,5 +1,5 @@
 // What the decoder hands to the pixel output during a decode run, seen
-// through a link-time wrapper around DecoderFrameOut.
+// through the frameOut hook, which then passes them on to DecoderFrameOut.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
-
-// The pixel output itself, past the wrapper.
-extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
-                                                               int rows, int n);
 
 namespace zunt_test {
 

@@ -11,6 +11,7 @@
 
 #include "common/small_disk.h"
 #include "common/temp_file.h"
+#include "decoder/hooks.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
 
@@ -32,13 +33,13 @@ protected:
         info = MpegInfo();
         currentInfo = &info;
         shownFrames.clear();
-        FrameShownHook = NoteShown;
+        Hooks().frameShown = NoteShown;
         Size(4, 3);
     }
     void TearDown() override
     {
         FrameSinkCallback(-4, nullptr, nullptr);
-        FrameShownHook = nullptr;
+        Hooks().frameShown = nullptr;
         SetFieldLayout(FieldLayout::Woven);
         currentInfo = saved;
     }
@@ -182,12 +183,12 @@ TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
     EXPECT_EQ(RowsStored, 1);
 }
 
-TEST_F(FrameSink, MessageBoxHook)
+TEST_F(FrameSink, MessageBoxesGoToTheirHook)
 {
     static std::string seen;
-    MessageBoxHook = [](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
+    Hooks().messageBox = [](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
     FrameSinkCallback(-3, const_cast<char *>("malloc failed"), "Error");
-    MessageBoxHook = nullptr;
+    Hooks().messageBox = nullptr;
     EXPECT_EQ(seen, "Error|malloc failed");
 }
 

@@ -153,7 +153,7 @@ TEST_F(PixelOutput, DeliveryWindow)
     };
     const Step steps[] = {{2, 0, 1}, {3, 256, 1}, {4, 512, 1}, {5, 512, 0}};
     for (const Step &s : steps) {
-        __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, 16, 16, s.n);
+        DecoderFrameOut(frame, 0, 16, 16, s.n);
         EXPECT_EQ(hostLog.pixels, s.pixels) << "after frame " << s.n;
         EXPECT_EQ(info.keepDecoding, s.keep) << "after frame " << s.n;
     }
@@ -348,10 +348,10 @@ TEST_F(PixelOutput, RowsAreThePlainConversionOfRandomPlanes)
         info.firstFrame = info.lastFrame = 9;
         int cw = frame.codedWidth;
         if (c.progressive) {
-            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, cw, c.height, 9);
+            DecoderFrameOut(frame, 0, cw, c.height, 9);
         } else {  // as the decoder hands out an interlaced frame
-            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, 0, 2 * cw, c.height / 2, 9);
-            __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, cw, 2 * cw, c.height / 2, 9);
+            DecoderFrameOut(frame, 0, 2 * cw, c.height / 2, 9);
+            DecoderFrameOut(frame, cw, 2 * cw, c.height / 2, 9);
         }
         std::vector<int> want = ReferenceRgb(frame, c.width, c.height);
         ASSERT_EQ(hostLog.rows.size(), (size_t)c.height) << c.width << "x" << c.height;

@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
+#include "decoder/hooks.h"
 #include "present/frame_sink.h"
 
 using namespace zunt_test;
@@ -48,12 +49,12 @@ MpegInfo *LoadQuietly(const std::string &path)
 std::vector<Picture> OneRun(MpegInfo *info, int first, int last)
 {
     kept.clear();
-    FrameShownHook = Keep;
+    Hooks().frameShown = Keep;
     FrameSinkCallback(-2, CallbackArg(first), nullptr);
     info->firstFrame = first;
     info->lastFrame = last;
     DecodeMPEG(info);
-    FrameShownHook = nullptr;
+    Hooks().frameShown = nullptr;
     return kept;
 }
 

@@ -11,6 +11,7 @@
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 
 using namespace zunt_test;
 
@@ -249,13 +250,13 @@ TEST_F(Scan, FailedGrowthReportsNotEnoughMemoryAndKeepsThePartialIndex)
     static int allowed;
     allowed = 2;  // the two first allocations succeed, growth fails
     auto limited = [](size_t n) -> void * { return allowed-- > 0 ? malloc(n) : nullptr; };
-    void *(*saved)(size_t) = indexAlloc;
-    indexAlloc = limited;
+    void *(*saved)(size_t) = Hooks().indexAlloc;
+    Hooks().indexAlloc = limited;
     Bytes s = Head();
     for (int p = 0; p < 200; p++)
         Append(s, Picture(2));
     MpegInfo *info = Load(s);
-    indexAlloc = saved;
+    Hooks().indexAlloc = saved;
     EXPECT_STREQ(info->message, "AnalyzeMPEG: Not enough memory");
     EXPECT_EQ(info->picCount, 171);
     EXPECT_NE(info->picIndex, nullptr);
@@ -278,15 +279,15 @@ TEST_F(Scan, AFileThatShrinksDuringTheScanEndsItAsTheEndOfTheFileWould)
     }
     static std::string path;
     path = dir.Write("shrinks.m1v", s);
-    void *(*saved)(size_t) = indexAlloc;
-    indexAlloc = [](size_t n) -> void * {
+    void *(*saved)(size_t) = Hooks().indexAlloc;
+    Hooks().indexAlloc = [](size_t n) -> void * {
         if (n > 171 * sizeof(PicEntry)) {
             EXPECT_EQ(truncate(path.c_str(), 8192), 0);
         }
         return malloc(n);
     };
     MpegInfo *info = AnalyzeMPEG(path.c_str(), Quiet);
-    indexAlloc = saved;
+    Hooks().indexAlloc = saved;
     EXPECT_STREQ(info->message, " Missing Endcode");
     EXPECT_GE(info->picCount, 171);
     EXPECT_LT(info->picCount, 200);

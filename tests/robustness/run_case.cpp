@@ -12,6 +12,7 @@
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
+#include "decoder/hooks.h"
 #include "demux/demux.h"
 
 namespace robustness {
@@ -86,12 +87,12 @@ int Host(int code, char *text, const char *caption)
 }  // namespace
 }  // namespace robustness
 
-extern "C" void __real__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
-                                                               int rows, int n);
-extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFrame &frame, int offset, int stride,
-                                                               int rows, int n)
+namespace robustness {
+namespace {
+
+// Every frame the decoder hands to the pixel output.
+void WatchFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
-    using namespace robustness;
     MpegInfo *info = currentInfo;
     if (firstHandedOut < 0)
         firstHandedOut = n;
@@ -110,20 +111,16 @@ extern "C" void __wrap__Z15DecoderFrameOutRK12DecoderFrameiiii(const DecoderFram
         frameHandOuts++;
     }
     inHandOut = true;
-    __real__Z15DecoderFrameOutRK12DecoderFrameiiii(frame, offset, stride, rows, n);
+    DecoderFrameOut(frame, offset, stride, rows, n);
     inHandOut = false;
 }
 
 // Every picture the decode loop decodes, to bound a run's work.
-extern "C" void __real__Z20DecoderDecodePictureii(int n, int k);
-extern "C" void __wrap__Z20DecoderDecodePictureii(int n, int k)
+void CountPicture(int n, int k)
 {
-    robustness::picturesThisRun++;
-    __real__Z20DecoderDecodePictureii(n, k);
+    picturesThisRun++;
+    DecoderDecodePicture(n, k);
 }
-
-namespace robustness {
-namespace {
 
 [[noreturn]] void ThrowUnwind(int) { throw Unwind{}; }
 
@@ -180,13 +177,15 @@ Outcome RunCase(const std::string &path, const RunOptions &options)
     Outcome out;
     std::vector<uint8_t> before = zunt_test::ReadAll(path);
     toStderr = false;
-    decoderExitHook = ThrowUnwind;
+    Hooks().frameOut = WatchFrameOut;
+    Hooks().decodePicture = CountPicture;
+    Hooks().fatalExit = ThrowUnwind;
     try {
         Run(path, options, &out);
     } catch (const Unwind &) {
         out.fatal = true;
     }
-    decoderExitHook = nullptr;
+    Hooks() = DefaultHooks();
     out.fatalText = fatalText;
     out.frameFault = fault;
     if (currentInfo)
@@ -201,7 +200,8 @@ Outcome RunCase(const std::string &path, const RunOptions &options)
 void RunCaseToTheEnd(const std::string &path, const RunOptions &options)
 {
     toStderr = true;
-    decoderExitHook = nullptr;
+    Hooks().frameOut = WatchFrameOut;
+    Hooks().decodePicture = CountPicture;
     Outcome out;
     Run(path, options, &out);
     fprintf(stderr, "no fatal error\n");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/app/main_dlg.h"
+#include "decoder/hooks.h"
 #include "present/frame_sink.h"
 
 BITMAPINFOHEADER FrameBitmapHeader;
@@ -72,13 +73,16 @@ void ShowMessage(const char *text, const char *caption)
     g_pMainDlg->MessageBox(text, caption, MB_OK);
 }
 
-// The platform-free sink assembles the pixels; these show its results.
-const bool hooksInstalled = (FrameShownHook = ShowFrame, MessageBoxHook = ShowMessage, true);
-
 }  // namespace
+
+void InstallWindowHooks()
+{
+    // The platform-free sink assembles the pixels; these show its results.
+    Hooks().frameShown = ShowFrame;
+    Hooks().messageBox = ShowMessage;
+}
 
 int UiHostCallback(int code, char *text, const char *caption)
 {
-    (void)hooksInstalled;
     return FrameSinkCallback(code, text, caption);
 }

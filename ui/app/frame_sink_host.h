@@ -18,6 +18,10 @@ HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pix
 // The number of the frame the picture control shows, -1 for none.
 extern int ShownFrame;
 
+// Shows complete frames in the main dialog's picture and the sink's
+// message boxes over it; the main dialog installs them when it is made.
+void InstallWindowHooks();
+
 // -1 starts a run, -2 sets the frame to show, -3 shows a message box,
 // -4 frees the frame buffer, codes >= 0 are pixels. Always returns 0.
 int UiHostCallback(int code, char *text, const char *caption);

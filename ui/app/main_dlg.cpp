@@ -45,6 +45,7 @@ CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
     m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : nullptr;
     m_pInfo = nullptr;
     g_pMainDlg = this;
+    InstallWindowHooks();
 }
 
 CMainDlg::~CMainDlg()
