@@ -44,8 +44,9 @@ TEST(CliInfo, ErrorsGoToStandardErrorWithStatusOne)
     EXPECT_EQ(r.out, "message: Decoder currently does not parse transport streams\n");
 }
 
-// Special files are refused at once: /dev/zero never ends and a FIFO without
-// a writer would block the open. timeout ends a run that hangs (status 124).
+// Devices, FIFOs and folders are refused at once: /dev/zero never ends and a
+// FIFO without a writer would block the open. timeout ends a run that hangs
+// (status 124).
 TEST(CliInfo, AnythingButARegularFileIsRefusedWithoutWaiting)
 {
     TempDir dir;

@@ -1,5 +1,6 @@
 // What stands at an output's name before and after a write: replaced only on
-// commit, never written through a link, never the source, never a special file.
+// commit, never written through a link, never the source, never a device,
+// FIFO or folder.
 
 #include <gtest/gtest.h>
 
