@@ -3,9 +3,19 @@
 #include <unistd.h>
 
 #include "access/access.h"
+#include "analysis/progress.h"
 #include "decoder/decoder.h"
 #include "decoder/hooks.h"
 #include "decoder/transport.h"
+
+namespace {
+
+// The run's restart picture, and the frames decoded from it when the next
+// progress report is due.
+int restartFrame;
+int64_t nextReport;
+
+}  // namespace
 
 void SeekRestartPicture()
 {
@@ -30,6 +40,7 @@ void SeekRestartPicture()
                                     : picture;
     lseek(inputFd, start, SEEK_SET);
     info->frameNumber = k;
+    restartFrame = k;
     DecoderInitInput();
     DecoderRestartAt(picture);
 }
@@ -45,6 +56,9 @@ void DecodeSequence(int32_t *frameNumber)
         if (!DecoderSecondFieldPending()) {
             a++;
             i++;
+            // Stopped through the hook, the run ends as after its last frame.
+            if (ReportProgress(&nextReport, 1, a - restartFrame, info->lastFrame - restartFrame + 1))
+                info->keepDecoding = 0;
         }
         if (!info->keepDecoding || DecoderReadHeaders() == 0)
             break;
@@ -64,6 +78,7 @@ void DecodeMPEG(MpegInfo *info)
         record->firstFrame < 0 || record->firstFrame >= record->picCount)
         return;
     record->keepDecoding = 1;
+    nextReport = 0;
     SeekRestartPicture();
     record->callback(-1, CallbackArg(record->firstFrame), nullptr);
     DecoderReadHeaders();

@@ -6,7 +6,12 @@
 MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback);
 int ReleaseMPEG(MpegInfo *info);
 
-// Internal steps, exposed for tests.
+// The message of a load stopped through the progress hook: an error, so
+// nothing of the file is used.
+extern const char kLoadCancelled[];
+
+// Internal steps, exposed for tests. ScanStartCodes: 0 end code met, -1 no
+// memory, -2 end of file first, -3 stopped through the progress hook.
 int ScanStartCodes();
 void ToggleLog();
 

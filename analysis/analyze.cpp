@@ -17,6 +17,8 @@
 
 MpegInfo *TheRecord();
 
+const char kLoadCancelled[] = "Loading cancelled";
+
 namespace {
 
 void SetMessage(MpegInfo *info, const char *text)
@@ -159,6 +161,10 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     switch (ScanStartCodes()) {
     case -1:
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
+        CloseInput();
+        return info;
+    case -3:
+        SetMessage(info, kLoadCancelled);
         CloseInput();
         return info;
     case -2:

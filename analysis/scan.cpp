@@ -1,8 +1,10 @@
 // ScanStartCodes: one sequential pass over the analysed file.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/analysis.h"
+#include "analysis/progress.h"
 #include "analysis/scan_state.h"
 #include "analysis/scan_input.h"
 #include "decoder/decoder.h"
@@ -19,12 +21,23 @@ namespace {
 
 constexpr size_t kBlock = 1u << 20;
 
+// The file's size and the offset of the next progress report.
+int64_t fileSize;
+int64_t nextReport;
+
+bool Cancelled(int64_t offset)
+{
+    return ReportProgress(&nextReport, kProgressBytes, offset, fileSize);
+}
+
 int ScanElementary(ScanState *s, RawReader *r)
 {
     for (;;) {
         if (!RawEnsure(r, 1))
             return -2;
         size_t n = RawAvail(r);
+        if (Cancelled(RawOffset(r)))
+            return -3;
         int result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
         if (result <= 0)
             return result;
@@ -48,6 +61,8 @@ int ScanSystem(ScanState *s, RawReader *r)
         scanFirstMpegAudio = sys.firstMpegAudio;
         if (n == 0)
             return sys.ended == SYSTEM_END_CODE ? 0 : -2;
+        if (Cancelled(off))
+            return -3;
         int result = ScanSpan(s, p, n, off);
         if (result <= 0)
             return result;
@@ -68,6 +83,8 @@ int ScanTransport(ScanState *s, RawReader *r)
         size_t n = TransportNextPayload(&t, &p, &off);
         if (n == 0)
             return -2;
+        if (Cancelled(off))
+            return -3;
         int result = ScanSpan(s, p, n, off);
         if (result <= 0)
             return result;
@@ -90,6 +107,9 @@ int ScanStartCodes()
     int64_t from = systemStream ? scanFirstOffset : scanFirstOffset + 4;
     if (lseek(inputFd, from, SEEK_SET) < 0)
         return -2;
+    struct stat st;
+    fileSize = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0;
+    nextReport = 0;
     // One thread, blocks that stay in cache between the kernel's copy and
     // the search: this measured faster than a reading thread (which also
     // takes a second processor) and than mapping the file.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "cli/progress_line.h"
 #include "cli/verbs.h"
 #include "present/frame_sink.h"
 
@@ -17,9 +18,15 @@ int ConsoleCallback(int code, char *text, const char *caption)
     return FrameSinkCallback(code, text, caption);
 }
 
+MpegInfo *AnalyzeWithProgress(const char *path)
+{
+    ProgressLine progress("Loading video ...");
+    return AnalyzeMPEG(path, ConsoleCallback);
+}
+
 MpegInfo *AnalyzeForVerb(const char *path, bool warn)
 {
-    MpegInfo *info = AnalyzeMPEG(path, ConsoleCallback);
+    MpegInfo *info = AnalyzeWithProgress(path);
     size_t n = strlen(info->message);
     if (n && info->message[0] != ' ') {
         fprintf(stderr, "%s%s", info->message, info->message[n - 1] == '\n' ? "" : "\n");

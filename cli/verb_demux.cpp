@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "cli/progress_line.h"
 #include "cli/verbs.h"
 #include "demux/demux.h"
 #include "demux/program_split.h"
@@ -37,7 +38,11 @@ int RunDemux(char **args, const VerbOptions &options)
         ReleaseMPEG(info);
         return status;
     }
-    const char *error = DemuxMPEG();
+    const char *error;
+    {
+        ProgressLine progress("Demultiplexing video/audio ...");
+        error = DemuxMPEG();
+    }
     ReleaseMPEG(info);
     if (!error)
         return 0;

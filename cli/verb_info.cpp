@@ -64,7 +64,7 @@ void PrintJson(const char *path, const MpegInfo *info, bool failed)
 
 int RunInfo(char **args, const VerbOptions &options)
 {
-    MpegInfo *info = AnalyzeMPEG(args[0], ConsoleCallback);
+    MpegInfo *info = AnalyzeWithProgress(args[0]);
     bool failed = info->message[0] && info->message[0] != ' ';
     if (options.Has("--json"))
         PrintJson(args[0], info, failed);

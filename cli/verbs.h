@@ -38,3 +38,5 @@ int ConsoleCallback(int code, char *text, const char *caption);
 // when warn is set.
 struct MpegInfo;
 MpegInfo *AnalyzeForVerb(const char *path, bool warn = true);
+// AnalyzeMPEG with ConsoleCallback and a progress line on a terminal.
+MpegInfo *AnalyzeWithProgress(const char *path);

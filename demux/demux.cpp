@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
+#include "analysis/progress.h"
 #include "decoder/decoder.h"
 #include "decoder/start_codes.h"
 #include "demux/demux.h"
@@ -54,16 +56,24 @@ uint64_t payloadWritten;
 constexpr size_t kReadAhead = 1u << 20;
 alignas(64) unsigned char readAhead[kReadAhead];
 size_t aheadPos, aheadEnd;
+// Progress through the file, and whether the hook stopped the run.
+int64_t sourceRead, sourceSize, nextReport;
+bool cancelled;
 
 // Up to n bytes of the file: the count, 0 at its end, -1 on a read error.
 ssize_t ReadSource(unsigned char *to, size_t n)
 {
     if (aheadPos == aheadEnd) {
+        if (ReportProgress(&nextReport, kProgressBytes, sourceRead, sourceSize)) {
+            cancelled = true;
+            return -1;
+        }
         ssize_t got = read(inputFd, readAhead, kReadAhead);
         if (got <= 0)
             return got;
         aheadPos = 0;
         aheadEnd = (size_t)got;
+        sourceRead += got;
     }
     size_t k = n < aheadEnd - aheadPos ? n : aheadEnd - aheadPos;
     memcpy(to, readAhead + aheadPos, k);
@@ -226,6 +236,7 @@ uint8_t SplitAudioStream()
 std::vector<std::string> demuxWritten;
 
 const std::vector<std::string> &DemuxWrittenPaths() { return demuxWritten; }
+const char kDemuxCancelled[] = "Demultiplexing cancelled";
 
 const char *DemuxMPEG()
 {
@@ -269,7 +280,17 @@ const char *DemuxMPEG()
     atEnd = false;
     aheadPos = aheadEnd = 0;
     payloadWritten = 0;
+    struct stat st;
+    sourceSize = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0;
+    sourceRead = nextReport = 0;
+    cancelled = false;
     const char *result = Split(video.stream, audio.stream);
+    // A run stopped by the user replaces nothing, whatever it wrote.
+    if (cancelled) {
+        OutputDiscard(&video);
+        OutputDiscard(&audio);
+        return kDemuxCancelled;
+    }
     // The payload before a damaged unit is kept; outputs that could not be
     // written whole, or that hold nothing of a failed run, replace nothing.
     if (!result || payloadWritten > 0) {

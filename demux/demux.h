@@ -8,11 +8,14 @@
 
 #include "analysis/mpeg_info.h"
 
-// Null when the whole file was split, otherwise a constant text saying why not.
+// Null when the whole file was split, otherwise a constant text saying why
+// not. The progress hook sees the bytes read of the file's size; a run it
+// stops leaves every file as it was and returns kDemuxCancelled.
 const char *DemuxMPEG();
 // The files the last DemuxMPEG wrote, in order (none after a failure).
 const std::vector<std::string> &DemuxWrittenPaths();
 extern std::vector<std::string> demuxWritten;
+extern const char kDemuxCancelled[];
 
 // Longest source path the record holds, and the room an output path needs.
 constexpr int kSourcePathMax = kRecordPathSize - 1;

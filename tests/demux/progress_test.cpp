@@ -1,0 +1,61 @@
+// The split's progress reports and a split stopped through the hook.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/progress.h"
+#include "demux_run.h"
+
+using namespace zunt_test;
+
+namespace {
+
+struct Reports {
+    std::vector<int64_t> done;
+    std::vector<int64_t> total;
+    size_t stopAt = 0;  // the report that stops the run, 0 never
+    static int Callback(void *cookie, int64_t done, int64_t total)
+    {
+        auto *self = static_cast<Reports *>(cookie);
+        self->done.push_back(done);
+        self->total.push_back(total);
+        return self->done.size() == self->stopAt;
+    }
+};
+
+TEST(DemuxProgress, ReportsTheBytesReadAndAStoppedSplitLeavesNoOutput)
+{
+    // About 3 MB of alternating video and audio packets.
+    Bytes stream = Pack();
+    for (int i = 0; i < 400; i++) {
+        Append(stream, Unit(0xE0, {0x0F}, Filled(4000, (uint8_t)i)));
+        Append(stream, Unit(0xC0, {0x0F}, Filled(3000, (uint8_t)(i + 1))));
+    }
+    Append(stream, SystemEnd());
+    for (size_t stopAt : {0u, 2u}) {
+        Reports r;
+        r.stopAt = stopAt;
+        ProgressHook previous = SetProgressHook(ProgressHook{Reports::Callback, &r});
+        DemuxRun run;
+        DemuxOutcome o = run.Run(stream);
+        SetProgressHook(previous);
+        ASSERT_GE(r.done.size(), stopAt ? 2u : 3u);
+        for (size_t i = 0; i < r.done.size(); i++) {
+            EXPECT_EQ(r.total[i], (int64_t)stream.size());
+            EXPECT_EQ(r.done[i], (int64_t)i << 20);
+        }
+        if (stopAt) {
+            EXPECT_EQ(r.done.size(), 2u);
+            EXPECT_EQ(o.error, std::string(kDemuxCancelled));
+            EXPECT_FALSE(o.videoExists);
+            EXPECT_FALSE(o.audioExists);
+        } else {
+            EXPECT_FALSE(o.error);
+            EXPECT_EQ(o.video.size(), 400u * 4000);
+            EXPECT_EQ(o.audio.size(), 400u * 3000);
+        }
+    }
+}
+
+}  // namespace
