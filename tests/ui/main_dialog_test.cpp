@@ -219,9 +219,11 @@ TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
     std::string status;
     h.onDialog = [](ModalRecord &) { return IDOK; };
     testApp.m_lpCmdLine = file.c_str();
-    // Ends the dialog once the drop has been handled.
+    // Ends the dialog once the drop has been handled and frame 0 is shown
+    // (an Esc before would stop the load or the frame's calculation).
     std::function<void()> poll = [&] {
-        if (g_pMainDlg && g_pMainDlg->m_hWnd && g_pMainDlg->m_pInfo) {
+        if (g_pMainDlg && g_pMainDlg->m_hWnd && g_pMainDlg->m_pInfo &&
+            TextOf(*g_pMainDlg, IDC_STATUS).startsWith("Frame ")) {
             loaded = g_pMainDlg->m_list.m_nCount;
             status = TextOf(*g_pMainDlg, IDC_STATUS).toStdString();
             QTest::keyClick(WidgetOf(g_pMainDlg->m_hWnd), Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/goto_dlg.h"
 #include "ui/app/main_dlg.h"
+#include "ui/app/progress_status.h"
 #include "present/frame_label.h"
 #include "ui/platform/gdi.h"
 
@@ -234,11 +235,22 @@ void CFrameList::GetLineText(char *buffer, int index)
         UiHostCallback(-2, CallbackArg(m_nSelected), nullptr);
         info->firstFrame = m_nSelected;
         info->lastFrame = m_nSelected;
-        g_pMainDlg->SetStatus("Calculating frame ...");
+        int before = ShownFrame;
         ShownFrame = -1;
-        // A fatal decoder error ends this run only (its box has been shown);
-        // the file stays loaded and its other frames can be asked for.
-        DecoderGuarded([](void *record) { DecodeMPEG(static_cast<MpegInfo *>(record)); }, info);
+        BOOL cancelled;
+        {
+            CProgressStatus progress(g_pMainDlg, "Calculating frame ...");
+            // A fatal decoder error ends this run only (its box has been
+            // shown); the file stays loaded and its other frames can be asked for.
+            DecoderGuarded([](void *record) { DecodeMPEG(static_cast<MpegInfo *>(record)); }, info);
+            cancelled = progress.Cancelled();
+        }
+        if (cancelled && ShownFrame != m_nSelected) {
+            // Stopped by the user: the frame shown before stays, and so
+            // does its line and its status.
+            ShownFrame = before;
+            m_nSelected = before >= 0 ? before : m_nSelected;
+        }
         // Which frame is on screen, once there is one.
         char status[80];
         if (ShownFrame == m_nSelected)

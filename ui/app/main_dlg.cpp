@@ -1,5 +1,6 @@
 #include "ui/app/main_dlg.h"
 
+#include <cstring>
 #include <string>
 
 #include "analysis/analysis.h"
@@ -7,6 +8,7 @@
 #include "demux/demux.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/frame_sink_host.h"
+#include "ui/app/progress_status.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
 #include "present/status_text.h"
@@ -106,20 +108,32 @@ int CMainDlg::LoadVideo(const char *path)
     }
     ShowNoFile();
     m_strLastPath = path;
-    SetStatus("Loading video ...");
     // A fatal decoder error while the first headers are read shows its box
     // and fails this load only.
     struct Load {
         const char *path;
         MpegInfo *info;
     } load{path, nullptr};
-    bool analysed = DecoderGuarded(
-        [](void *p) {
-            Load *l = static_cast<Load *>(p);
-            l->info = AnalyzeMPEG(l->path, UiHostCallback);
-        },
-        &load);
+    bool analysed;
+    {
+        CProgressStatus progress(this, "Loading video ...");
+        analysed = DecoderGuarded(
+            [](void *p) {
+                Load *l = static_cast<Load *>(p);
+                l->info = AnalyzeMPEG(l->path, UiHostCallback);
+            },
+            &load);
+    }
     m_pInfo = analysed ? load.info : currentInfo;
+    if (analysed && !strcmp(m_pInfo->message, kLoadCancelled)) {
+        // Stopped by the user: no file is loaded, and that is no error.
+        ReleaseMPEG(m_pInfo);
+        m_pInfo = nullptr;
+        m_list.Connect(0, nullptr);
+        m_list.SetLineCount(0);
+        SetStatus(kLoadCancelled);
+        return -1;
+    }
     m_list.Connect(0, m_pInfo);
     SetStatus("Ready.");
     if (!analysed) {
@@ -168,9 +182,20 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::OnDemux()
 {
-    SetStatus("Demultiplexing video/audio ...");
-    const char *error = DemuxMPEG();
+    if (!m_pInfo) {
+        MessageBox("no file available", "Error", MB_OK);
+        return;
+    }
+    const char *error;
+    {
+        CProgressStatus progress(this, "Demultiplexing video/audio ...");
+        error = DemuxMPEG();
+    }
     SetStatus("Ready.");
+    if (error == kDemuxCancelled) {
+        SetStatus(kDemuxCancelled);
+        return;
+    }
     if (error) {
         MessageBox(error, "Error", MB_OK);
         return;

@@ -48,10 +48,15 @@ StaticWidget::~StaticWidget()
 
 CWnd *StaticWidget::MakeWrapper() { return new CStatic; }
 
+// The platform's static control repaints its new text at once, also in the
+// middle of a long operation that lets no message through.
 void StaticWidget::SetText(const QString &text)
 {
     m_text = text;
-    update();
+    if (isVisible())
+        repaint();
+    else
+        update();
 }
 
 void StaticWidget::FitToImage()
