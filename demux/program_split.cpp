@@ -8,9 +8,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
+#include "analysis/progress.h"
 #include "analysis/scan_input.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
@@ -243,9 +245,22 @@ const char *Walk(const PayloadSink &sink)
     RawReader r;
     if (!RawOpen(&r, inputFd, kBlock))
         return kNoMemory;
-    bool ok = transportStream ? WalkTransport(&r, TransportPids(), sink) : WalkProgram(&r, sink);
+    // The progress hook is asked before each payload, once a megabyte.
+    struct stat st;
+    int64_t size = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
+    bool cancelled = false;
+    PayloadSink reporting = [&](int key, const uint8_t *p, size_t n) {
+        if (ReportProgress(&next, kProgressBytes, RawOffset(&r), size)) {
+            cancelled = true;
+            return false;
+        }
+        return sink(key, p, n);
+    };
+    bool ok = transportStream ? WalkTransport(&r, TransportPids(), reporting) : WalkProgram(&r, reporting);
     bool readFailed = r.state < 0;
     RawClose(&r);
+    if (cancelled)
+        return kDemuxCancelled;
     if (readFailed)
         return kReadError;
     return ok ? nullptr : "";

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "analysis/progress.h"
+#include "common/paths.h"
+#include "demux/program_split.h"
 #include "demux_run.h"
 
 using namespace zunt_test;
@@ -55,6 +59,36 @@ TEST(DemuxProgress, ReportsTheBytesReadAndAStoppedSplitLeavesNoOutput)
             EXPECT_EQ(o.video.size(), 400u * 4000);
             EXPECT_EQ(o.audio.size(), 400u * 3000);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Program and transport streams have a split of their own: stopped at its
+// first report, it leaves none of its outputs.
+TEST(DemuxProgress, AStoppedSplitOfEveryContainerLeavesNoOutput)
+{
+    for (const char *name : {"ps2_vob.mpg", "ts_m2v_mp2.ts"}) {
+        TempDir tmp;
+        std::string source = tmp.File(name);
+        std::filesystem::copy_file(FixturePath(name), source);
+        MpegInfo *info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+        ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << name << ": " << info->message;
+        std::vector<SplitStream> outputs;
+        ASSERT_EQ(ListDemuxOutputs(&outputs), nullptr) << name;
+        ASSERT_FALSE(outputs.empty());
+        Reports r;
+        r.stopAt = 1;
+        ProgressHook previous = SetProgressHook(ProgressHook{Reports::Callback, &r});
+        const char *error = DemuxMPEG();
+        SetProgressHook(previous);
+        EXPECT_EQ(error, std::string(kDemuxCancelled)) << name;
+        for (const SplitStream &s : outputs)
+            EXPECT_FALSE(Exists(s.path)) << s.path;
+        EXPECT_EQ(std::filesystem::directory_iterator(tmp.path())->path(), source);
+        ReleaseMPEG(info);
     }
 }
 

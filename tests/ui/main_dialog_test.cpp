@@ -120,8 +120,8 @@ TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
     ASSERT_EQ(files.size(), 3u);
     EXPECT_TRUE(files[0].record.open);
     EXPECT_EQ(files[0].record.filter,
-              "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat)|*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;"
-              "*.dat|All Files (*.*)|*.*||");
+              "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts)|"
+              "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts|All Files (*.*)|*.*||");
     EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_EQ(files[0].record.defaultExtension, "");
     // The working directory first, then the folder of the file loaded last.
@@ -286,7 +286,10 @@ TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
 {
     zunt_test::TempDir tmp;
     std::string clip = CopyInto(tmp.path(), "clip.mpg", SamplePath());
-    std::string elementary = CopyInto(tmp.path(), "video.m1v", FixturePath("m1_closed.m1v"));
+    std::string elementary = CopyInto(tmp.path(), "video.mpv", FixturePath("m1_closed.m1v"));
+    // An output of an earlier split that a failing one must leave alone.
+    const std::vector<uint8_t> kept = {'k', 'e', 'p', 't', 0, 1, 2};
+    tmp.Write("video.m1v", kept);
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
@@ -309,6 +312,8 @@ TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
         EXPECT_FALSE(h.shown.back().record.text.empty());
         EXPECT_EQ(h.shown.back().status, "Ready.");
         EXPECT_NE(dlg.m_pInfo, nullptr);
+        EXPECT_EQ(zunt_test::ReadAll(tmp.File("video.m1v")), kept);
+        EXPECT_FALSE(fs::exists(tmp.File("video.mp3")));
     });
 }
 

@@ -81,6 +81,9 @@ TEST(ProgressStatus, EscStopsASplitAndAFrameCalculation)
     zunt_test::TempDir tmp;
     std::string clip = tmp.File("clip.mpg");
     fs::copy_file(SamplePath(), clip);
+    // Outputs of an earlier split stay as they were.
+    const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+    tmp.Write("clip.m1v", kept);
     Harness h;
     CMainDlg dlg;
     h.Run(dlg, [&] {
@@ -93,7 +96,7 @@ TEST(ProgressStatus, EscStopsASplitAndAFrameCalculation)
         After(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
         EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Demultiplexing cancelled");
-        EXPECT_FALSE(fs::exists(tmp.File("clip.m1v")));
+        EXPECT_EQ(zunt_test::ReadAll(tmp.File("clip.m1v")), kept);
         EXPECT_FALSE(fs::exists(tmp.File("clip.mp3")));
 
         // The same for a frame: frame 0 stays, with its line and status.

@@ -21,8 +21,8 @@
 CMainDlg *g_pMainDlg = nullptr;
 
 const char kOpenFilter[] =
-    "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat)|*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat|"
-    "All Files (*.*)|*.*||";
+    "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts)|"
+    "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts|All Files (*.*)|*.*||";
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_CONTEXTMENU()
