@@ -24,8 +24,17 @@ void CheckPackSearch(int fd, const uint8_t *data, size_t size)
         int64_t s = FindPackStartBefore(pos);
         if (s < 0 || (s > 0 && (s + 4 > pos || s + 4 > (int64_t)size)))
             Finding("a pack start outside the searched range");
-        if (s > 0 && !(data[s] == 0 && data[s + 1] == 0 && data[s + 2] == 1 && data[s + 3] == 0xBA))
+        if (s <= 0)
+            continue;
+        // A pack start, or a video packet start when no pack start lies
+        // between it and pos.
+        bool prefix = data[s] == 0 && data[s + 1] == 0 && data[s + 2] == 1;
+        if (!prefix || (data[s + 3] != 0xBA && data[s + 3] != 0xE0))
             Finding("a pack start where the file holds none");
+        if (data[s + 3] == 0xE0)
+            for (int64_t t = s + 1; t + 4 <= pos && t + 4 <= (int64_t)size; t++)
+                if (data[t] == 0 && data[t + 1] == 0 && data[t + 2] == 1 && data[t + 3] == 0xBA)
+                    Finding("a video packet start taken before a later pack start");
     }
     inputFd = saved;
 }
