@@ -26,6 +26,8 @@ constexpr uint8_t kVideoStream0 = 0xE0;
 // The 32-bit start code 0x000001xx of code byte c.
 constexpr uint32_t StartCodeValue(uint8_t c) { return 0x100u | c; }
 
+constexpr bool IsMpegAudioStream(uint8_t c) { return c >= kAudioStream0 && c <= kLastAudioStream; }
+
 constexpr bool IsSliceCode(uint8_t c) { return c >= kFirstSliceCode && c <= kLastSliceCode; }
 
 // Codes the picture decoder must never see (reserved, sequence error, and

@@ -124,8 +124,8 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
         }
         b = RawPtr(r);
         unsigned length = (unsigned)b[4] << 8 | b[5];
-        if (code >= 0xC0 && code <= 0xDF) {
-            s->mpegAudio |= 1u << (code - 0xC0);
+        if (IsMpegAudioStream(code)) {
+            s->mpegAudio |= 1u << (code - kAudioStream0);
             if (s->firstMpegAudio < 0)
                 s->firstMpegAudio = code;
         }

@@ -18,6 +18,7 @@
 #include "decoder/decoder_core.h"
 #include "decoder/packet_header.h"
 #include "decoder/raw_reader.h"
+#include "decoder/start_codes.h"
 #include "decoder/system_layer.h"
 #include "decoder/transport.h"
 #include "demux/demux.h"
@@ -52,16 +53,16 @@ bool WalkProgram(RawReader *r, const PayloadSink &sink)
             continue;
         }
         uint8_t code = b[3];
-        if (code == 0xB9)
+        if (code == kSystemEndCode)
             return true;
-        if (code == 0xBA) {
+        if (code == kPackStartCode) {
             if (!RawEnsure(r, 14))
                 return r->state >= 0;
             b = RawPtr(r);
             RawSkip(r, IsMpeg2Pack(b) ? 14 + (b[13] & 7) : 12);
             continue;
         }
-        if (code < 0xBB) {
+        if (code < kFirstStreamCode) {
             RawSkip(r, 3);
             continue;
         }
@@ -71,7 +72,7 @@ bool WalkProgram(RawReader *r, const PayloadSink &sink)
         RawEnsure(r, size);
         b = RawPtr(r);
         size_t avail = std::min(size, RawAvail(r));
-        bool media = code == 0xE0 || code == 0xBD || (code >= 0xC0 && code <= 0xDF);
+        bool media = code == kVideoStream0 || code == kPrivateStream1 || IsMpegAudioStream(code);
         if (media) {
             int payload = 0;
             if (ParsePacketHeader(b, (int)avail, &payload) != HeaderResult::ok) {
@@ -83,7 +84,7 @@ bool WalkProgram(RawReader *r, const PayloadSink &sink)
             const uint8_t *p = b + payload;
             size_t n = avail - (size_t)payload;
             int key = code;
-            if (code == 0xBD) {
+            if (code == kPrivateStream1) {
                 // Private stream 1: a sub-stream id and its own small header.
                 int sub = n > 0 ? p[0] : -1;
                 size_t skip = sub >= 0xA0 && sub <= 0xA7 ? 7 : 4;
@@ -199,7 +200,7 @@ bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
         }
         return false;
     }
-    if (key == 0xE0) {
+    if (key == kVideoStream0) {
         s->kind = SplitKind::video;
         s->id = "e0";
         s->ext = VideoExtension();
@@ -338,7 +339,7 @@ bool IsProgramOrTransportStream()
     uint8_t b[14];
     if (pread(inputFd, b, sizeof b, scanFirstOffset) != (ssize_t)sizeof b)
         return false;
-    if (b[3] == 0xBA)
+    if (b[3] == kPackStartCode)
         return IsMpeg2Pack(b);
     return (b[6] & 0xC0) == 0x80;  // a first packet with an MPEG-2 PES header
 }
