@@ -235,7 +235,8 @@ TEST(CliDemux, ALongPathKeepsTheOutputsBesideTheSource)
 {
     TempDir dir;
     Fixture f = Expected("ps1_p2048.mpg");
-    std::string parent = dir.path() + "/" + std::string(120, 'p');
+    // A cut at 159 bytes would fall inside "footage", after "holiday.".
+    std::string parent = dir.path() + "/" + std::string(159 - 12 - dir.path().size() - 2, 'p');
     std::string folder = parent + "/holiday.footage.2023";
     std::filesystem::create_directories(folder);
     const Bytes mine = Filled(777, 3);
