@@ -58,15 +58,16 @@ stop() {
     wait "$APP" 2>/dev/null
     APP=
 }
-# Waits until the window has stopped growing.
+# Waits until the window has stopped growing: the same place and size for
+# a second.
 settle() {
-    n=0
-    while :; do
+    n=0 same=0
+    while [ $same -lt 3 ] && [ $n -lt 40 ]; do
         before="$WX $WY $WW $WH"
         sleep 0.3
         where >/dev/null
-        [ "$before" = "$WX $WY $WW $WH" ] && break
-        n=$((n + 1)); [ $n -ge 20 ] && break
+        if [ "$before" = "$WX $WY $WW $WH" ]; then same=$((same + 1)); else same=0; fi
+        n=$((n + 1))
     done
     echo "window $WID at $WX,$WY, ${WW}x$WH"
 }
@@ -85,6 +86,7 @@ expect() {
     name=$1; shift
     n=0
     while :; do
+        where >/dev/null
         shot "$name"
         if "$CHECK" "$OUT/$name.png" "$WX" "$WY" "$@"; then return 0; fi
         n=$((n + 1)); [ $n -ge 50 ] && return 1
