@@ -1,20 +1,15 @@
 #include "analysis/progress.h"
 
-namespace {
-
-ProgressHook hook{nullptr, nullptr};
-
-}  // namespace
-
 ProgressHook SetProgressHook(ProgressHook next)
 {
-    ProgressHook previous = hook;
-    hook = next;
+    ProgressHook previous = Hooks().progress;
+    Hooks().progress = next;
     return previous;
 }
 
 bool ReportProgress(int64_t *next, int64_t step, int64_t done, int64_t total)
 {
+    const ProgressHook &hook = Hooks().progress;
     if (!hook.callback || done < *next)
         return false;
     *next = done + step;

@@ -1,21 +1,16 @@
 // Progress and cancel for the long operations on a loaded file: the scan,
 // the split and the decode run tell the caller how far they are, and the
-// caller may stop them. One callback with the caller's own cookie; with no
-// callback installed nothing is reported and nothing stops.
+// caller may stop them. One callback with the caller's own cookie, the
+// progress field of the core's hooks; with no callback nothing is reported
+// and nothing stops.
 #pragma once
 
 #include <cstdint>
 
-// done of total units: file bytes for the scan and the split, frames for
-// a decode run. Returns non-zero to stop the operation.
-typedef int (*ProgressCallback)(void *cookie, int64_t done, int64_t total);
+#include "decoder/hooks.h"
 
-struct ProgressHook {
-    ProgressCallback callback;  // null: no reports
-    void *cookie;               // handed back to callback unchanged
-};
-
-// Installs the hook for the operations that follow; returns the one before.
+// Installs the hook for the operations that follow (Hooks().progress);
+// returns the one before, for the caller to put back.
 ProgressHook SetProgressHook(ProgressHook hook);
 
 // For the operations: reports done of total when done has reached *next,

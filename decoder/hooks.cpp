@@ -8,7 +8,7 @@ namespace {
 
 [[noreturn]] void EndProcess(int status) { exit(status); }
 
-constexpr CoreHooks kDefaults{DecoderFrameOut, DecoderDecodePicture, EndProcess, malloc, nullptr, nullptr};
+constexpr CoreHooks kDefaults{DecoderFrameOut, DecoderDecodePicture, EndProcess, malloc, nullptr, nullptr, {nullptr, nullptr}};
 
 // Constant-initialised, so that it holds the defaults before any other
 // initialisation runs.

@@ -1,14 +1,24 @@
 // The places where the core calls out of itself: the pixel output that
 // takes the decoder's frames, the picture decoder the decode run drives, the
-// end of the process after a fatal error, the index allocation, and the
-// window's frame and message display. One structure, set up once at
+// end of the process after a fatal error, the index allocation, the
+// window's frame and message display, and the progress of long operations. One structure, set up once at
 // start-up by the program (or a test), with the production functions (or
 // nothing) as its defaults; a replacement may call the default it replaces.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct DecoderFrame;
+
+// done of total units: file bytes for the scan and the split, frames for
+// a decode run. Returns non-zero to stop the operation.
+typedef int (*ProgressCallback)(void *cookie, int64_t done, int64_t total);
+
+struct ProgressHook {
+    ProgressCallback callback;  // null: no reports
+    void *cookie;               // handed back to callback unchanged
+};
 
 struct CoreHooks {
     // Each frame (or field) the decoder hands out; DecoderFrameOut.
@@ -24,6 +34,9 @@ struct CoreHooks {
     void (*frameShown)(int frame);
     // A message box (code -3 of the host callback); nothing.
     void (*messageBox)(const char *text, const char *caption);
+    // How far the scan, a split or a decode run is, and whether to stop it
+    // (analysis/progress.h); nothing.
+    ProgressHook progress;
 };
 
 // The hooks in use; fields are replaced through this reference.
