@@ -4,6 +4,7 @@
 // drawn by the layer's own controls on the same display.
 //
 // e2e_check SHOT.png X Y status TEXT
+// e2e_check SHOT.png X Y progress TEXT   (TEXT followed by "N %")
 // e2e_check SHOT.png X Y buttons
 // e2e_check SHOT.png X Y frame REF.tga      (all of it, at the picture's place)
 // e2e_check SHOT.png X Y frame REF.tga top-left   (what the picture's view shows of it)
@@ -125,6 +126,21 @@ int main(int argc, char **argv)
         int n = Nearest(region, item, texts, &best);
         printf("status line: nearest \"%s\" (mean difference %.2f)\n", texts[n], best);
         return std::string(texts[n]) == argv[5] && best < 8.0 ? 0 : 1;
+    }
+    if (what == "progress" && argc == 6) {
+        // TEXT with a percentage, told apart from TEXT alone and the others.
+        std::vector<std::string> texts = {"Ready.", argv[5], "Loading cancelled"};
+        for (int percent = 0; percent <= 100; percent++)
+            texts.push_back(std::string(argv[5]) + " " + std::to_string(percent) + " %");
+        std::vector<const char *> candidates;
+        for (const std::string &t : texts)
+            candidates.push_back(t.c_str());
+        const DialogItem &item = *Item(IDC_STATUS);
+        QImage region = shot.copy(PixelRect(item).translated(window));
+        double best;
+        int n = Nearest(region, item, candidates, &best);
+        printf("status line: nearest \"%s\" (mean difference %.2f)\n", candidates[n], best);
+        return n >= 3 && best < 8.0 ? 0 : 1;
     }
     if (what == "buttons") {
         static const std::vector<const char *> texts = {"Exit", "Load", "Info", "Demux"};

@@ -5,8 +5,9 @@
 # a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
 # as zunt-cli writes it, then Down, Down, End and Home. A 1920x1080 frame
 # (made here with FFmpeg), larger than the screen: dragged to its
-# bottom-right corner. A name that is not UTF-8 on the command line.
-# Screenshots stay in OUTDIR.
+# bottom-right corner. A name that is not UTF-8 on the command line. A load
+# made long, with its percentage, stopped by Esc. F1 and Alt+Space (the
+# window menu) to the about box. Screenshots stay in OUTDIR.
 #
 # run_e2e.sh ZUNT ZUNT_CLI E2E_CHECK SAMPLE DVD_STREAM OUTDIR
 set -u
@@ -170,4 +171,53 @@ settle
 expect latin1 status "Frame 0 of 100, I, 0:00:00" || fail "a Latin-1 name on the command line"
 stop
 rm -f "$LATIN1"
+# A load made long by 64 GB of holes after a short clip: the status line
+# shows its percentage while the window keeps painting; Esc stops it and
+# leaves no file loaded, and the window answers at once.
+SLOW=$OUT/slow.m1v
+ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc2=size=176x144:rate=25 -frames:v 5 \
+    -c:v mpeg1video -y "$SLOW" || fail "ffmpeg"
+truncate -s 64G "$SLOW" || fail "truncate"
+start "$SLOW"
+expect slow_loading progress "Loading video ..." || fail "no percentage while loading"
+key Escape
+expect slow_cancelled status "Loading cancelled" || fail "Esc did not stop the load"
+[ "$(xdotool getwindowname "$WID")" = "ZUNT V0.9" ] || fail "a file is still named in the caption"
+rm -f "$SLOW"
+
+# The about box on F1, and through the window menu on Alt+Space, which no
+# window manager takes here and which must not press the focused Exit.
+about() { timeout 5 xdotool search --sync --onlyvisible --name '^about ZUNT$' | head -n 1; }
+key F1
+ABOUT=$(about)
+[ -n "$ABOUT" ] || fail "F1 did not open the about box"
+xdotool windowfocus --sync "$ABOUT" key Escape
+sleep 0.3
+[ -z "$(xdotool search --onlyvisible --name '^about ZUNT$')" ] || fail "the about box did not close"
+WINDOWS=$(xdotool search --onlyvisible --pid "$APP" | wc -l)
+key alt+space
+n=0
+while [ "$(xdotool search --onlyvisible --pid "$APP" | wc -l)" -le "$WINDOWS" ]; do
+    n=$((n + 1)); [ $n -ge 25 ] && fail "Alt+Space opened no window menu"
+    sleep 0.2
+done
+shot window_menu
+xdotool key Escape
+n=0
+while [ "$(xdotool search --onlyvisible --pid "$APP" | wc -l)" -gt "$WINDOWS" ]; do
+    n=$((n + 1)); [ $n -ge 25 ] && fail "Esc did not close the window menu"
+    sleep 0.2
+done
+kill -0 "$APP" 2>/dev/null || fail "the program ended after Alt+Space"
+# Its "Inf&o about ZUNT ..." item opens the about box.
+key alt+space
+sleep 0.5
+xdotool key o
+ABOUT=$(about)
+[ -n "$ABOUT" ] || fail "the window menu's item did not open the about box"
+xdotool windowfocus --sync "$ABOUT" key Return
+sleep 0.3
+kill -0 "$APP" 2>/dev/null || fail "the program ended"
+stop
+
 echo "PASS (screenshots in $OUT)"
