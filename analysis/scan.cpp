@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "analysis/analysis.h"
 #include "analysis/progress.h"
 #include "analysis/scan_state.h"
 #include "analysis/scan_input.h"
 #include "decoder/decoder.h"
+#include "decoder/prefix_search.h"
 #include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
 #include "decoder/transport.h"
@@ -69,7 +73,23 @@ int ScanSystem(ScanState *s, RawReader *r)
     }
 }
 
-// The PES payload of the video PID. Audio is what the program's table lists.
+// Scans the video payload region [from, to) of one packet (file offset of
+// d[0] is base) with the last bytes seen forgotten: a code found from here
+// on starts inside this region.
+int ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
+{
+    if (!s->skip)
+        s->reg = 0xFFFFFFFF;
+    return ScanSpan(s, d, n, base);
+}
+
+// The PES payload of the video PID. The search for start codes runs over
+// the file's bytes as read, many packets at a time, and a start code counts
+// when its four bytes lie in one packet's payload; a packet whose payload
+// may go on into the next one's (a start code cut by the packet boundary,
+// or bytes a picture code still takes) is scanned with the next one's
+// payload. A search per 184-byte payload cost three times the reading.
+// Audio is what the program's table lists.
 int ScanTransport(ScanState *s, RawReader *r)
 {
     for (const TsElementary &e : transportStreams)
@@ -77,17 +97,131 @@ int ScanTransport(ScanState *s, RawReader *r)
             s->info->hasAudio = 1;
     TransportLayer t;
     TransportInit(&t, r, transportFormat.packetSize, transportFormat.videoPid, false);
+    const size_t size = (size_t)transportFormat.packetSize;
+    const size_t sync = size - kTsPacket;
+    struct Region {
+        uint32_t from, to;  // payload bytes in the buffer; from == to: none
+    };
+    std::vector<Region> regions;
+    bool carry = false;  // the last video payload goes on into the next
     for (;;) {
-        const uint8_t *p;
-        int64_t off;
-        size_t n = TransportNextPayload(&t, &p, &off);
-        if (n == 0)
+        if (RawAvail(r) < size && !RawEnsure(r, size))
             return -2;
-        if (Cancelled(off))
+        if (Cancelled(RawOffset(r)))
             return -3;
-        int result = ScanSpan(s, p, n, off);
-        if (result <= 0)
+        const uint8_t *p = RawPtr(r);
+        size_t avail = RawAvail(r);
+        int64_t base = RawOffset(r);
+        // The packets of this buffer: each video packet's payload region.
+        regions.clear();
+        size_t k = 0;
+        for (; k + size <= avail && p[k + sync] == 0x47; k += size) {
+            const uint8_t *packet = p + k + sync;
+            Region g = {0, 0};
+            if (((packet[1] & 0x1F) << 8 | packet[2]) != t.pes.pid) {
+                // another PID
+            } else if (PesTakesPlainPacket(&t.pes, packet)) {
+                g = {(uint32_t)(k + sync + 4), (uint32_t)(k + sync + kTsPacket)};
+            } else {
+                TsPacket pk;
+                const uint8_t *data;
+                size_t n = TsParsePacket(packet, &pk) ? PesFeed(&t.pes, pk, &data) : 0;
+                if (n > 0)
+                    g = {(uint32_t)(data - p), (uint32_t)(data - p + n)};
+            }
+            regions.push_back(g);
+        }
+        // Start codes in the packets' bytes, each checked against its region.
+        size_t next = 0;  // first packet not yet scanned
+        auto scanPacket = [&](size_t i, bool fresh) {
+            const Region &g = regions[i];
+            int result = 1;
+            if (g.to > g.from) {
+                result = fresh && !carry ? ScanFresh(s, p + g.from, g.to - g.from, base + g.from)
+                                         : ScanSpan(s, p + g.from, g.to - g.from, base + g.from);
+                // Open at its end: a picture code's bytes to come, or zero
+                // bytes that may begin a start code.
+                carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
+            }
+            next = i + 1;
             return result;
+        };
+        // The search reads the byte after its range: it ends one byte
+        // before the whole packets do (a code byte there would lie in the
+        // next packet anyway).
+        size_t limit = regions.empty() ? 0 : regions.size() * size - 1;
+        // A payload whose last bytes may begin a start code that the next
+        // payload ends is scanned whole, and the next one after it.
+        auto open = [&](size_t i) {
+            const Region &g = regions[i];
+            if (g.to <= g.from)
+                return false;
+            const uint8_t *end = p + g.to;
+            size_t n = g.to - g.from;
+            return end[-1] == 0 || (n >= 3 && end[-3] == 0 && end[-2] == 0 && end[-1] == 1);
+        };
+        size_t nextOpen = 0;
+        auto findOpen = [&](size_t from) {
+            size_t i = from;
+            while (i < regions.size() && !open(i))
+                i++;
+            return i;
+        };
+        nextOpen = findOpen(0);
+        size_t at = 2;
+        size_t found = 0;  // the last search's result, while it lies at or after at
+        bool searched = false;
+        while (next < regions.size()) {
+            if (carry) {
+                int result = scanPacket(next, false);
+                if (result <= 0)
+                    return result;
+                continue;
+            }
+            if (nextOpen < next)
+                nextOpen = findOpen(next);
+            size_t from = std::max(at, next * size + 2);
+            if (!searched || found < from) {
+                found = from < limit ? FindPrefixOneNotSlice(p, from, limit) : limit;
+                searched = true;
+            }
+            size_t j = found;
+            size_t i = j < limit ? (j - 2) / size : regions.size();
+            if (nextOpen < i) {
+                int result = scanPacket(nextOpen, true);
+                if (result <= 0)
+                    return result;
+                at = std::max(at, next * size + 2);
+                continue;
+            }
+            if (j >= limit)
+                break;
+            const Region &g = regions[i];
+            at = j + 1;
+            if (g.to <= g.from || j - 2 < g.from || j + 1 >= g.to)
+                continue;  // outside a payload, or its code byte in the next packet
+            int result = scanPacket(i, true);
+            if (result <= 0)
+                return result;
+            at = std::max(at, next * size + 2);
+        }
+        RawSkip(r, k);
+        if (k + size <= avail) {
+            // Out of step: the careful reader finds the next packet.
+            const uint8_t *packet;
+            int64_t off;
+            if (!TransportNextPacket(&t, &packet, &off))
+                return -2;
+            TsPacket pk;
+            const uint8_t *data;
+            size_t n = TsParsePacket(packet, &pk) && pk.pid == t.pes.pid ? PesFeed(&t.pes, pk, &data) : 0;
+            if (n > 0) {
+                int result = carry ? ScanSpan(s, data, n, off + (data - packet)) : ScanFresh(s, data, n, off + (data - packet));
+                if (result <= 0)
+                    return result;
+                carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
+            }
+        }
     }
 }
 

@@ -309,14 +309,7 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
             k += size;
             if (((packet[1] & 0x1F) << 8 | packet[2]) != t->pes.pid)
                 continue;
-            // The usual packet: payload only, no error, no unit start, the
-            // counter in step, inside an unbounded PES packet.
-            PesAssembler *a = &t->pes;
-            uint8_t flags = packet[1] & 0xC0, control = packet[3];
-            if (flags == 0 && (control & 0x30) == 0x10 && a->synced && a->counter >= 0 &&
-                (control & 15) == ((a->counter + 1) & 15) && a->headerNeed == 0 && a->headerHave == 0 &&
-                a->remaining == UINT64_MAX) {
-                a->counter = control & 15;
+            if (PesTakesPlainPacket(&t->pes, packet)) {
                 *data = packet + 4;
                 *offset = RawOffset(r) + (*data - p);
                 RawSkip(r, k);

@@ -88,6 +88,20 @@ struct PesAssembler {
     uint8_t header[9 + 255];
 };
 
+// The usual packet of a PES packet's middle (payload only, no error, no
+// unit start, the counter in step, an unbounded PES packet): takes it and
+// returns true, its payload being the 184 bytes after the header. Anything
+// else is left to PesFeed.
+inline bool PesTakesPlainPacket(PesAssembler *a, const uint8_t *packet)
+{
+    uint8_t control = packet[3];
+    if ((packet[1] & 0xC0) || (control & 0x30) != 0x10 || !a->synced || a->counter < 0 ||
+        (control & 15) != ((a->counter + 1) & 15) || a->headerNeed || a->headerHave || a->remaining != UINT64_MAX)
+        return false;
+    a->counter = control & 15;
+    return true;
+}
+
 // synced: whether a packet without unit start continues a PES packet (true
 // where decoding starts at a packet inside one).
 void PesBegin(PesAssembler *a, int pid, bool synced);

@@ -195,16 +195,22 @@ TEST_F(Transport, TheFirstVideoStreamOfTheProgramIsIndexedAtFileOffsets)
 
 TEST_F(Transport, AStartCodeCutByAPacketBoundaryIsFound)
 {
-    Bytes first = Cat({Head(), Picture(1)});
-    // Fill the first packet so that the second picture's code begins 2 bytes
-    // before its end.
-    size_t room = 184 - 9 - first.size() - 2;
-    Bytes piece = Cat({first, Bytes(room, 0x55), Picture(2), Filled(30, 0x20)});
-    Bytes ts = SimpleTs({piece});
-    MpegInfo *info = Load(ts);
-    ASSERT_EQ(info->picCount, 2);
-    EXPECT_EQ(info->picIndex[1].offset, (int64_t)(3 * 188 - 2)) << "the last two bytes of the first video packet";
-    EXPECT_EQ(info->picIndex[1].type, 'P');
+    // The second picture's start code and type byte (6 bytes) cut after
+    // 1 to 5 of them by the end of the first video packet.
+    for (size_t before = 1; before <= 5; before++) {
+        SCOPED_TRACE(before);
+        Bytes first = Cat({Head(), Picture(1)});
+        size_t room = 184 - 9 - first.size() - before;
+        Bytes piece = Cat({first, Bytes(room, 0x55), Picture(2), Filled(30, 0x20), Picture(3), Filled(300, 0x20)});
+        Bytes ts = SimpleTs({piece});
+        MpegInfo *info = Load(ts);
+        ASSERT_EQ(info->picCount, 3);
+        EXPECT_EQ(info->picIndex[1].offset, (int64_t)(3 * 188 - before)) << "in the first video packet";
+        EXPECT_EQ(info->picIndex[1].type, 'P');
+        EXPECT_EQ(info->picIndex[2].offset, (int64_t)Find(ts, Picture(3)));
+        EXPECT_EQ(info->picIndex[2].type, 'B');
+        ReleaseMPEG(info);
+    }
 }
 
 TEST_F(Transport, RefusalsAndFilesWithoutVideo)
