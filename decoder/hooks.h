@@ -1,9 +1,10 @@
 // The places where the core calls out of itself: the pixel output that
 // takes the decoder's frames, the picture decoder the decode run drives, the
 // end of the process after a fatal error, the index allocation, the
-// window's frame and message display, and the progress of long operations. One structure, set up once at
-// start-up by the program (or a test), with the production functions (or
-// nothing) as its defaults; a replacement may call the default it replaces.
+// window's frame and message display, and the progress of long operations.
+// One structure, set up once at start-up by the program (or a test), with
+// the production functions (or nothing) as its defaults; a replacement may
+// call the default it replaces.
 #pragma once
 
 #include <cstddef>
