@@ -4,6 +4,7 @@
 // by dragging, and the list taking the height the frame does not need.
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "common/run_command.h"
 #include "common/temp_file.h"
@@ -152,10 +153,20 @@ TEST(WindowFit, AFrameLargerThanTheScreenScrollsAndDrags)
         EXPECT_EQ(horz->value(), W - cw - 30);
         EXPECT_EQ(vert->value(), H - ch - 40);
         EXPECT_EQ(ViewImage(dlg), frame.copy(W - cw - 30, H - ch - 40, cw, ch));
-        // The thumb dragged to the top.
+        // The thumb dragged to the top; the wheel over the picture scrolls
+        // it by the platform's lines per notch (16 pixels a line).
         vert->setSliderDown(true);
         vert->setSliderPosition(0);
         vert->setSliderDown(false);
+        EXPECT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 0));
+        QPoint over = View(dlg)->mapTo(w, QPoint(200, 200));
+        QWheelEvent wheel(over, w->mapToGlobal(over), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        EXPECT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 2 * QApplication::wheelScrollLines() * 16));
+        QWheelEvent back(over, w->mapToGlobal(over), QPoint(), QPoint(0, 1200), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &back);
         EXPECT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 0));
         // Another frame of the same size keeps the place.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

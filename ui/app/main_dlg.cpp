@@ -270,15 +270,21 @@ BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     (void)nFlags;
     // The wheel over the list or its bar scrolls like the bar's line steps.
     CWnd *pBar = GetDlgItem(IDC_SCROLLBAR);
-    CRect list, bar;
+    CRect list, bar, view;
     m_list.GetWindowRect(&list);
     if (pBar)
         pBar->GetWindowRect(&bar);
-    if (!list.PtInRect(pt) && !(pBar && bar.PtInRect(pt)))
-        return FALSE;
+    m_view.GetWindowRect(&view);
     // As many lines per notch as the platform's setting says, or a page.
     UINT lines = 3;
     SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    // Over the picture it moves a frame larger than its view.
+    if (view.PtInRect(pt)) {
+        m_view.WheelScroll(zDelta / WHEEL_DELTA, lines);
+        return TRUE;
+    }
+    if (!list.PtInRect(pt) && !(pBar && bar.PtInRect(pt)))
+        return FALSE;
     int perNotch = lines == WHEEL_PAGESCROLL ? m_list.VisibleLines() : (int)lines;
     int steps = zDelta / WHEEL_DELTA * perNotch;
     for (; steps != 0; steps += steps > 0 ? -1 : 1)

@@ -107,6 +107,15 @@ void CPictureView::Scroll(int nBar, UINT code)
         ScrollTo(at.x, pos);
 }
 
+void CPictureView::WheelScroll(int notches, UINT lines)
+{
+    SCROLLINFO info{};
+    GetScrollInfo(SB_VERT, &info, SIF_PAGE | SIF_POS);
+    int step = lines == WHEEL_PAGESCROLL ? std::max(1, (int)info.nPage) : (int)lines * kLineStep;
+    CPoint at = Position();
+    ScrollTo(at.x, at.y - notches * step);
+}
+
 void CPictureView::OnHScroll(UINT nSBCode, UINT, CScrollBar *) { Scroll(SB_HORZ, nSBCode); }
 void CPictureView::OnVScroll(UINT nSBCode, UINT, CScrollBar *) { Scroll(SB_VERT, nSBCode); }
 

@@ -17,6 +17,9 @@ public:
     // The picture's offset: the top-left pixel of the frame shown.
     CPoint Position() const;
     void ScrollTo(int x, int y);
+    // Wheel notches (up positive), `lines` arrow steps each or a page
+    // (WHEEL_PAGESCROLL).
+    void WheelScroll(int notches, UINT lines);
 
 protected:
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
