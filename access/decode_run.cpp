@@ -17,17 +17,20 @@ int64_t nextReport;
 
 }  // namespace
 
+int RestartPicture(const MpegInfo *info, int n)
+{
+    if (n < 2)
+        return 0;
+    int a = n - 2;
+    while (a > 0 && info->picIndex[a].type != 'I')
+        a--;
+    return a;
+}
+
 void SeekRestartPicture()
 {
     MpegInfo *info = currentInfo;
-    int n = info->firstFrame;
-    int k = 0;
-    if (n >= 2) {
-        int a = n - 2;
-        while (a > 0 && info->picIndex[a].type != 'I')
-            a--;
-        k = a;
-    }
+    int k = RestartPicture(info, info->firstFrame);
     // The window stays [firstFrame, lastFrame]: frames K .. firstFrame - 1
     // are decoded, as the frames after them need, but never converted.
 

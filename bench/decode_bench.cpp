@@ -23,17 +23,6 @@ int shownFrame;
 
 void Shown(int frame) { shownFrame = frame; }
 
-// The restart picture of a run for frame n, as the decode run picks it.
-int Restart(const MpegInfo *info, int n)
-{
-    if (n < 2)
-        return 0;
-    int a = n - 2;
-    while (a > 0 && info->picIndex[a].type != 'I')
-        a--;
-    return a;
-}
-
 double Sum(const std::vector<double> &v)
 {
     double s = 0;
@@ -80,7 +69,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             double t0 = Seconds();
             DecodeMPEG(info);
             double t1 = Seconds();
-            int k = Restart(info, n), last = std::min(n + 2, count - 1);
+            int k = RestartPicture(info, n), last = std::min(n + 2, count - 1);
             int pictures = DecodeAlone(stream, index, k, last);
             double t2 = Seconds();
             bool peerOk = FfmsGetFrame(peer, n);

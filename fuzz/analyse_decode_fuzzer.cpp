@@ -103,16 +103,6 @@ void WatchFrameOut(const DecoderFrame &decoded, int offset, int stride, int rows
 }
 
 // The restart picture that the run for frame n starts at.
-int RestartPicture(const MpegInfo *info, int n)
-{
-    if (n < 2)
-        return 0;
-    int a = n - 2;
-    while (a > 0 && info->picIndex[a].type != 'I')
-        a--;
-    return a;
-}
-
 void DecodeFrame(MpegInfo *info, int n)
 {
     long pixels = (long)info->width * info->height;
