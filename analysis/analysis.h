@@ -16,5 +16,5 @@ int ScanStartCodes();
 void ToggleLog();
 
 // "protokol.txt" is the window program's; the command-line companion turns it off.
-extern bool logEnabled;
+void SetLogEnabled(bool enabled);
 bool LogIsOpen();

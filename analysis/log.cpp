@@ -2,8 +2,10 @@
 
 #include "analysis/analysis.h"
 
-bool logEnabled = true;
+static bool logEnabled = true;
 static FILE *logFile = nullptr;
+
+void SetLogEnabled(bool enabled) { logEnabled = enabled; }
 
 void ToggleLog()
 {

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "zunt_bench: give --streams=DIR (made by scripts/make_bench_streams.sh)\n");
         return 2;
     }
-    logEnabled = false;  // no protokol.txt beside the benchmark
+    SetLogEnabled(false);  // no protokol.txt beside the benchmark
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!table.empty() && !WriteResultsTable(table)) {

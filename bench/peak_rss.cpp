@@ -89,7 +89,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: zunt_bench_rss SMALL.mpg LARGE.mpg\n");
         return 2;
     }
-    logEnabled = false;
+    SetLogEnabled(false);
     Load small = Measure(argv[1]);
     ReleaseMPEG(currentInfo);
     Load large = Measure(argv[2]);

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         }
         args.push_back(nullptr);
         // The log file belongs to the window program.
-        logEnabled = false;
+        SetLogEnabled(false);
         return v.run(args.data(), options);
     }
     fprintf(stderr, "zunt-cli: unknown verb '%s'\n", argv[1]);

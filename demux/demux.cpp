@@ -233,9 +233,12 @@ uint8_t SplitAudioStream()
 
 }  // namespace
 
+namespace {
 std::vector<std::string> demuxWritten;
+}  // namespace
 
 const std::vector<std::string> &DemuxWrittenPaths() { return demuxWritten; }
+void NoteDemuxWritten(const std::string &path) { demuxWritten.push_back(path); }
 const char kDemuxCancelled[] = "Demultiplexing cancelled";
 
 const char *DemuxMPEG()

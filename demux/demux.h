@@ -14,7 +14,8 @@
 const char *DemuxMPEG();
 // The files the last DemuxMPEG wrote, in order (none after a failure).
 const std::vector<std::string> &DemuxWrittenPaths();
-extern std::vector<std::string> demuxWritten;
+// Adds path to the list DemuxWrittenPaths hands out (for the splits).
+void NoteDemuxWritten(const std::string &path);
 extern const char kDemuxCancelled[];
 
 // Longest source path the record holds, and the room an output path needs.

@@ -435,6 +435,6 @@ const char *SplitProgramStreams()
     }
     if (!failure)
         for (const SplitStream &s : streams)
-            demuxWritten.push_back(s.path);
+            NoteDemuxWritten(s.path);
     return failure;
 }

@@ -32,7 +32,7 @@ void FuzzSetUp()
     if (!dir.empty())
         return;
     Hooks().fatalExit = ThrowExit;
-    logEnabled = false;
+    SetLogEnabled(false);
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zunt-fuzz-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());

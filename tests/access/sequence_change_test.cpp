@@ -39,7 +39,7 @@ void Keep(int frame)
 
 MpegInfo *LoadQuietly(const std::string &path)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
     EXPECT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << path << ": " << info->message;
     return info;

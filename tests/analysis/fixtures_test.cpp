@@ -18,7 +18,7 @@ int Quiet(int, char *, const char *) { return 0; }
 
 TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     std::vector<Fixture> fixtures = LoadFixtures();
     ASSERT_GE(fixtures.size(), 10u);
     for (const Fixture &f : fixtures) {

@@ -27,7 +27,7 @@ class Headers : public ::testing::TestWithParam<Header> {};
 
 TEST_P(Headers, ReachTheRecord)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     TempDir dir;
     const Header &h = GetParam();
     MpegInfo *info = AnalyzeMPEG(dir.Write("h.m2v", Cat({h.sequence, Gop(), Picture(1)})).c_str(), Quiet);
@@ -74,7 +74,7 @@ int Shout(int code, char *text, const char *caption)
 
 void AnalyzeOrDie(const Bytes &bytes)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     TempDir dir;
     AnalyzeMPEG(dir.Write("s.m2v", bytes).c_str(), Shout);
     exit(0);

@@ -21,12 +21,12 @@ protected:
     {
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
-        logEnabled = true;
+        SetLogEnabled(true);
     }
     void TearDown() override
     {
         std::filesystem::current_path(old);
-        logEnabled = false;
+        SetLogEnabled(false);
     }
     std::filesystem::path old;
     TempDir dir;
@@ -65,7 +65,7 @@ TEST_F(Log, UnwritableDirectoryChangesNothingElse)
 
 TEST_F(Log, OffForTheCompanion)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     std::string clip = dir.Write("c.m1v", Cat({SequenceHeader(176, 144), Gop(), Picture(1)}));
     MpegInfo *info = AnalyzeMPEG(clip.c_str(), Quiet);
     EXPECT_FALSE(LogIsOpen());

@@ -21,7 +21,7 @@ int Quiet(int, char *, const char *) { return 0; }
 
 class Transport : public ::testing::Test {
 protected:
-    void SetUp() override { logEnabled = false; }
+    void SetUp() override { SetLogEnabled(false); }
     void TearDown() override
     {
         if (currentInfo)

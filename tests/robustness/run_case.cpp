@@ -142,7 +142,7 @@ void DecodeOne(MpegInfo *info, int n, Outcome *out)
 
 void Run(const std::string &path, const RunOptions &options, Outcome *out)
 {
-    logEnabled = false;
+    SetLogEnabled(false);
     fault.clear();
     fatalText.clear();
     frameNumber = -1;
