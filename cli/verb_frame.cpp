@@ -63,7 +63,7 @@ bool OutputsMayBeWritten(int first, int last)
 void Save(int frame)
 {
     std::string path = OutputName(frame);
-    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth, FrameBufferHeight, inputFd)) {
+    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), inputFd)) {
         fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
         writeFailed = true;
         currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too

@@ -6,14 +6,18 @@
 #include "decoder/hooks.h"
 
 unsigned char *FrameBuffer = nullptr;
-int RowsStored = 0;
 int FrameCounter = 0;
 int FrameToShow = 0;
-int FrameBufferWidth = 0;
-int FrameBufferHeight = 0;
-
 
 namespace {
+
+// What the sink knows of FrameBuffer and the frame going into it.
+struct FrameSinkState {
+    int width = 0;       // the size FrameBuffer was made for
+    int height = 0;
+    int rowsStored = 0;  // rows stored of the frame being assembled
+};
+FrameSinkState sink;
 
 FieldLayout layout = FieldLayout::Woven;
 
@@ -25,21 +29,21 @@ bool FitBuffer()
     int height = currentInfo ? currentInfo->height : 0;
     if (width <= 0 || height <= 0)
         return false;
-    if (FrameBuffer && width == FrameBufferWidth && height == FrameBufferHeight)
+    if (FrameBuffer && width == sink.width && height == sink.height)
         return true;
     FreeFrameBuffer();
     FrameBuffer = static_cast<unsigned char *>(malloc((size_t)width * (size_t)height * 3));
     if (!FrameBuffer)
         return false;
-    FrameBufferWidth = width;
-    FrameBufferHeight = height;
+    sink.width = width;
+    sink.height = height;
     return true;
 }
 
 void StartRun(int first)
 {
     FrameCounter = first;
-    RowsStored = 0;
+    sink.rowsStored = 0;
     FitBuffer();
 }
 
@@ -48,33 +52,37 @@ int Place(const HostRow &r)
 {
     if (layout == FieldLayout::Woven || r.field == 0)
         return r.row;
-    return r.field == 1 ? r.row / 2 : (FrameBufferHeight + 1) / 2 + r.row / 2;
+    return r.field == 1 ? r.row / 2 : (sink.height + 1) / 2 + r.row / 2;
 }
 
 void Row(const HostRow &r)
 {
     // A new frame takes the record's size, which a sequence header met
     // during the run may have changed.
-    bool sameSize = currentInfo && currentInfo->width == FrameBufferWidth && currentInfo->height == FrameBufferHeight;
-    if (RowsStored == 0 || r.frame != FrameCounter || !sameSize) {
-        RowsStored = 0;
+    bool sameSize = currentInfo && currentInfo->width == sink.width && currentInfo->height == sink.height;
+    if (sink.rowsStored == 0 || r.frame != FrameCounter || !sameSize) {
+        sink.rowsStored = 0;
         FrameCounter = r.frame;
         if (!FitBuffer())
             return;
     }
-    if (!FrameBuffer || !r.pixels || r.row < 0 || r.row >= FrameBufferHeight)
+    if (!FrameBuffer || !r.pixels || r.row < 0 || r.row >= sink.height)
         return;
-    size_t bytes = (size_t)FrameBufferWidth * 3;
+    size_t bytes = (size_t)sink.width * 3;
     memcpy(FrameBuffer + (size_t)Place(r) * bytes, r.pixels, bytes);
-    if (++RowsStored < FrameBufferHeight)
+    if (++sink.rowsStored < sink.height)
         return;
-    RowsStored = 0;
+    sink.rowsStored = 0;
     FrameCounter = r.frame + 1;
     if (r.frame == FrameToShow && Hooks().frameShown)
         Hooks().frameShown(r.frame);
 }
 
 }  // namespace
+
+int FrameBufferWidth() { return sink.width; }
+int FrameBufferHeight() { return sink.height; }
+int RowsStored() { return sink.rowsStored; }
 
 void SetFieldLayout(FieldLayout l)
 {
@@ -90,7 +98,7 @@ void FreeFrameBuffer()
 {
     free(FrameBuffer);
     FrameBuffer = nullptr;
-    FrameBufferWidth = FrameBufferHeight = 0;
+    sink.width = sink.height = 0;
 }
 
 int FrameSinkCallback(int code, char *text, const char *caption)

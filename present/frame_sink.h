@@ -8,15 +8,16 @@
 // Blue, green, red per pixel; rows top to bottom, packed without padding.
 // Null until the first run after a load (-1), freed by -4.
 extern unsigned char *FrameBuffer;
-extern int RowsStored;    // rows stored of the frame being assembled
 extern int FrameCounter;  // number of the frame being assembled
 extern int FrameToShow;   // set by -2
 
 // The size FrameBuffer was made for. It follows the record's size at the
 // start of every run and of every frame, so a later sequence of another
 // size gets a buffer of its own size; a frame never writes past the end.
-extern int FrameBufferWidth;
-extern int FrameBufferHeight;
+int FrameBufferWidth();
+int FrameBufferHeight();
+// Rows stored of the frame being assembled.
+int RowsStored();
 
 // Where the rows of an interlaced frame (handed out as its two fields) go:
 // woven, each at its own frame row, as the frame is; or the fields stacked,

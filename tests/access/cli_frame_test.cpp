@@ -28,7 +28,7 @@ const std::string kSample = SamplePath();
 std::vector<unsigned char> kept;
 void Keep(int)
 {
-    kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3);
+    kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
 
 TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)

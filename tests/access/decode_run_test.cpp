@@ -169,7 +169,7 @@ double Luma(const unsigned char *bgr)
 std::vector<unsigned char> shown;
 void KeepShown(int)
 {
-    shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3);
+    shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
 
 TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)

@@ -62,7 +62,7 @@ protected:
             Row(frame, row, 0, value);
     }
     // Buffer row y's first byte.
-    static int At(int y) { return FrameBuffer[(size_t)y * FrameBufferWidth * 3]; }
+    static int At(int y) { return FrameBuffer[(size_t)y * FrameBufferWidth() * 3]; }
 
     MpegInfo info;
     MpegInfo *saved;
@@ -77,7 +77,7 @@ TEST_F(FrameSink, CopiesEachRowToItsPlace)
     Row(0, 2, 0, 0, bytes);
     ASSERT_NE(FrameBuffer, nullptr);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), FrameBuffer + 2 * 12));
-    EXPECT_EQ(RowsStored, 1);
+    EXPECT_EQ(RowsStored(), 1);
 }
 
 TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
@@ -89,7 +89,7 @@ TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
     EXPECT_EQ(shownFrames, std::vector<int>{12});
     EXPECT_EQ(FrameCounter, 13);
     EXPECT_EQ(FrameBuffer[0], 12);  // the buffer holds the last frame
-    EXPECT_EQ(RowsStored, 0);
+    EXPECT_EQ(RowsStored(), 0);
 }
 
 TEST_F(FrameSink, FieldsAreWovenOrStacked)
@@ -137,7 +137,7 @@ TEST_F(FrameSink, RunStartRestartsTheAssembly)
     unsigned char *buffer = FrameBuffer;
     FrameSinkCallback(-1, CallbackArg(5), nullptr);
     EXPECT_EQ(FrameBuffer, buffer);  // same size: the buffer is kept
-    EXPECT_EQ(RowsStored, 0);
+    EXPECT_EQ(RowsStored(), 0);
     Frame(5, 2);
     EXPECT_EQ(shownFrames, std::vector<int>{5});
 }
@@ -157,8 +157,8 @@ TEST_F(FrameSink, ReleaseAndIgnoredCodes)
     Row(0, 3, 0, 1);
     Row(0, -1, 0, 1);
     ASSERT_NE(FrameBuffer, nullptr);
-    EXPECT_EQ(FrameBufferWidth, 4);
-    EXPECT_EQ(RowsStored, 0);
+    EXPECT_EQ(FrameBufferWidth(), 4);
+    EXPECT_EQ(RowsStored(), 0);
 }
 
 TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
@@ -169,18 +169,18 @@ TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
     Size(6, 5);  // a later sequence of another size, met during the run
     Frame(1, 2);
     EXPECT_EQ(shownFrames, std::vector<int>{1});
-    EXPECT_EQ(FrameBufferWidth, 6);
-    EXPECT_EQ(FrameBufferHeight, 5);
+    EXPECT_EQ(FrameBufferWidth(), 6);
+    EXPECT_EQ(FrameBufferHeight(), 5);
     Size(2, 2);
     FrameSinkCallback(-1, CallbackArg(0), nullptr);
-    EXPECT_EQ(FrameBufferWidth, 2);
+    EXPECT_EQ(FrameBufferWidth(), 2);
     // A size change inside a frame starts the frame again in the new size:
     // rows never overrun the buffer.
     Row(0, 0, 0, 7);
     Size(3, 100);
     Row(0, 1, 0, 7);
-    EXPECT_EQ(FrameBufferWidth, 3);
-    EXPECT_EQ(RowsStored, 1);
+    EXPECT_EQ(FrameBufferWidth(), 3);
+    EXPECT_EQ(RowsStored(), 1);
 }
 
 TEST_F(FrameSink, MessageBoxesGoToTheirHook)

@@ -32,8 +32,8 @@ std::vector<Picture> kept;
 
 void Keep(int frame)
 {
-    kept.push_back({FrameBufferWidth, FrameBufferHeight,
-                    std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth * FrameBufferHeight * 3)});
+    kept.push_back({FrameBufferWidth(), FrameBufferHeight(),
+                    std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3)});
     FrameToShow = frame + 1;  // the next frame of the run is kept too
 }
 

@@ -47,8 +47,8 @@ namespace {
 
 void ShowFrame(int frame)
 {
-    FrameBitmapHeader.biWidth = FrameBufferWidth;
-    FrameBitmapHeader.biHeight = -FrameBufferHeight;
+    FrameBitmapHeader.biWidth = FrameBufferWidth();
+    FrameBitmapHeader.biHeight = -FrameBufferHeight();
     HBITMAP bitmap = MakeFrameBitmap(&FrameBitmapHeader, FrameBuffer);
     CRect before, after;
     g_pMainDlg->m_picture.GetWindowRect(&before);
