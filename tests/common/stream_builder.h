@@ -96,24 +96,29 @@ inline Bytes Gop(bool closed = true)
     return Cat({StartCode(0xB8), w.Take()});
 }
 
-// A picture header of the given picture_coding_type, with one slice of
-// filler bytes so that it has a body.
-inline Bytes Picture(unsigned type, unsigned temporalReference = 0)
+// A picture header of the given picture_coding_type, without a slice.
+inline Bytes PictureHeader(unsigned type, unsigned temporalReference = 0)
 {
     BitWriter w;
     w.Put(temporalReference, 10);
     w.Put(type, 3);
     w.Put(0xFFFF, 16);  // vbv delay
     w.Put(0, 3);
-    return Cat({StartCode(0x00), w.Take(), StartCode(0x01), Bytes{0x12, 0x34, 0x56, 0x78}});
+    return Cat({StartCode(0x00), w.Take()});
+}
+
+// A picture header of the given picture_coding_type, with one slice of
+// filler bytes so that it has a body.
+inline Bytes Picture(unsigned type, unsigned temporalReference = 0)
+{
+    return Cat({PictureHeader(type, temporalReference), StartCode(0x01), Bytes{0x12, 0x34, 0x56, 0x78}});
 }
 
 // A picture header followed by its picture coding extension with the given
 // picture_structure (1 top field, 2 bottom field, 3 frame), and one slice.
 inline Bytes Mpeg2Picture(unsigned type, unsigned structure)
 {
-    Bytes header = Picture(type);
-    header.resize(header.size() - 8);  // drop the slice; it follows the extension
+    Bytes header = PictureHeader(type);  // the slice follows the extension
     BitWriter w;
     w.Put(8, 4);         // picture coding extension id
     w.Put(0xFFFF, 16);   // f_codes
