@@ -120,8 +120,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     if (transport > 0) {
         systemStream = 1;
         transportStream = 1;
-        scanFirstOffset = transportFormat.firstPacket;
-        scanFirstCode = 0;
+        SetScanStart(transportFormat.firstPacket, 0);
     }
     lseek(inputFd, 0, SEEK_SET);
     DecoderInitInput();
@@ -135,12 +134,12 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     if (!transportStream) {
         DecoderNextStartCode();
         uint32_t first = DecoderPeekBits(32);
-        scanFirstOffset = DecoderInputOffset();
-        scanFirstCode = first;
+        int64_t firstOffset = DecoderInputOffset();
+        SetScanStart(firstOffset, first);
         if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) &&
-            scanFirstOffset >= 0) {
+            firstOffset >= 0) {
             systemStream = 1;
-        } else if (first != StartCodeValue(kSequenceHeaderCode) || scanFirstOffset < 0) {
+        } else if (first != StartCodeValue(kSequenceHeaderCode) || firstOffset < 0) {
             // Also an empty file: the input then yields only sequence end codes.
             SetMessage(info, "Unable to recognize stream type");
             CloseInput();

@@ -16,12 +16,9 @@
 #include "decoder/system_layer.h"
 #include "decoder/transport.h"
 
-int64_t scanFirstOffset;
-uint32_t scanFirstCode;
-uint32_t scanMpegAudio;
-int scanFirstMpegAudio = -1;
-
 namespace {
+
+ScanFindings findings;
 
 constexpr size_t kBlock = 1u << 20;
 
@@ -61,8 +58,8 @@ int ScanSystem(ScanState *s, RawReader *r)
         size_t n = SystemNextPayload(&sys, &p, &off, kBlock);
         if (sys.sawAudio)
             s->info->hasAudio = 1;
-        scanMpegAudio = sys.mpegAudio;
-        scanFirstMpegAudio = sys.firstMpegAudio;
+        findings.mpegAudio = sys.mpegAudio;
+        findings.firstMpegAudio = sys.firstMpegAudio;
         if (n == 0)
             return sys.ended == SYSTEM_END_CODE ? 0 : -2;
         if (Cancelled(off))
@@ -227,18 +224,31 @@ int ScanTransport(ScanState *s, RawReader *r)
 
 }  // namespace
 
+const ScanFindings &ScanResult() { return findings; }
+
+void SetScanStart(int64_t offset, uint32_t code)
+{
+    findings.firstOffset = offset;
+    findings.firstCode = code;
+}
+
+void ForgetScanAudio()
+{
+    findings.mpegAudio = 0;
+    findings.firstMpegAudio = -1;
+}
+
 int ScanStartCodes()
 {
     MpegInfo *info = currentInfo;
     info->picCount = 0;
     info->gopCount = 0;
     info->hasAudio = 0;
-    scanMpegAudio = 0;
-    scanFirstMpegAudio = -1;
+    ForgetScanAudio();
 
     // An elementary stream is read from the byte after its first start code;
     // a system stream from its first pack or packet, through the packet layer.
-    int64_t from = systemStream ? scanFirstOffset : scanFirstOffset + 4;
+    int64_t from = systemStream ? findings.firstOffset : findings.firstOffset + 4;
     if (lseek(inputFd, from, SEEK_SET) < 0)
         return -2;
     struct stat st;
@@ -257,9 +267,9 @@ int ScanStartCodes()
     // The scan starts after an elementary stream's first sequence header,
     // which a decode run from the first picture needs too.
     if (!systemStream)
-        DecoderNoteSequenceHeader(scanFirstOffset);
+        DecoderNoteSequenceHeader(findings.firstOffset);
     ScanState s;
-    ScanBegin(&s, info, scanFirstCode, scanFirstOffset, !systemStream);
+    ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream);
     if (transportStream)
         return ScanTransport(&s, &r);
     return systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);

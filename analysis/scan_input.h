@@ -1,11 +1,21 @@
-// Where the scan starts: the first start code, found by AnalyzeMPEG.
+// What AnalyzeMPEG and the scan found of the analysed file, kept for the
+// split.
 #pragma once
 
 #include <cstdint>
 
-extern int64_t scanFirstOffset;
-extern uint32_t scanFirstCode;
-// MPEG audio streams of a system stream, as the scan met them: bit n for
-// stream 0xC0 + n, and the first one's id (-1 when none).
-extern uint32_t scanMpegAudio;
-extern int scanFirstMpegAudio;
+struct ScanFindings {
+    // Where the scan starts: the first start code, found by AnalyzeMPEG.
+    int64_t firstOffset = 0;
+    uint32_t firstCode = 0;
+    // MPEG audio streams of a system stream, as the scan met them: bit n for
+    // stream 0xC0 + n, and the first one's id (-1 when none).
+    uint32_t mpegAudio = 0;
+    int firstMpegAudio = -1;
+};
+
+const ScanFindings &ScanResult();
+// Set by AnalyzeMPEG before the scan.
+void SetScanStart(int64_t offset, uint32_t code);
+// No MPEG audio stream met, as before a scan.
+void ForgetScanAudio();

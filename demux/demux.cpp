@@ -228,7 +228,8 @@ const char *Refusal(OutputStatus status, const char *createError)
 // Audio stream 0, or the first MPEG audio stream the file brings.
 uint8_t SplitAudioStream()
 {
-    return (scanMpegAudio & 1) || scanFirstMpegAudio < 0 ? kAudioStream0 : (uint8_t)scanFirstMpegAudio;
+    const ScanFindings &scan = ScanResult();
+    return (scan.mpegAudio & 1) || scan.firstMpegAudio < 0 ? kAudioStream0 : (uint8_t)scan.firstMpegAudio;
 }
 
 }  // namespace

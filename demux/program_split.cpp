@@ -240,7 +240,7 @@ std::vector<int> TransportPids()
 // The file from its first packet, through a reader of large blocks.
 const char *Walk(const PayloadSink &sink)
 {
-    int64_t from = transportStream ? transportFormat.firstPacket : scanFirstOffset;
+    int64_t from = transportStream ? transportFormat.firstPacket : ScanResult().firstOffset;
     if (inputFd < 0 || lseek(inputFd, from, SEEK_SET) < 0)
         return kReadError;
     RawReader r;
@@ -337,7 +337,7 @@ bool IsProgramOrTransportStream()
     if (!systemStream || inputFd < 0)
         return false;
     uint8_t b[14];
-    if (pread(inputFd, b, sizeof b, scanFirstOffset) != (ssize_t)sizeof b)
+    if (pread(inputFd, b, sizeof b, ScanResult().firstOffset) != (ssize_t)sizeof b)
         return false;
     if (b[3] == kPackStartCode)
         return IsMpeg2Pack(b);

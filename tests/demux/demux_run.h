@@ -80,8 +80,7 @@ public:
         // whatever an earlier analysis in this process found.
         systemStream = 0;
         transportStream = 0;
-        scanMpegAudio = 0;
-        scanFirstMpegAudio = -1;
+        ForgetScanAudio();
         inputFd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
         DemuxOutcome o = Finish(DemuxMPEG());
         close(inputFd);
