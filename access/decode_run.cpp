@@ -38,10 +38,10 @@ void SeekRestartPicture()
     // A system stream restarts at a pack start before the picture, so that
     // the packet layer never begins inside a packet; a transport stream at
     // the packet that holds the picture's start code.
-    int64_t start = transportStream ? TransportPacketStart(picture)
+    int64_t start = DecoderInput().transportStream ? TransportPacketStart(picture)
                     : systemStream  ? FindPackStartBefore(picture)
                                     : picture;
-    lseek(inputFd, start, SEEK_SET);
+    lseek(DecoderInput().fd, start, SEEK_SET);
     info->frameNumber = k;
     restartFrame = k;
     DecoderInitInput();
@@ -77,7 +77,7 @@ void DecodeMPEG(MpegInfo *info)
     (void)info;
     MpegInfo *record = currentInfo;
     // No picture, or a frame the index does not hold: nothing to decode.
-    if (!record || !record->picIndex || record->picCount <= 0 || inputFd < 0 ||
+    if (!record || !record->picIndex || record->picCount <= 0 || DecoderInput().fd < 0 ||
         record->firstFrame < 0 || record->firstFrame >= record->picCount)
         return;
     record->keepDecoding = 1;

@@ -32,27 +32,27 @@ void SetMessage(MpegInfo *info, const char *text)
 int RecogniseTransport()
 {
     uint8_t head[8 * kTsPacketStamped];
-    ssize_t got = pread(inputFd, head, sizeof head, 0);
+    ssize_t got = pread(DecoderInput().fd, head, sizeof head, 0);
     int size = got > 0 ? TransportDetect(head, (size_t)got) : 0;
     if (!size)
         return 0;
-    if (!TransportReadPrograms(inputFd, size, 0, &transportStreams))
+    if (!TransportReadPrograms(DecoderInput().fd, size, 0, &DecoderInput().transportStreams))
         return -1;
-    transportFormat = {size, 0, -1, 0};
-    for (const TsElementary &e : transportStreams) {
-        if (e.kind == TS_VIDEO && transportFormat.videoPid < 0) {
-            transportFormat.videoPid = e.pid;
-            transportFormat.videoType = e.streamType;
+    DecoderInput().transportFormat = {size, 0, -1, 0};
+    for (const TsElementary &e : DecoderInput().transportStreams) {
+        if (e.kind == TS_VIDEO && DecoderInput().transportFormat.videoPid < 0) {
+            DecoderInput().transportFormat.videoPid = e.pid;
+            DecoderInput().transportFormat.videoType = e.streamType;
         }
     }
-    return transportFormat.videoPid >= 0 ? 1 : -1;
+    return DecoderInput().transportFormat.videoPid >= 0 ? 1 : -1;
 }
 
 void CloseInput()
 {
-    if (inputFd >= 0)
-        close(inputFd);
-    inputFd = -1;
+    if (DecoderInput().fd >= 0)
+        close(DecoderInput().fd);
+    DecoderInput().fd = -1;
 }
 
 }  // namespace
@@ -80,11 +80,11 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     info->width = info->height = 0;
     info->frameRate = info->bitRate = 0;
     systemStream = 0;
-    transportStream = 0;
-    transportStreams.clear();
-    transportFormat = {0, 0, -1, 0};
+    DecoderInput().transportStream = 0;
+    DecoderInput().transportStreams.clear();
+    DecoderInput().transportFormat = {0, 0, -1, 0};
     info->message[0] = 0;
-    inputFd = -1;
+    DecoderInput().fd = -1;
     // Nothing of the previous file's stream-level state carries over.
     DecoderResetStreamState();
     DecoderForgetSequenceHeaders();
@@ -99,18 +99,18 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     }
     // Without O_NONBLOCK a FIFO without a writer would block the open; a
     // device or FIFO is refused before a byte is read (/dev/zero never ends).
-    inputFd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (inputFd < 0) {
+    DecoderInput().fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (DecoderInput().fd < 0) {
         snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);
         return info;
     }
     struct stat st;
-    if (fstat(inputFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(DecoderInput().fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         snprintf(info->message, sizeof info->message, "%s is not a regular file", path);
         CloseInput();
         return info;
     }
-    fcntl(inputFd, F_SETFL, fcntl(inputFd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(DecoderInput().fd, F_SETFL, fcntl(DecoderInput().fd, F_GETFL) & ~O_NONBLOCK);
     int transport = RecogniseTransport();
     if (transport < 0) {
         SetMessage(info, "Unable to recognize stream type");
@@ -119,19 +119,19 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     }
     if (transport > 0) {
         systemStream = 1;
-        transportStream = 1;
-        SetScanStart(transportFormat.firstPacket, 0);
+        DecoderInput().transportStream = 1;
+        SetScanStart(DecoderInput().transportFormat.firstPacket, 0);
     }
-    lseek(inputFd, 0, SEEK_SET);
+    lseek(DecoderInput().fd, 0, SEEK_SET);
     DecoderInitInput();
-    if (transportStream) {
+    if (DecoderInput().transportStream) {
         // Recognised above; the scan reads its packets.
     } else if (DecoderPeekBits(8) == 0x47) {
         SetMessage(info, "Decoder currently does not parse transport streams");
         CloseInput();
         return info;
     }
-    if (!transportStream) {
+    if (!DecoderInput().transportStream) {
         DecoderNextStartCode();
         uint32_t first = DecoderPeekBits(32);
         int64_t firstOffset = DecoderInputOffset();
@@ -174,7 +174,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     }
 
     info->keepDecoding = 1;
-    lseek(inputFd, 0, SEEK_SET);
+    lseek(DecoderInput().fd, 0, SEEK_SET);
     DecoderInitInput();
 
     unsigned char *clip = static_cast<unsigned char *>(malloc(1024));

@@ -9,9 +9,9 @@
 
 int ReleaseMPEG(MpegInfo *info)
 {
-    if (inputFd >= 0)
-        close(inputFd);
-    inputFd = -1;
+    if (DecoderInput().fd >= 0)
+        close(DecoderInput().fd);
+    DecoderInput().fd = -1;
     free(info->picIndex);
     free(info->gopIndex);
     info->picIndex = nullptr;

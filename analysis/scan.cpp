@@ -89,12 +89,12 @@ int ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 // Audio is what the program's table lists.
 int ScanTransport(ScanState *s, RawReader *r)
 {
-    for (const TsElementary &e : transportStreams)
+    for (const TsElementary &e : DecoderInput().transportStreams)
         if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
             s->info->hasAudio = 1;
     TransportLayer t;
-    TransportInit(&t, r, transportFormat.packetSize, transportFormat.videoPid, false);
-    const size_t size = (size_t)transportFormat.packetSize;
+    TransportInit(&t, r, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, false);
+    const size_t size = (size_t)DecoderInput().transportFormat.packetSize;
     const size_t sync = size - kTsPacket;
     struct Region {
         uint32_t from, to;  // payload bytes in the buffer; from == to: none
@@ -249,16 +249,16 @@ int ScanStartCodes()
     // An elementary stream is read from the byte after its first start code;
     // a system stream from its first pack or packet, through the packet layer.
     int64_t from = systemStream ? findings.firstOffset : findings.firstOffset + 4;
-    if (lseek(inputFd, from, SEEK_SET) < 0)
+    if (lseek(DecoderInput().fd, from, SEEK_SET) < 0)
         return -2;
     struct stat st;
-    fileSize = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0;
+    fileSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
     nextReport = 0;
     // One thread, blocks that stay in cache between the kernel's copy and
     // the search: this measured faster than a reading thread (which also
     // takes a second processor) and than mapping the file.
     RawReader r;
-    if (!RawOpen(&r, inputFd, kBlock))
+    if (!RawOpen(&r, DecoderInput().fd, kBlock))
         return -1;
     struct Closer {
         RawReader *r;
@@ -270,7 +270,7 @@ int ScanStartCodes()
         DecoderNoteSequenceHeader(findings.firstOffset);
     ScanState s;
     ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream);
-    if (transportStream)
+    if (DecoderInput().transportStream)
         return ScanTransport(&s, &r);
     return systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
 }

@@ -51,7 +51,7 @@ bool OutputsMayBeWritten(int first, int last)
 {
     for (int frame = first; frame <= last; frame++) {
         std::string path = OutputName(frame);
-        OutputStatus status = CheckOutputTarget(path.c_str(), inputFd);
+        OutputStatus status = CheckOutputTarget(path.c_str(), DecoderInput().fd);
         if (status != OutputStatus::ok) {
             fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), OutputStatusText(status));
             return false;
@@ -63,7 +63,7 @@ bool OutputsMayBeWritten(int first, int last)
 void Save(int frame)
 {
     std::string path = OutputName(frame);
-    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), inputFd)) {
+    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
         fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
         writeFailed = true;
         currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too

@@ -18,7 +18,7 @@ int MessageLength(const MpegInfo *info)
 
 const char *Container()
 {
-    if (transportStream)
+    if (DecoderInput().transportStream)
         return "transport";
     return systemStream ? "system" : "elementary";
 }

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "decoder/input_state.h"
+
 // ---- input ----------------------------------------------------------------
 
-// The analysed file (opened by the analysis, repositioned by frame access,
-// read by the demultiplexer, closed by the release); -1 when not open.
-extern int inputFd;
 // 1 when the input is a system (program) stream: only the payload of video
 // stream 0xE0 reaches the decoder, and 0x000001B9 ends the input.
 extern int systemStream;

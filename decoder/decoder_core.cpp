@@ -2,6 +2,8 @@
 
 DecoderCore decoderCore;
 
+DecoderInputState &DecoderInput() { return decoderCore.input; }
+
 void DecoderCore::ResetForFile()
 {
     stream = DecoderStreamState{};

@@ -2,7 +2,7 @@
 // stream state of our own header parsing, the parser's carry from one
 // header to the next, libmpeg2 with the bookkeeping of how it is fed and
 // which store it writes, and the three frame stores of a sequence run.
-// (The input's bit window and the analysed file are the input layer's.)
+// (The input's bit window is the input layer's; the file it reads is here.)
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,9 @@ struct SequenceShape {
 enum class HeaderPlace { Other, SequenceHeader, SequenceExtensions, PictureHeader, PictureExtensions };
 
 struct DecoderCore {
+    // ---- the input ------------------------------------------------------------
+    DecoderInputState input;
+
     // ---- our own parse of the headers ---------------------------------------
     DecoderStreamState stream;
     unsigned frameRateCode, bitRateValue;  // of the last sequence header, for its extension

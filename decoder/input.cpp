@@ -18,7 +18,6 @@
 #include "decoder/transport.h"
 #include <algorithm>
 
-int inputFd = -1;
 int systemStream = 0;
 
 namespace {
@@ -78,7 +77,7 @@ void Compact()
 void FillMore()
 {
     if (!ended && rawOpen) {
-        if (transportStream) {
+        if (DecoderInput().transportStream) {
             const uint8_t *p;
             int64_t off;
             size_t n = TransportNextPayload(&ts, &p, &off);
@@ -153,12 +152,12 @@ void DecoderInitInput()
 {
     if (rawOpen)
         RawClose(&raw);
-    rawOpen = RawOpen(&raw, inputFd, kRawBlock);
+    rawOpen = RawOpen(&raw, DecoderInput().fd, kRawBlock);
     // Damaged packs and packets are passed over to the next start code, as the
     // scan does; libmpeg2 conceals what is missing.
     SystemInit(&sys, &raw, 0);
     // Decoding may start at a packet inside a PES packet.
-    TransportInit(&ts, &raw, transportFormat.packetSize, transportFormat.videoPid, true);
+    TransportInit(&ts, &raw, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, true);
     fifo.clear();
     segments.clear();
     rd = 0;

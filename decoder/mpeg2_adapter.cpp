@@ -313,15 +313,15 @@ void DecoderRestartAt(int64_t pictureOffset)
 {
     if (!core.mpeg2)
         DecoderInitIdct();
-    off_t start = lseek(inputFd, 0, SEEK_CUR);
+    off_t start = lseek(DecoderInput().fd, 0, SEEK_CUR);
     core.ResetForRun();
 
     // Prime with the sequence header in force at the restart picture, read
     // afresh so that a later sequence of the file starts with its own.
     int64_t seq = DecoderSequenceHeaderBefore(pictureOffset);
     if (seq >= 0) {
-        lseek(inputFd,
-              transportStream ? TransportPacketStart(seq)
+        lseek(DecoderInput().fd,
+              DecoderInput().transportStream ? TransportPacketStart(seq)
               : systemStream  ? FindPackStartBefore(seq + 4)
                               : seq,
               SEEK_SET);
@@ -346,7 +346,7 @@ void DecoderRestartAt(int64_t pictureOffset)
             first = false;
         }
     }
-    lseek(inputFd, start, SEEK_SET);
+    lseek(DecoderInput().fd, start, SEEK_SET);
     DecoderInitInput();
     core.passOverBefore = pictureOffset;
 }

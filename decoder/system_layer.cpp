@@ -167,7 +167,7 @@ size_t SystemNextPayload(SystemLayer *s, const uint8_t **data, int64_t *offset, 
 
 int64_t FindPackStartBefore(int64_t pos)
 {
-    if (pos <= 4 || inputFd < 0)
+    if (pos <= 4 || DecoderInput().fd < 0)
         return 0;
     // Packs lie a few kilobytes apart; a stream of bare packets has none,
     // and searching it back to its start for each frame costs a second in a
@@ -184,7 +184,7 @@ int64_t FindPackStartBefore(int64_t pos)
             return videoPacket;
         int64_t lo = hi >= 2047 ? hi - 2047 : 0;
         size_t len = (size_t)(hi - lo) + 4;
-        ssize_t got = pread(inputFd, block, len, lo);
+        ssize_t got = pread(DecoderInput().fd, block, len, lo);
         if (got < 4)
             break;
         for (int64_t s = std::min<int64_t>(hi, lo + got - 4); s >= lo; s--) {

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-int transportStream = 0;
-TransportFormat transportFormat = {0, 0, -1, 0};
-std::vector<TsElementary> transportStreams;
 
 namespace {
 
@@ -349,8 +346,8 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
 
 int64_t TransportPacketStart(int64_t offset)
 {
-    int64_t first = transportFormat.firstPacket;
-    int64_t size = transportFormat.packetSize;
+    int64_t first = DecoderInput().transportFormat.firstPacket;
+    int64_t size = DecoderInput().transportFormat.packetSize;
     if (size <= 0 || offset <= first)
         return first;
     int64_t grid = first + (offset - first) / size * size;
@@ -359,7 +356,7 @@ int64_t TransportPacketStart(int64_t offset)
     // the next packet's, stand where they should.
     uint8_t window[2 * kTsPacketStamped + kTsPacketStamped];
     int64_t from = std::max(first, offset - size + 1);
-    ssize_t got = inputFd >= 0 ? pread(inputFd, window, (size_t)(3 * size), from) : -1;
+    ssize_t got = DecoderInput().fd >= 0 ? pread(DecoderInput().fd, window, (size_t)(3 * size), from) : -1;
     if (got <= 0)
         return grid;
     int sync = SyncAt((int)size);

@@ -21,18 +21,12 @@ struct TsElementary {
     TsStreamKind kind;
 };
 
-// 1 when the analysed file is a transport stream (systemStream is set too).
-extern int transportStream;
-
 struct TransportFormat {
     int packetSize;       // 188 or 192
     int64_t firstPacket;  // file offset of the first packet (its time stamp for 192)
     int videoPid;         // -1 when the first program has no MPEG video
     int videoType;        // 0x01 or 0x02
 };
-extern TransportFormat transportFormat;
-// The first program's elementary streams, as its PMT lists them.
-extern std::vector<TsElementary> transportStreams;
 
 // Packet size (188 or 192) when the sync byte repeats at packet distance
 // from the start of d (n bytes, the file's first bytes), else 0. A file of

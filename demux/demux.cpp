@@ -68,7 +68,7 @@ ssize_t ReadSource(unsigned char *to, size_t n)
             cancelled = true;
             return -1;
         }
-        ssize_t got = read(inputFd, readAhead, kReadAhead);
+        ssize_t got = read(DecoderInput().fd, readAhead, kReadAhead);
         if (got <= 0)
             return got;
         aheadPos = 0;
@@ -260,21 +260,21 @@ const char *DemuxMPEG()
     if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
         return kOverwritesSourceText;
     // Both names are checked before anything is created.
-    OutputStatus videoCheck = CheckOutputTarget(videoPath, inputFd);
-    OutputStatus audioCheck = CheckOutputTarget(audioPath, inputFd);
+    OutputStatus videoCheck = CheckOutputTarget(videoPath, DecoderInput().fd);
+    OutputStatus audioCheck = CheckOutputTarget(audioPath, DecoderInput().fd);
     if (videoCheck == OutputStatus::overwritesSource || audioCheck == OutputStatus::overwritesSource)
         return kOverwritesSourceText;
     if (videoCheck != OutputStatus::ok)
         return kVideoCreate;
     if (audioCheck != OutputStatus::ok)
         return kAudioCreate;
-    if (lseek(inputFd, 0, SEEK_SET) != 0)
+    if (lseek(DecoderInput().fd, 0, SEEK_SET) != 0)
         return kReadError;
 
     SafeOutput video, audio;
-    if (OutputOpen(&video, videoPath, inputFd) != OutputStatus::ok)
+    if (OutputOpen(&video, videoPath, DecoderInput().fd) != OutputStatus::ok)
         return Refusal(video.status, kVideoCreate);
-    if (OutputOpen(&audio, audioPath, inputFd) != OutputStatus::ok) {
+    if (OutputOpen(&audio, audioPath, DecoderInput().fd) != OutputStatus::ok) {
         OutputDiscard(&video);
         return Refusal(audio.status, kAudioCreate);
     }
@@ -285,7 +285,7 @@ const char *DemuxMPEG()
     aheadPos = aheadEnd = 0;
     payloadWritten = 0;
     struct stat st;
-    sourceSize = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0;
+    sourceSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
     sourceRead = nextReport = 0;
     cancelled = false;
     const char *result = Split(video.stream, audio.stream);

@@ -113,7 +113,7 @@ bool WalkProgram(RawReader *r, const PayloadSink &sink)
 bool WalkTransport(RawReader *r, const std::vector<int> &pids, const PayloadSink &sink)
 {
     TransportLayer t;
-    TransportInit(&t, r, transportFormat.packetSize, -1, false);
+    TransportInit(&t, r, DecoderInput().transportFormat.packetSize, -1, false);
     std::map<int, PesAssembler> pes;
     for (int pid : pids)
         PesBegin(&pes[pid], pid, false);
@@ -180,14 +180,14 @@ void NameStreams(std::vector<SplitStream> *streams)
 bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
 {
     s->key = key;
-    if (transportStream) {
+    if (DecoderInput().transportStream) {
         s->id = Hex(key);
-        if (key == transportFormat.videoPid) {
+        if (key == DecoderInput().transportFormat.videoPid) {
             s->kind = SplitKind::video;
             s->ext = VideoExtension();
             return true;
         }
-        for (const TsElementary &e : transportStreams) {
+        for (const TsElementary &e : DecoderInput().transportStreams) {
             if (e.pid != key)
                 continue;
             switch (e.kind) {
@@ -231,8 +231,8 @@ bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
 std::vector<int> TransportPids()
 {
     std::vector<int> pids;
-    for (const TsElementary &e : transportStreams)
-        if (e.pid == transportFormat.videoPid || (e.kind != TS_OTHER && e.kind != TS_VIDEO))
+    for (const TsElementary &e : DecoderInput().transportStreams)
+        if (e.pid == DecoderInput().transportFormat.videoPid || (e.kind != TS_OTHER && e.kind != TS_VIDEO))
             pids.push_back(e.pid);
     return pids;
 }
@@ -240,15 +240,15 @@ std::vector<int> TransportPids()
 // The file from its first packet, through a reader of large blocks.
 const char *Walk(const PayloadSink &sink)
 {
-    int64_t from = transportStream ? transportFormat.firstPacket : ScanResult().firstOffset;
-    if (inputFd < 0 || lseek(inputFd, from, SEEK_SET) < 0)
+    int64_t from = DecoderInput().transportStream ? DecoderInput().transportFormat.firstPacket : ScanResult().firstOffset;
+    if (DecoderInput().fd < 0 || lseek(DecoderInput().fd, from, SEEK_SET) < 0)
         return kReadError;
     RawReader r;
-    if (!RawOpen(&r, inputFd, kBlock))
+    if (!RawOpen(&r, DecoderInput().fd, kBlock))
         return kNoMemory;
     // The progress hook is asked before each payload, once a megabyte.
     struct stat st;
-    int64_t size = fstat(inputFd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
+    int64_t size = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
     bool cancelled = false;
     PayloadSink reporting = [&](int key, const uint8_t *p, size_t n) {
         if (ReportProgress(&next, kProgressBytes, RawOffset(&r), size)) {
@@ -257,7 +257,7 @@ const char *Walk(const PayloadSink &sink)
         }
         return sink(key, p, n);
     };
-    bool ok = transportStream ? WalkTransport(&r, TransportPids(), reporting) : WalkProgram(&r, reporting);
+    bool ok = DecoderInput().transportStream ? WalkTransport(&r, TransportPids(), reporting) : WalkProgram(&r, reporting);
     bool readFailed = r.state < 0;
     RawClose(&r);
     if (cancelled)
@@ -332,12 +332,12 @@ bool WriteLpcm(Output *o, const uint8_t *p, size_t n)
 
 bool IsProgramOrTransportStream()
 {
-    if (transportStream)
+    if (DecoderInput().transportStream)
         return true;
-    if (!systemStream || inputFd < 0)
+    if (!systemStream || DecoderInput().fd < 0)
         return false;
     uint8_t b[14];
-    if (pread(inputFd, b, sizeof b, ScanResult().firstOffset) != (ssize_t)sizeof b)
+    if (pread(DecoderInput().fd, b, sizeof b, ScanResult().firstOffset) != (ssize_t)sizeof b)
         return false;
     if (b[3] == kPackStartCode)
         return IsMpeg2Pack(b);
@@ -374,7 +374,7 @@ const char *SplitProgramStreams()
     for (const SplitStream &s : streams) {
         if (s.kind == SplitKind::lpcm && s.bits != 16)
             return kLpcmSize;
-        OutputStatus status = CheckOutputTarget(s.path.c_str(), inputFd);
+        OutputStatus status = CheckOutputTarget(s.path.c_str(), DecoderInput().fd);
         if (status != OutputStatus::ok)
             return OutputStatusText(status);
     }
@@ -383,7 +383,7 @@ const char *SplitProgramStreams()
     for (const SplitStream &s : streams) {
         Output &o = outputs[s.key];
         o.stream = s;
-        if (OutputOpen(&o.out, s.path.c_str(), inputFd) != OutputStatus::ok) {
+        if (OutputOpen(&o.out, s.path.c_str(), DecoderInput().fd) != OutputStatus::ok) {
             failure = OutputErrorText(o.out);
             break;
         }

@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     record.hasAudio = 1;
     MpegInfo *saved = currentInfo;
     currentInfo = &record;
-    inputFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (inputFd < 0)
+    DecoderInput().fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (DecoderInput().fd < 0)
         Finding("cannot open the input");
     // Read from wherever the descriptor stands: the demultiplexer rewinds.
-    lseek(inputFd, (off_t)(size / 2), SEEK_SET);
+    lseek(DecoderInput().fd, (off_t)(size / 2), SEEK_SET);
 
     const char *result = DemuxMPEG();
     if (result && !KnownText(result))
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (v + a > (long)size)
         Finding("more output than input");
 
-    close(inputFd);
-    inputFd = -1;
+    close(DecoderInput().fd);
+    DecoderInput().fd = -1;
     currentInfo = saved;
     if (!FileHolds(path, data, size))
         Finding("the source file changed");

@@ -18,8 +18,8 @@ namespace {
 void CheckPackSearch(int fd, const uint8_t *data, size_t size)
 {
     // The search reads through the decoder's descriptor.
-    int saved = inputFd;
-    inputFd = fd;
+    int saved = DecoderInput().fd;
+    DecoderInput().fd = fd;
     for (int64_t pos : {(int64_t)size, (int64_t)size / 2, (int64_t)size + 7, (int64_t)5000}) {
         int64_t s = FindPackStartBefore(pos);
         if (s < 0 || (s > 0 && (s + 4 > pos || s + 4 > (int64_t)size)))
@@ -36,7 +36,7 @@ void CheckPackSearch(int fd, const uint8_t *data, size_t size)
                 if (data[t] == 0 && data[t + 1] == 0 && data[t + 2] == 1 && data[t + 3] == 0xBA)
                     Finding("a video packet start taken before a later pack start");
     }
-    inputFd = saved;
+    DecoderInput().fd = saved;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decoder/input_state.h"
 #include "decoder/transport.h"
 
 void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title)
@@ -22,6 +23,6 @@ void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title
 void FormatContainerLine(char line[80])
 {
     line[0] = 0;
-    if (transportStream)
-        snprintf(line, 80, "Transport stream, PID 0x%04X", transportFormat.videoPid);
+    if (DecoderInput().transportStream)
+        snprintf(line, 80, "Transport stream, PID 0x%04X", DecoderInput().transportFormat.videoPid);
 }

@@ -326,7 +326,7 @@ TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
     DecodeFrame(info, 20);
     EXPECT_FALSE(FrameStoresExist());  // each sequence run frees its stores
     ReleaseMPEG(info);
-    EXPECT_EQ(inputFd, -1);
+    EXPECT_EQ(DecoderInput().fd, -1);
     EXPECT_EQ(info->picIndex, nullptr);
     EXPECT_EQ(info->gopIndex, nullptr);
     EXPECT_EQ(info->Clip, nullptr);

@@ -74,7 +74,7 @@ TEST(Progress, ScanReportsEachMegabyteOfTheFileAndCanBeStopped)
         Installed hook(&r);
         MpegInfo *info = AnalyzeMPEG(path.c_str(), CountingCallback);
         EXPECT_STREQ(info->message, kLoadCancelled);
-        EXPECT_EQ(inputFd, -1);
+        EXPECT_EQ(DecoderInput().fd, -1);
         ReleaseMPEG(info);
     }
     EXPECT_EQ(r.seen.size(), 2u);

@@ -31,7 +31,7 @@ TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
         else
             EXPECT_STREQ(info->message, " Missing Endcode");
         EXPECT_EQ(systemStream, f.Get("kind") == "es" ? 0 : 1);
-        EXPECT_EQ(transportStream, f.Get("kind") == "ts" ? 1 : 0);
+        EXPECT_EQ(DecoderInput().transportStream, f.Get("kind") == "ts" ? 1 : 0);
         // One entry per frame, also for field pictures (a pair's first field).
         EXPECT_EQ(info->picCount, f.Int("pics"));
         int counts[128] = {};

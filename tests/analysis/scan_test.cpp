@@ -180,7 +180,7 @@ TEST_F(Scan, RecognitionMessages)
         EXPECT_STREQ(info->message, c.message) << c.name;
         EXPECT_EQ(info->picIndex, nullptr) << c.name;
         EXPECT_EQ(info->picCount, 0) << c.name;
-        EXPECT_EQ(inputFd, -1) << c.name << ": the input is closed";
+        EXPECT_EQ(DecoderInput().fd, -1) << c.name << ": the input is closed";
         ReleaseMPEG(info);
     }
 }
@@ -202,7 +202,7 @@ TEST_F(Scan, TheRecordKeepsTheWholePathOrRefusesIt)
         info = AnalyzeMPEG(huge.c_str(), Quiet);
         EXPECT_STREQ(info->message, "The file's path is longer than 4095 bytes") << n;
         EXPECT_STREQ(info->path, "") << n;
-        EXPECT_EQ(inputFd, -1);
+        EXPECT_EQ(DecoderInput().fd, -1);
         ReleaseMPEG(info);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(Scan, FailedGrowthReportsNotEnoughMemoryAndKeepsThePartialIndex)
     EXPECT_STREQ(info->message, "AnalyzeMPEG: Not enough memory");
     EXPECT_EQ(info->picCount, 171);
     EXPECT_NE(info->picIndex, nullptr);
-    EXPECT_EQ(inputFd, -1);
+    EXPECT_EQ(DecoderInput().fd, -1);
     ReleaseMPEG(info);
     EXPECT_EQ(info->picIndex, nullptr);
     EXPECT_EQ(info->picCount, 0);

@@ -180,8 +180,8 @@ TEST_F(Transport, TheFirstVideoStreamOfTheProgramIsIndexedAtFileOffsets)
     MpegInfo *info = Load(ts);
     EXPECT_STREQ(info->message, " Missing Endcode");
     EXPECT_EQ(systemStream, 1);
-    EXPECT_EQ(transportStream, 1);
-    EXPECT_EQ(transportFormat.videoPid, 0x1011);
+    EXPECT_EQ(DecoderInput().transportStream, 1);
+    EXPECT_EQ(DecoderInput().transportFormat.videoPid, 0x1011);
     EXPECT_EQ(info->hasAudio, 1) << "AC-3 listed in the PMT";
     EXPECT_EQ(info->width, 176);
     ASSERT_EQ(info->picCount, 3);

@@ -1,5 +1,5 @@
 // Runs DemuxMPEG on hand-made bytes: a record of our own points at a file in
-// a temporary folder, read through inputFd as after a load.
+// a temporary folder, read through DecoderInput().fd as after a load.
 #pragma once
 
 #include <cstring>
@@ -79,12 +79,12 @@ public:
         // The bytes are split as an MPEG-1 system stream whose audio is 0xC0,
         // whatever an earlier analysis in this process found.
         systemStream = 0;
-        transportStream = 0;
+        DecoderInput().transportStream = 0;
         ForgetScanAudio();
-        inputFd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
+        DecoderInput().fd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
         DemuxOutcome o = Finish(DemuxMPEG());
-        close(inputFd);
-        inputFd = -1;
+        close(DecoderInput().fd);
+        DecoderInput().fd = -1;
         currentInfo = nullptr;
         return o;
     }

@@ -207,10 +207,10 @@ TEST(Demux, AFullDiskIsReportedAndReplacesNothing)
         snprintf(record.path, sizeof record.path, "%s", source.c_str());
         record.hasAudio = 1;
         currentInfo = &record;
-        inputFd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        DecoderInput().fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
         const char *error = DemuxMPEG();
-        close(inputFd);
-        inputFd = -1;
+        close(DecoderInput().fd);
+        DecoderInput().fd = -1;
         currentInfo = nullptr;
         ASSERT_TRUE(error);
         EXPECT_STREQ(error, c.error);
@@ -232,19 +232,19 @@ TEST(Demux, AFailedReadOfTheInputIsReported)
     snprintf(record.path, sizeof record.path, "%s", run.Source().c_str());
     record.hasAudio = 1;
     currentInfo = &record;
-    inputFd = -1;
+    DecoderInput().fd = -1;
     DemuxOutcome o = run.Finish(DemuxMPEG());
     ASSERT_TRUE(o.error);
     EXPECT_EQ(*o.error, "read error in the source file");
     EXPECT_FALSE(o.videoExists || o.audioExists);
 
     // A descriptor that seeks but cannot be read: nothing was split, nothing is left.
-    inputFd = open(run.dir().path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(inputFd, 0);
+    DecoderInput().fd = open(run.dir().path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(DecoderInput().fd, 0);
     snprintf(record.path, sizeof record.path, "%s/dir.mpg", run.dir().path().c_str());
     const char *error = DemuxMPEG();
-    close(inputFd);
-    inputFd = -1;
+    close(DecoderInput().fd);
+    DecoderInput().fd = -1;
     currentInfo = nullptr;
     ASSERT_TRUE(error);
     EXPECT_STREQ(error, "read error in the source file");

@@ -35,7 +35,7 @@ void CMainDlg::OnSaveTga()
     // The buffer's own size: it is what the pixels fill. The loaded file is
     // never replaced, and a failed write leaves the chosen file as it was.
     std::string path(dlg.GetPathName());
-    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), inputFd))
+    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd))
         MessageBox(("Cannot write " + path + ":\n" + error).c_str(), "Error", MB_OK);
 }
 
