@@ -264,9 +264,6 @@ class DamagedInputs : public testing::TestWithParam<Fixture> {};
 TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
 {
     const Fixture &f = GetParam();
-    if (f.Get("kind") == "ts")
-        GTEST_SKIP() << "the damage cases here follow the packet layer of program streams; "
-                        "transport streams have their own (tests/robustness/transport_damage_test.cpp)";
     Bytes original = zunt_test::ReadAll(f.Path());
     ASSERT_FALSE(original.empty());
     zunt_test::TempDir dir;
@@ -300,7 +297,18 @@ TEST(Findings, EndInAMessageOrWholeFrames)
     EXPECT_GT(files, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(zunt_test::LoadFixtures()),
+// The damage cases follow the packet layer of elementary and program streams;
+// transport streams have their own (transport_damage_test.cpp).
+std::vector<Fixture> NotTransportStreams()
+{
+    std::vector<Fixture> kept;
+    for (const Fixture &f : zunt_test::LoadFixtures())
+        if (f.Get("kind") != "ts")
+            kept.push_back(f);
+    return kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedInputs, testing::ValuesIn(NotTransportStreams()),
                          [](const auto &info) { return zunt_test::TestName(info.param); });
 
 }  // namespace
