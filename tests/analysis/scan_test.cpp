@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/scan_state.h"
+#include "common/analysis_fixture.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
@@ -17,20 +18,7 @@ using namespace zunt_test;
 
 namespace {
 
-int Quiet(int, char *, const char *) { return 0; }
-
-class Scan : public ::testing::Test {
-protected:
-    void SetUp() override { SetLogEnabled(false); }
-    void TearDown() override
-    {
-        if (currentInfo)
-            ReleaseMPEG(currentInfo);
-    }
-    MpegInfo *Load(const Bytes &bytes) { return AnalyzeMPEG(dir.Write("in.mpg", bytes).c_str(), Quiet); }
-
-    TempDir dir;
-};
+using Scan = AnalysisTest;
 
 Bytes Head() { return Cat({SequenceHeader(176, 144), Gop()}); }
 

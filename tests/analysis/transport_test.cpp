@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "common/analysis_fixture.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "common/ts_builder.h"
@@ -17,19 +18,9 @@ using namespace zunt_test;
 
 namespace {
 
-int Quiet(int, char *, const char *) { return 0; }
-
-class Transport : public ::testing::Test {
+class Transport : public AnalysisTest {
 protected:
-    void SetUp() override { SetLogEnabled(false); }
-    void TearDown() override
-    {
-        if (currentInfo)
-            ReleaseMPEG(currentInfo);
-    }
-    MpegInfo *Load(const Bytes &bytes) { return AnalyzeMPEG(dir.Write("in.ts", bytes).c_str(), Quiet); }
-
-    TempDir dir;
+    MpegInfo *Load(const Bytes &bytes) { return AnalysisTest::Load(bytes, "in.ts"); }
 };
 
 Bytes Head() { return Cat({SequenceHeader(176, 144), Gop()}); }
