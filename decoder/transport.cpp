@@ -27,6 +27,26 @@ bool RepeatsAt(const uint8_t *d, size_t n, int packetSize)
 
 uint32_t Be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
 
+// Moves the reader to the next place whose packet of `size` bytes is
+// buffered whole and has the sync byte at `sync`; false when the file ends
+// first. Damage between packets can be gigabytes of zeros after a failed
+// recording: the buffered bytes are searched with memchr, many bytes per
+// step, instead of one place at a time.
+bool SkipToSyncByte(RawReader *r, size_t size, size_t sync)
+{
+    for (;;) {
+        if (!RawEnsure(r, size))
+            return false;
+        const uint8_t *p = RawPtr(r);
+        size_t places = RawAvail(r) - size + 1;  // places whose packet is buffered whole
+        if (const void *hit = memchr(p + sync, 0x47, places)) {
+            RawSkip(r, (size_t)(static_cast<const uint8_t *>(hit) - (p + sync)));
+            return true;
+        }
+        RawSkip(r, places);
+    }
+}
+
 }  // namespace
 
 int TransportDetect(const uint8_t *d, size_t n)
@@ -278,13 +298,13 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
         // later (or stands in the file's last packet) is a packet start.
         for (;;) {
             RawSkip(r, 1);
-            if (!RawEnsure(r, size)) {
+            if (!SkipToSyncByte(r, size, sync)) {
                 t->ended = true;
                 return false;
             }
             bool second = RawEnsure(r, 2 * size);
             p = RawPtr(r);
-            if (p[sync] == 0x47 && (!second || p[sync + size] == 0x47))
+            if (!second || p[sync + size] == 0x47)
                 break;
         }
     }

@@ -36,6 +36,18 @@ Bytes JunkBetweenPackets(const Bytes &b)
     return out;
 }
 
+// A recording that failed for a while: megabytes of zeros, more than a
+// reader's buffer, with stray sync bytes that no packet follows.
+Bytes ZerosBetweenPackets(const Bytes &b)
+{
+    Bytes out = b;
+    Bytes zeros((3 << 20) + 101, 0x00);
+    for (size_t i = 1000; i < zeros.size(); i += 65537)
+        zeros[i] = 0x47;
+    out.insert(out.begin() + (ptrdiff_t)(b.size() / 3 / kPacket * kPacket), zeros.begin(), zeros.end());
+    return out;
+}
+
 Bytes SyncBytesLost(const Bytes &b)
 {
     Bytes out = b;
@@ -80,6 +92,7 @@ TEST(TransportDamage, EndsInWholeFramesWithoutAFatalError)
     const Damage damages[] = {
         {"cut inside a packet", CutInsideAPacket, 10},
         {"junk between packets", JunkBetweenPackets, 22},
+        {"megabytes of zeros between packets", ZerosBetweenPackets, 25},
         {"sync bytes lost", SyncBytesLost, 22},
         {"packets flagged as damaged", PacketsFlaggedDamaged, 20},
         {"bytes flipped", BytesFlipped, 1},
@@ -117,16 +130,18 @@ TEST(TransportDamage, FramesAfterBytesAddedBetweenPacketsAreTheIntactOnes)
 {
     zunt_test::TempDir dir;
     std::string intact = std::string(ZUNT_FIXTURES) + "/ts_m2v_mp2.ts";
-    std::string moved = dir.Write("moved.ts", JunkBetweenPackets(zunt_test::ReadAll(intact)));
-    for (int n : {14, 20, 24}) {
-        std::string a = dir.File("a.tga"), b = dir.File("b.tga");
-        zunt_test::CommandResult ra = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + intact + " " +
-                                                            std::to_string(n) + " " + a);
-        zunt_test::CommandResult rb = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + moved + " " +
-                                                            std::to_string(n) + " " + b);
-        ASSERT_EQ(ra.status, 0) << ra.err;
-        ASSERT_EQ(rb.status, 0) << rb.err;
-        EXPECT_TRUE(zunt_test::ReadAll(a) == zunt_test::ReadAll(b)) << "frame " << n;
+    for (auto damage : {JunkBetweenPackets, ZerosBetweenPackets}) {
+        std::string moved = dir.Write("moved.ts", damage(zunt_test::ReadAll(intact)));
+        for (int n : {14, 20, 24}) {
+            std::string a = dir.File("a.tga"), b = dir.File("b.tga");
+            zunt_test::CommandResult ra = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + intact + " " +
+                                                                std::to_string(n) + " " + a);
+            zunt_test::CommandResult rb = zunt_test::RunCommand(std::string(ZUNT_CLI) + " frame " + moved + " " +
+                                                                std::to_string(n) + " " + b);
+            ASSERT_EQ(ra.status, 0) << ra.err;
+            ASSERT_EQ(rb.status, 0) << rb.err;
+            EXPECT_TRUE(zunt_test::ReadAll(a) == zunt_test::ReadAll(b)) << "frame " << n;
+        }
     }
 }
 
