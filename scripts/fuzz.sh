@@ -2,7 +2,12 @@
 # Builds the libFuzzer targets into build-fuzz/ and runs each of them.
 #
 # usage: scripts/fuzz.sh [-j JOBS] [-p] [--libmpeg2] SECONDS [TARGET ...]
+#        scripts/fuzz.sh --runs COUNT [TARGET ...]
 #   SECONDS     how long each target runs
+#   --runs COUNT  the repeatable run of the test command: COUNT mutations
+#               per target with the fixed seed 1, over the committed seeds
+#               only (no corpus of earlier runs, nothing learnt is kept), in
+#               one process per target; the same tree gives the same inputs
 #   TARGET      analyse_decode_fuzzer, demux_fuzzer, system_layer_fuzzer
 #               (default: all three)
 #   -j JOBS     fuzzing processes per target (libFuzzer's fork mode)
@@ -23,18 +28,26 @@ ROOT=$(pwd)
 JOBS=1
 PARALLEL=0
 LIBMPEG2=0
+RUNS=""
 while [ $# -gt 0 ]; do
     case "$1" in
     -j) JOBS=$2; shift 2 ;;
     -p) PARALLEL=1; shift ;;
     --libmpeg2) LIBMPEG2=1; shift ;;
+    --runs) RUNS=$2; shift 2 ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     *) break ;;
     esac
 done
-[ $# -ge 1 ] || { echo "usage: scripts/fuzz.sh [-j JOBS] [-p] [--libmpeg2] SECONDS [TARGET ...]" >&2; exit 2; }
-SECONDS_EACH=$1
-shift
+USAGE="usage: scripts/fuzz.sh [-j JOBS] [-p] [--libmpeg2] SECONDS [TARGET ...] | --runs COUNT [TARGET ...]"
+if [ -n "$RUNS" ]; then
+    SECONDS_EACH=0
+    JOBS=1
+else
+    [ $# -ge 1 ] || { echo "$USAGE" >&2; exit 2; }
+    SECONDS_EACH=$1
+    shift
+fi
 TARGETS=${*:-"analyse_decode_fuzzer demux_fuzzer system_layer_fuzzer"}
 
 BUILD=$ROOT/build-fuzz
@@ -109,15 +122,24 @@ run_target() {
     system_layer_fuzzer) seeds=$SEEDS/system ;;
     *) seeds=$SEEDS/files ;;
     esac
-    corpus=$BUILD/corpus/$target
-    mkdir -p "$corpus"
     log=$BUILD/logs/$target.log
     fork=""
     [ "$JOBS" -gt 1 ] && fork="-fork=$JOBS"
-    echo "fuzz: $target for ${SECONDS_EACH}s (log $log)"
+    if [ -n "$RUNS" ]; then
+        # What this run learns goes to a fresh folder that is thrown away,
+        # so that the next run starts from the same inputs.
+        corpus=$SEEDS/learnt-$target
+        length="-seed=1 -runs=$RUNS"
+        echo "fuzz: $target, $RUNS runs with seed 1 (log $log)"
+    else
+        corpus=$BUILD/corpus/$target
+        length="-max_total_time=$SECONDS_EACH"
+        echo "fuzz: $target for ${SECONDS_EACH}s (log $log)"
+    fi
+    mkdir -p "$corpus"
     # shellcheck disable=SC2086
     (cd "$BUILD/findings" && "$BUILD/fuzz/$target" $fork \
-        -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
+        $length -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
         -dict="$ROOT/fuzz/mpeg.dict" -artifact_prefix="$BUILD/findings/$target-" \
         -print_final_stats=1 "$corpus" "$seeds") >"$log" 2>&1
 }

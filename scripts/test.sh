@@ -15,5 +15,7 @@ BUILD_DIR=build-asan scripts/build.sh -DZUNT_SANITIZE=ON -DZUNT_BUILD_GUI=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
-# A short fuzzing run of every target (20 s each); longer runs: scripts/fuzz.sh.
-scripts/fuzz.sh 20
+# A short, repeatable fuzzing run of every target: a fixed count of inputs
+# made with a fixed seed from the committed seeds, so that a red run means a
+# fault in the tree, not a new finding by chance. Open-ended runs: scripts/fuzz.sh.
+scripts/fuzz.sh --runs 3000
