@@ -4,9 +4,9 @@
 
 #include "access/access.h"
 #include "analysis/progress.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/hooks.h"
-#include "decoder/transport.h"
 
 namespace {
 

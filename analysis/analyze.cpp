@@ -10,10 +10,10 @@
 #include "analysis/analysis.h"
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
+#include "container/start_codes.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/hooks.h"
-#include "decoder/start_codes.h"
-#include "decoder/transport.h"
 
 MpegInfo *TheRecord();
 

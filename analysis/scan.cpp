@@ -8,13 +8,13 @@
 
 #include "analysis/analysis.h"
 #include "analysis/progress.h"
-#include "analysis/scan_state.h"
 #include "analysis/scan_input.h"
+#include "analysis/scan_state.h"
+#include "container/prefix_search.h"
+#include "container/raw_reader.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/prefix_search.h"
-#include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
-#include "decoder/transport.h"
 
 namespace {
 

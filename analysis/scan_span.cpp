@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decoder/prefix_search.h"
 #include "analysis/scan_state.h"
+#include "container/prefix_search.h"
+#include "container/start_codes.h"
 #include "decoder/decoder.h"
 #include "decoder/hooks.h"
-#include "decoder/start_codes.h"
 
 namespace {
 

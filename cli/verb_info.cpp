@@ -4,9 +4,9 @@
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
 #include "cli/verbs.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
-#include "decoder/transport.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "analysis/mpeg_info.h"
+#include "container/bit_reader.h"
+#include "container/start_codes.h"
 #include "decoder/adapter.h"
-#include "decoder/bit_reader.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
 #include "decoder/header_parse.h"
 #include "decoder/input.h"
-#include "decoder/start_codes.h"
 
 namespace {
 

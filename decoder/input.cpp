@@ -9,13 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "decoder/bit_reader.h"
+#include "container/bit_reader.h"
+#include "container/prefix_search.h"
+#include "container/raw_reader.h"
+#include "container/start_codes.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/prefix_search.h"
-#include "decoder/raw_reader.h"
-#include "decoder/start_codes.h"
 #include "decoder/system_layer.h"
-#include "decoder/transport.h"
 #include <algorithm>
 
 int systemStream = 0;

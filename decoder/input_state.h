@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "decoder/transport.h"
+#include "container/transport.h"
 
 struct DecoderInputState {
     // The analysed file (opened by the analysis, repositioned by frame

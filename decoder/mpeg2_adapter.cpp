@@ -13,15 +13,15 @@ extern "C" {
 }
 
 #include "analysis/mpeg_info.h"
+#include "container/start_codes.h"
+#include "container/transport.h"
 #include "decoder/adapter.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
-#include "decoder/transport.h"
 #include "decoder/frame_stores.h"
 #include "decoder/header_parse.h"
 #include "decoder/hooks.h"
 #include "decoder/input.h"
-#include "decoder/start_codes.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "container/packet_header.h"
+#include "container/prefix_search.h"
+#include "container/start_codes.h"
 #include "decoder/decoder.h"
-#include "decoder/packet_header.h"
-#include "decoder/prefix_search.h"
-#include "decoder/start_codes.h"
 
 void SystemInit(SystemLayer *s, RawReader *raw, int fatal)
 {

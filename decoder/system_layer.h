@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "decoder/raw_reader.h"
+#include "container/raw_reader.h"
 
 enum SystemEnd { SYSTEM_RUNNING = 0, SYSTEM_END_CODE = 1, SYSTEM_EOF = 2 };
 

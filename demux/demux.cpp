@@ -9,12 +9,12 @@
 
 #include "analysis/mpeg_info.h"
 #include "analysis/progress.h"
+#include "analysis/scan_input.h"
+#include "container/packet_header.h"
+#include "container/start_codes.h"
 #include "decoder/decoder.h"
-#include "decoder/start_codes.h"
 #include "demux/demux.h"
 #include "demux/program_split.h"
-#include "analysis/scan_input.h"
-#include "decoder/packet_header.h"
 #include "output/safe_output.h"
 
 namespace {

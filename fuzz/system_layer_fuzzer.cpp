@@ -7,9 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "container/packet_header.h"
+#include "container/raw_reader.h"
 #include "decoder/decoder.h"
-#include "decoder/packet_header.h"
-#include "decoder/raw_reader.h"
 #include "decoder/system_layer.h"
 #include "fuzz/fuzz_support.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container/transport.h"
 #include "decoder/input_state.h"
-#include "decoder/transport.h"
 
 void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title)
 {

@@ -5,16 +5,15 @@
 
 #include "analysis/analysis.h"
 #include "common/expected.h"
+#include "common/quiet.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/transport.h"
 
 #include <algorithm>
 
 using namespace zunt_test;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 TEST(Fixtures, ScanCountsMatchTheEncodersPictures)
 {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/analysis.h"
+#include "common/quiet.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
@@ -13,8 +14,6 @@
 using namespace zunt_test;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 struct Header {
     const char *name;

@@ -6,14 +6,13 @@
 #include <filesystem>
 
 #include "analysis/analysis.h"
+#include "common/quiet.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 
 using namespace zunt_test;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 class Log : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "common/quiet.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 
@@ -13,7 +14,6 @@ namespace zunt_test {
 
 class AnalysisTest : public ::testing::Test {
 protected:
-    static int Quiet(int, char *, const char *) { return 0; }
     void SetUp() override { SetLogEnabled(false); }
     void TearDown() override
     {

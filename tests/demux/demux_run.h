@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
+#include "analysis/scan_input.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
-#include "analysis/scan_input.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/transport.h"
 #include "demux/demux.h"
 
 namespace zunt_test {

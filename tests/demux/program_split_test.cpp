@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "common/quiet.h"
 #include "demux_run.h"
 
 using namespace zunt_test;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 Bytes Mpeg2Pack() { return Cat({StartCode(0xBA), Bytes{0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8}}); }
 

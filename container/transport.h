@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoder/raw_reader.h"
+#include "container/raw_reader.h"
 
 constexpr int kTsPacket = 188;
 constexpr int kTsPacketStamped = 192;  // a 4-byte time stamp before each packet

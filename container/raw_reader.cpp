@@ -1,4 +1,4 @@
-#include "decoder/raw_reader.h"
+#include "container/raw_reader.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "decoder/transport.h"
+#include "container/transport.h"
 
 #include "decoder/decoder.h"
 

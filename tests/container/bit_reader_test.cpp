@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "decoder/bit_reader.h"
+#include "container/bit_reader.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "common/ts_builder.h"
+#include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/transport.h"
 
 using namespace zunt_test;
 

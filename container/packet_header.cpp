@@ -1,4 +1,4 @@
-#include "decoder/packet_header.h"
+#include "container/packet_header.h"
 
 HeaderResult ParsePacketHeader(const unsigned char *unit, int avail, int *payload)
 {

@@ -2,7 +2,7 @@
 // the 0x01 alone stops far more often than there are start codes; the
 // vector search tests all three bytes of the prefix at once.
 
-#include "decoder/prefix_search.h"
+#include "container/prefix_search.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "decoder/prefix_search.h"
+#include "container/prefix_search.h"
 
 namespace {
 
