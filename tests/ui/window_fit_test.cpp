@@ -59,6 +59,15 @@ std::vector<QScrollBar *> VisibleBars(CMainDlg &dlg)
     return bars;
 }
 
+// Every visible bar is on top where it stands: nothing paints over it.
+void ExpectBarsOnTop(CMainDlg &dlg, const char *when)
+{
+    for (QScrollBar *b : VisibleBars(dlg)) {
+        QPoint centre = b->geometry().center();
+        EXPECT_EQ(View(dlg)->childAt(centre), b) << when;
+    }
+}
+
 QScrollBar *BarOf(CMainDlg &dlg, Qt::Orientation o)
 {
     for (QScrollBar *b : View(dlg)->findChildren<QScrollBar *>())
@@ -104,9 +113,14 @@ TEST(WindowFit, GrowsAfterALoadUntilTheWholeFrameShows)
         EXPECT_TRUE(VisibleBars(dlg).empty());
         EXPECT_EQ(ViewImage(dlg).copy(0, 0, 352, 288), frame);
         EXPECT_EQ(dlg.m_list.VisibleLines(), 11);
-        // A smaller frame next does not shrink the window.
+        // A smaller frame next fits the window to it again, down to the
+        // template's size and never below it, with the grip either.
         dlg.LoadVideo(FixturePath("m1_closed.m1v").c_str());
-        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->size(), client);
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->size(), TemplateClient());
+        WidgetOf(dlg.m_hWnd)->resize(50, 43);
+        EXPECT_EQ(WidgetOf(dlg.m_hWnd)->size(), TemplateClient());
+        for (int id : {IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX, IDC_STATUS})
+            EXPECT_EQ(Control(dlg, id)->geometry(), TemplateRect(id)) << id;
     });
 }
 
@@ -132,6 +146,7 @@ TEST(WindowFit, AFrameLargerThanTheScreenScrollsAndDrags)
         EXPECT_TRUE(work.contains(w->frameGeometry()));
         EXPECT_EQ(w->frameGeometry().size(), work.size()) << "as large as the work area allows";
         EXPECT_EQ(VisibleBars(dlg).size(), 2u);
+        ExpectBarsOnTop(dlg, "after the load");
         QScrollBar *horz = BarOf(dlg, Qt::Horizontal), *vert = BarOf(dlg, Qt::Vertical);
         QSize client = dlg.m_view.m_hWnd->ClientSize();
         int cw = client.width(), ch = client.height();
@@ -153,6 +168,7 @@ TEST(WindowFit, AFrameLargerThanTheScreenScrollsAndDrags)
         EXPECT_EQ(horz->value(), W - cw - 30);
         EXPECT_EQ(vert->value(), H - ch - 40);
         EXPECT_EQ(ViewImage(dlg), frame.copy(W - cw - 30, H - ch - 40, cw, ch));
+        ExpectBarsOnTop(dlg, "after a drag");
         // The thumb dragged to the top; the wheel over the picture scrolls
         // it by the platform's lines per notch (16 pixels a line).
         vert->setSliderDown(true);
@@ -168,6 +184,8 @@ TEST(WindowFit, AFrameLargerThanTheScreenScrollsAndDrags)
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &back);
         EXPECT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 0));
+        EXPECT_EQ(VisibleBars(dlg).size(), 2u);
+        ExpectBarsOnTop(dlg, "after the wheel");
         // Another frame of the same size keeps the place.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         EXPECT_EQ(dlg.m_list.m_nSelected, 1);

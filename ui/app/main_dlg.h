@@ -53,6 +53,7 @@ protected:
     void OnDemux();
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     void OnSize(UINT nType, int cx, int cy);
+    void OnGetMinMaxInfo(MINMAXINFO *lpMMI);
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
     void OnAbout();
 

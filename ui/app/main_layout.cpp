@@ -1,8 +1,9 @@
 // The main dialog's size and layout: the template's layout at the
 // template's size; a larger window gives the frame picture's view the room
 // below the status line and the frame list whatever height the frame does
-// not need. After a load the window grows until the whole frame shows at
-// 1:1, as far as the screen's work area allows; the view scrolls the rest.
+// not need. After a load the window takes the size at which the whole frame
+// shows at 1:1, as far as the screen's work area allows and never below the
+// template's; the view scrolls the rest.
 #include <algorithm>
 
 #include "ui/app/main_dlg.h"
@@ -81,6 +82,17 @@ void CMainDlg::LayoutControls(int cx, int cy)
 
 void CMainDlg::OnSize(UINT, int cx, int cy) { LayoutControls(cx, cy); }
 
+// Never smaller than the template, so the buttons and the status line stay
+// in reach of the grip.
+void CMainDlg::OnGetMinMaxInfo(MINMAXINFO *lpMMI)
+{
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    lpMMI->ptMinTrackSize.x = m_rcClient0.Width() + window.Width() - client.Width();
+    lpMMI->ptMinTrackSize.y = m_rcClient0.Height() + window.Height() - client.Height();
+}
+
 void CMainDlg::PictureChanged()
 {
     CRect client;
@@ -96,15 +108,15 @@ void CMainDlg::FitToFrame()
     GetClientRect(&client);
     if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
         return;
-    // Never smaller than now nor than the template; never past the work
-    // area. The picture gets the template's left margin on its right and
-    // below it too, where the sizing grip sits.
+    // The size this frame needs, never smaller than the template and never
+    // past the work area. The picture gets the template's left margin on
+    // its right and below it too, where the sizing grip sits.
     int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
     int margin = m_rcView0.left;
-    int cx = std::max({client.Width(), m_rcClient0.Width(), (int)(m_rcView0.left + picture.cx + margin)});
-    int cy = std::max({client.Height(), m_rcClient0.Height(), (int)(m_rcView0.top + picture.cy + margin)});
-    cx = std::min(cx, std::max(client.Width(), work.Width() - frameW));
-    cy = std::min(cy, std::max(client.Height(), work.Height() - frameH));
+    int cx = std::max(m_rcClient0.Width(), (int)(m_rcView0.left + picture.cx + margin));
+    int cy = std::max(m_rcClient0.Height(), (int)(m_rcView0.top + picture.cy + margin));
+    cx = std::min(cx, std::max(m_rcClient0.Width(), work.Width() - frameW));
+    cy = std::min(cy, std::max(m_rcClient0.Height(), work.Height() - frameH));
     if (cx == client.Width() && cy == client.Height())
         return;
     int w = cx + frameW, h = cy + frameH;

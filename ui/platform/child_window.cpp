@@ -1,5 +1,6 @@
 #include "ui/platform/child_window.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
@@ -13,6 +14,10 @@ ChildWindowWidget::ChildWindowWidget(QWidget *parent, int id, DWORD style)
         MakeBar(m_horz, Qt::Horizontal, WM_HSCROLL);
     if (style & WS_VSCROLL)
         MakeBar(m_vert, Qt::Vertical, WM_VSCROLL);
+    if (m_horz.widget && m_vert.widget) {
+        m_corner = new QWidget(this);
+        m_corner->setAutoFillBackground(true);
+    }
     PlaceBars();
 }
 
@@ -44,6 +49,26 @@ void ChildWindowWidget::PlaceBars()
         m_vert.widget->setVisible(v);
         m_vert.widget->setGeometry(width() - extent, 0, extent, height() - (h ? extent : 0));
     }
+    if (m_corner) {
+        m_corner->setVisible(h && v);
+        m_corner->setGeometry(width() - extent, height() - extent, extent, extent);
+    }
+    RaiseBars();
+}
+
+// The bars stand outside the client area: children never paint over them.
+void ChildWindowWidget::RaiseBars()
+{
+    for (QWidget *w : {(QWidget *)m_horz.widget, (QWidget *)m_vert.widget, m_corner})
+        if (w)
+            w->raise();
+}
+
+void ChildWindowWidget::childEvent(QChildEvent *e)
+{
+    QWidget::childEvent(e);
+    if (e->added())
+        RaiseBars();
 }
 
 QSize ChildWindowWidget::ClientSize() const

@@ -28,6 +28,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void childEvent(QChildEvent *e) override;
 
 private:
     struct Bar {
@@ -41,6 +42,8 @@ private:
     const Bar &BarOf(int nBar) const { return nBar == SB_HORZ ? m_horz : m_vert; }
     void MakeBar(Bar &bar, Qt::Orientation orientation, UINT message);
     void PlaceBars();
+    void RaiseBars();
     void Notify(UINT message, UINT code, int pos);
     Bar m_horz, m_vert;
+    QWidget *m_corner = nullptr;  // the square between two bars
 };

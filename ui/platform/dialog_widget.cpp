@@ -250,6 +250,19 @@ void DialogWidget::resizeEvent(QResizeEvent *)
     Deliver(WM_SIZE, 0, MAKELPARAM(s.width(), s.height()));
 }
 
+// The sizing limits the window asks for (WM_GETMINMAXINFO) bind the border
+// and the grip alike.
+void DialogWidget::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = POINT{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    Deliver(WM_GETMINMAXINFO, 0, (LPARAM)&info);
+    QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(std::max(0, (int)info.ptMinTrackSize.x - frame.width()),
+                   std::max(0, (int)info.ptMinTrackSize.y - frame.height()));
+}
+
 void DialogWidget::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();

@@ -72,6 +72,9 @@ protected: \
 #define ON_WM_SIZE() \
     {WM_SIZE, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
          static_cast<ThisClass *>(w)->OnSize((UINT)wp, LOWORD(lp), HIWORD(lp)); return 0; }},
+#define ON_WM_GETMINMAXINFO() \
+    {WM_GETMINMAXINFO, 0, 0, [](CWnd *w, WPARAM, LPARAM lp) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO *>(lp)); return 0; }},
 #define ON_WM_HSCROLL() \
     {WM_HSCROLL, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
          static_cast<ThisClass *>(w)->OnHScroll(LOWORD(wp), HIWORD(wp), \

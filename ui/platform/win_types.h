@@ -60,6 +60,11 @@ struct POINT {
 struct RECT {
     LONG left, top, right, bottom;
 };
+// What WM_GETMINMAXINFO asks a top-level window: its tracking limits, as
+// outer (frame) sizes.
+struct MINMAXINFO {
+    POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
+};
 
 class CPoint : public POINT {
 public:
