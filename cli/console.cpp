@@ -1,5 +1,9 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "cli/progress_line.h"
@@ -24,12 +28,36 @@ MpegInfo *AnalyzeWithProgress(const char *path)
     return AnalyzeMPEG(path, ConsoleCallback);
 }
 
-MpegInfo *AnalyzeForVerb(const char *path, bool warn)
+std::string InputProblem(const char *path)
 {
+    // Nothing reads standard input: a frame is found by seeking, and the
+    // outputs are named after the file.
+    if (!strcmp(path, "-"))
+        return "-: standard input is not read; name the file (./- for a file named -)";
+    // O_NONBLOCK: a FIFO without a writer must not block here; the analysis
+    // refuses it as not a regular file.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string(path) + ": " + strerror(errno);
+    close(fd);
+    return "";
+}
+
+MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error)
+{
+    std::string problem = InputProblem(path);
+    if (!problem.empty()) {
+        fprintf(stderr, "zunt-cli: %s\n", problem.c_str());
+        if (error)
+            *error = problem;
+        return nullptr;
+    }
     MpegInfo *info = AnalyzeWithProgress(path);
     size_t n = strlen(info->message);
     if (n && info->message[0] != ' ') {
         fprintf(stderr, "%s%s", info->message, info->message[n - 1] == '\n' ? "" : "\n");
+        if (error)
+            error->assign(info->message, info->message[n - 1] == '\n' ? n - 1 : n);
         ReleaseMPEG(info);
         return nullptr;
     }

@@ -80,6 +80,12 @@ void JsonWriter::Number(double value)
     fwrite(text, 1, end - text, out_);
 }
 
+void JsonWriter::Null()
+{
+    BeforeValue();
+    fputs("null", out_);
+}
+
 void JsonWriter::Integer(int64_t value)
 {
     BeforeValue();
@@ -150,4 +156,13 @@ std::string JsonQuote(const char *text, size_t length)
     }
     out += '"';
     return out;
+}
+
+void WriteJsonFailure(FILE *out, const char *path, const char *message, size_t length)
+{
+    JsonWriter json(out);
+    json.BeginObject();
+    json.Key("file").String(path);
+    json.Key("message").String(message, length);
+    json.EndObject();
 }

@@ -26,6 +26,7 @@ public:
     void Number(double value);  // null when not finite
     void Integer(int64_t value);
     void Char(char c) { String(&c, 1); }
+    void Null();
 
 private:
     void Open(char bracket);
@@ -40,3 +41,7 @@ private:
 
 // text as a JSON string literal, quotes included.
 std::string JsonQuote(const char *text, size_t length);
+
+// What --json prints for a file that could not be read, the same for every
+// verb: {"file": path, "message": the error's text}.
+void WriteJsonFailure(FILE *out, const char *path, const char *message, size_t length);

@@ -1,5 +1,6 @@
 // zunt-cli: the viewer's jobs without a window, for scripts.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -40,13 +41,45 @@ static void Usage(FILE *to)
             usage = std::string("[") + v.options + "] " + usage;
         fprintf(to, "  %-7s %-34s %s\n", v.name, usage.c_str(), v.summary);
     }
-    fprintf(to, "  --help  %-34s %s\n", "", "show this text");
+    fprintf(to, "  --help  %-34s %s\n", "", "show this text (VERB --help: the verb's options)");
     fprintf(to, "  --version %-32s %s\n", "", "show the program's version");
 }
 
-int main(int argc, char **argv)
+static std::string VerbUsage(const Verb &v)
 {
-    if (argc >= 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
+    std::string usage = std::string("zunt-cli ") + v.name;
+    if (*v.options)
+        usage += " [" + std::string(v.options) + "]";
+    return usage + " " + v.usage;
+}
+
+// VERB --help: its usage, what it does and what its options mean.
+static void VerbHelp(const Verb &v)
+{
+    printf("usage: %s\n\n%s.\n", VerbUsage(v).c_str(), v.summary);
+    if (*v.help)
+        printf("\n%s", v.help);
+    printf("\nOptions stand anywhere after the verb; -- ends them.\n"
+           "Exit status: 0 done, 1 an error (its text on standard error), 2 a usage mistake.\n");
+}
+
+// Output that did not reach standard output (a full disk, a closed pipe)
+// is an error like any other: a script must not take a cut result as whole.
+static int CheckedStandardOutput(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        int error = errno;
+        fprintf(stderr, "zunt-cli: write error on standard output: %s\n", strerror(error ? error : EIO));
+        return 1;
+    }
+    return status;
+}
+
+static bool IsHelp(const char *arg) { return !strcmp(arg, "--help") || !strcmp(arg, "-h"); }
+
+static int Run(int argc, char **argv)
+{
+    if (argc >= 2 && IsHelp(argv[1])) {
         Usage(stdout);
         return 0;
     }
@@ -70,6 +103,9 @@ int main(int argc, char **argv)
         for (int i = 2; i < argc; i++) {
             if (!optionsEnded && !strcmp(argv[i], "--")) {
                 optionsEnded = true;
+            } else if (!optionsEnded && IsHelp(argv[i])) {
+                VerbHelp(v);
+                return 0;
             } else if (!optionsEnded && !strncmp(argv[i], "--", 2)) {
                 if (!Takes(v, argv[i])) {
                     fprintf(stderr, "zunt-cli: %s does not take the option %s\n", v.name, argv[i]);
@@ -81,7 +117,7 @@ int main(int argc, char **argv)
             }
         }
         if ((int)args.size() != v.arguments) {
-            fprintf(stderr, "zunt-cli: %s takes %s\n", v.name, v.usage);
+            fprintf(stderr, "zunt-cli: %s takes %s\nusage: %s\n", v.name, v.usage, VerbUsage(v).c_str());
             return 2;
         }
         args.push_back(nullptr);
@@ -93,3 +129,5 @@ int main(int argc, char **argv)
     Usage(stderr);
     return 2;
 }
+
+int main(int argc, char **argv) { return CheckedStandardOutput(Run(argc, argv)); }

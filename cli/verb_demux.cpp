@@ -54,4 +54,5 @@ int RunDemux(char **args, const VerbOptions &options)
 
 static RegisterVerb demux_verb({"demux", "FILE",
                                 "split FILE into its video and audio streams beside it (--list: only name them)", 1,
-                                RunDemux, "--list"});
+                                RunDemux, "--list",
+                                "  --list  one line per output, \"video|audio ID PATH\"; nothing is written\n"});

@@ -1,5 +1,6 @@
 // zunt-cli frame / frames: decode runs exactly as a click on a line of the
-// frame list starts them, assembled by the frame sink and saved as TGA.
+// frame list starts them, assembled by the frame sink and saved as TGA or
+// PNG (by the name's extension; frames --png).
 
 #include <cerrno>
 #include <cstdio>
@@ -14,12 +15,13 @@
 #include "decoder/hooks.h"
 #include "output/safe_output.h"
 #include "present/frame_sink.h"
-#include "present/tga_writer.h"
+#include "present/image_writer.h"
 
 namespace {
 
 const char *outputPath;   // frame: the file; frames: the folder
 bool series;              // frames: one file per frame
+const char *seriesExtension;  // frames: "tga" or "png"
 int lastWanted;
 int framesWritten;
 bool writeFailed;
@@ -40,7 +42,7 @@ std::string OutputName(int frame)
     std::string path = outputPath;
     if (series) {
         char name[16];
-        snprintf(name, sizeof name, "/%06d.tga", frame);
+        snprintf(name, sizeof name, "/%06d.%s", frame, seriesExtension);
         path += name;
     }
     return path;
@@ -63,7 +65,7 @@ bool OutputsMayBeWritten(int first, int last)
 void Save(int frame)
 {
     std::string path = OutputName(frame);
-    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
+    if (const char *error = WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
         fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
         writeFailed = true;
         currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
@@ -136,12 +138,18 @@ int RunFrames(char **args, const VerbOptions &options)
 {
     outputPath = args[3];
     series = true;
+    seriesExtension = options.Has("--png") ? "png" : "tga";
     SetLayout(options);
     return Run(args[0], args[1], args[2]);
 }
 
 }  // namespace
 
-static RegisterVerb frame_verb({"frame", "FILE N OUT.tga", "save frame N as a TGA image", 3, RunFrame, "--fields"});
+static RegisterVerb frame_verb({"frame", "FILE N OUT.tga|OUT.png", "save frame N as a TGA or PNG image", 3, RunFrame,
+                                "--fields",
+                                "  --fields  an interlaced frame's two fields one above the other\n"
+                                "OUT is written as PNG when its name ends in .png, as TGA otherwise.\n"});
 static RegisterVerb frames_verb({"frames", "FILE FIRST LAST DIR", "save frames FIRST to LAST as DIR/NNNNNN.tga",
-                                 4, RunFrames, "--fields"});
+                                 4, RunFrames, "--fields --png",
+                                 "  --fields  an interlaced frame's two fields one above the other\n"
+                                 "  --png     DIR/NNNNNN.png images instead of TGA\n"});

@@ -1,5 +1,8 @@
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
@@ -7,13 +10,17 @@
 #include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
+#include "demux/demux.h"
+#include "demux/program_split.h"
 
 namespace {
 
-int MessageLength(const MpegInfo *info)
+constexpr unsigned kVariableBitRate = 0x3FFFF;  // bit_rate_value of a stream that names no rate
+
+int MessageLength(const char *message)
 {
-    int n = (int)strlen(info->message);
-    return n > 0 && info->message[n - 1] == '\n' ? n - 1 : n;
+    int n = (int)strlen(message);
+    return n > 0 && message[n - 1] == '\n' ? n - 1 : n;
 }
 
 const char *Container()
@@ -24,9 +31,47 @@ const char *Container()
 }
 const char *Codec() { return decoderCore.stream.mpeg2 ? "mpeg2video" : "mpeg1video"; }
 
-void PrintText(const MpegInfo *info, bool failed)
+// The frame rate as the fraction the header's code (and an MPEG-2 extension's
+// n/d) makes, "30000/1001": the smallest denominator that gives it exactly.
+std::string FrameRateRational(double rate)
 {
-    printf("message: %.*s\n", MessageLength(info), info->message);
+    if (!(rate > 0))
+        return "0/1";
+    for (long base : {1L, 1001L})
+        for (long d = 1; d <= 32; d++) {
+            double n = rate * (double)(base * d);
+            if (std::fabs(n - std::round(n)) < 1e-6 * n)
+                return std::to_string(std::lround(n)) + "/" + std::to_string(base * d);
+        }
+    char text[40];
+    snprintf(text, sizeof text, "%.0f/1000000", rate * 1e6);
+    return text;
+}
+
+// "variable" when the header names no rate (bitRate is null then); an
+// MPEG-1 header names the stream's rate, an MPEG-2 header its maximum.
+const char *BitRateMode()
+{
+    if (decoderCore.bitRateValue == kVariableBitRate)
+        return "variable";
+    return decoderCore.stream.mpeg2 ? "maximum" : "constant";
+}
+
+const char *AudioCodec(const SplitStream &s)
+{
+    switch (s.kind) {
+    case SplitKind::mpegAudio: return "mpeg-audio";
+    case SplitKind::ac3: return "ac3";
+    case SplitKind::dts: return "dts";
+    case SplitKind::aac: return "aac";
+    case SplitKind::lpcm: return "lpcm";
+    default: return "";
+    }
+}
+
+void PrintText(const MpegInfo *info, const char *message, bool failed)
+{
+    printf("message: %.*s\n", MessageLength(message), message);
     if (failed)
         return;
     printf("systemStream: %d\n", systemStream);
@@ -39,43 +84,77 @@ void PrintText(const MpegInfo *info, bool failed)
     printf("hasAudio: %d\n", info->hasAudio ? 1 : 0);
 }
 
-// The same names and values as the text form, with the file, the container
-// and the codec beside them.
-void PrintJson(const char *path, const MpegInfo *info, bool failed)
+void PrintAudio(JsonWriter &json)
 {
+    std::vector<SplitStream> streams;
+    if (currentInfo->hasAudio)
+        ListDemuxOutputs(&streams);
+    json.Key("audioStreams").BeginArray();
+    for (const SplitStream &s : streams) {
+        if (s.kind == SplitKind::video)
+            continue;
+        json.BeginObject();
+        json.Key("id").String(s.id.c_str());
+        json.Key("codec").String(AudioCodec(s));
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// The same names and values as the text form, with the file, the container,
+// the codec and what a script needs beside them.
+void PrintJson(const char *path, const MpegInfo *info, const char *message, bool failed)
+{
+    if (failed) {
+        WriteJsonFailure(stdout, path, message, MessageLength(message));
+        return;
+    }
     JsonWriter json(stdout);
     json.BeginObject();
     json.Key("file").String(path);
-    json.Key("message").String(info->message, MessageLength(info));
-    if (!failed) {
+    json.Key("message").String(message, MessageLength(message));
+    {
         json.Key("container").String(Container());
         json.Key("codec").String(Codec());
         json.Key("systemStream").Integer(systemStream);
         json.Key("width").Integer(info->width);
         json.Key("height").Integer(info->height);
         json.Key("frameRate").Number(info->frameRate);
-        json.Key("bitRate").Number(info->bitRate);
+        json.Key("frameRateRational").String(FrameRateRational(info->frameRate).c_str());
+        if (decoderCore.bitRateValue == kVariableBitRate)
+            json.Key("bitRate").Null();
+        else
+            json.Key("bitRate").Number(info->bitRate);
+        json.Key("bitRateMode").String(BitRateMode());
+        json.Key("duration").Number(info->frameRate > 0 ? info->picCount / info->frameRate : 0.0);
         json.Key("picCount").Integer(info->picCount);
         json.Key("gopCount").Integer(info->gopCount);
         json.Key("hasAudio").Integer(info->hasAudio ? 1 : 0);
+        PrintAudio(json);
     }
     json.EndObject();
 }
 
 int RunInfo(char **args, const VerbOptions &options)
 {
-    MpegInfo *info = AnalyzeWithProgress(args[0]);
-    bool failed = info->message[0] && info->message[0] != ' ';
+    std::string problem = InputProblem(args[0]);
+    MpegInfo *info = problem.empty() ? AnalyzeWithProgress(args[0]) : nullptr;
+    const char *message = info ? info->message : problem.c_str();
+    bool failed = !info || (message[0] && message[0] != ' ');
     if (options.Has("--json"))
-        PrintJson(args[0], info, failed);
+        PrintJson(args[0], info, message, failed);
     else
-        PrintText(info, failed);
-    if (failed)
-        fprintf(stderr, "%.*s\n", MessageLength(info), info->message);
-    ReleaseMPEG(info);
+        PrintText(info, message, failed);
+    // A warning is on standard error too, where a script's reader sees it.
+    if (message[0])
+        fprintf(stderr, "%s%.*s\n", info ? "" : "zunt-cli: ", MessageLength(message), message);
+    if (info)
+        ReleaseMPEG(info);
     return failed ? 1 : 0;
 }
 
 }  // namespace
 
-static RegisterVerb info_verb({"info", "FILE", "print the stream's properties", 1, RunInfo, "--json"});
+static RegisterVerb info_verb({"info", "FILE", "print the stream's properties", 1, RunInfo, "--json",
+                               "  --json  one JSON object: the same values, with container, codec, frameRateRational,\n"
+                               "          bitRateMode, duration and audioStreams (see zunt-cli(1))\n"});

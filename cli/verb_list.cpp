@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
@@ -10,9 +11,10 @@
 namespace {
 
 // Per frame its number, the type letter and play time its label shows, the
-// label itself, and the offset of the index's picture of the same number.
+// label itself, and the offset of the picture the frame shows.
 void PrintJson(const MpegInfo *info, const std::string &types)
 {
+    std::vector<int> shown = DisplayedPictures(info->picIndex, info->picCount);
     JsonWriter json(stdout);
     json.BeginArray();
     char line[80];
@@ -23,7 +25,7 @@ void PrintJson(const MpegInfo *info, const std::string &types)
         json.Key("type").Char(line[6]);  // the label's "NNNNN:T" letter
         json.Key("time").Number(info->frameRate != 0.0 ? i / info->frameRate : 0.0);
         json.Key("label").String(line);
-        json.Key("offset").Integer(info->picIndex[i].offset);
+        json.Key("offset").Integer(info->picIndex[shown[i]].offset);
         json.EndObject();
     }
     json.EndArray();
@@ -31,9 +33,13 @@ void PrintJson(const MpegInfo *info, const std::string &types)
 
 int RunList(char **args, const VerbOptions &options)
 {
-    MpegInfo *info = AnalyzeForVerb(args[0]);
-    if (!info)
+    std::string error;
+    MpegInfo *info = AnalyzeForVerb(args[0], true, &error);
+    if (!info) {
+        if (options.Has("--json"))
+            WriteJsonFailure(stdout, args[0], error.data(), error.size());
         return 1;
+    }
     // The letters in one pass: each line shows its frame's own type.
     std::string types = DisplayedTypes(info->picIndex, info->picCount);
     if (options.Has("--json")) {
@@ -51,4 +57,6 @@ int RunList(char **args, const VerbOptions &options)
 
 }  // namespace
 
-static RegisterVerb list_verb({"list", "FILE", "print one line per frame", 1, RunList, "--json"});
+static RegisterVerb list_verb({"list", "FILE", "print one line per frame", 1, RunList, "--json",
+                               "  --json  a JSON array, per frame: number, type, time (s), label and the offset\n"
+                               "          of the picture it shows; on an error {\"file\", \"message\"}\n"});

@@ -21,6 +21,7 @@ struct Verb {
     int arguments;         // exact number of arguments after the verb
     int (*run)(char **args, const VerbOptions &options);
     const char *options = "";  // the options it takes, blank-separated ("--json")
+    const char *help = "";     // what VERB --help adds: one line per option, then notes
 };
 
 std::vector<Verb> &Verbs();
@@ -33,10 +34,13 @@ struct RegisterVerb {
 // to standard error as "Error: text"; pixels and the rest go to the frame
 // sink when one is attached.
 int ConsoleCallback(int code, char *text, const char *caption);
+// Why path cannot be read, as the shell says it ("FILE: Permission denied",
+// "-: standard input is not read ..."), or "" when it opens for reading.
+std::string InputProblem(const char *path);
 // Analyses path for a verb. After an error its text goes to standard error,
 // the stream is released and the result is null; a warning goes there too
-// when warn is set.
+// when warn is set. error, when given, gets the error's text.
 struct MpegInfo;
-MpegInfo *AnalyzeForVerb(const char *path, bool warn = true);
+MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr);
 // AnalyzeMPEG with ConsoleCallback and a progress line on a terminal.
 MpegInfo *AnalyzeWithProgress(const char *path);

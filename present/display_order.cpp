@@ -5,14 +5,19 @@ namespace {
 // Everything but a B-picture is a reference, as the decoder treats it.
 bool IsReference(char type) { return type != 'B'; }
 
-// Frame `frame`'s letter, given the last reference at or before it (-1
-// for none).
-char Shown(const PicEntry *index, int count, int frame, int lastReference)
+// The entry frame `frame` shows, given the last reference at or before it
+// (-1 for none).
+int ShownEntry(const PicEntry *index, int count, int frame, int lastReference)
 {
     int next = frame + 1;
     if (next < count && !IsReference(index[next].type))
-        return index[next].type;
-    return lastReference >= 0 ? index[lastReference].type : index[frame].type;
+        return next;
+    return lastReference >= 0 ? lastReference : frame;
+}
+
+char Shown(const PicEntry *index, int count, int frame, int lastReference)
+{
+    return index[ShownEntry(index, count, frame, lastReference)].type;
 }
 
 }  // namespace
@@ -42,4 +47,19 @@ std::string DisplayedTypes(const PicEntry *index, int count)
         types += Shown(index, count, frame, last);
     }
     return types;
+}
+
+std::vector<int> DisplayedPictures(const PicEntry *index, int count)
+{
+    std::vector<int> entries;
+    if (!index || count <= 0)
+        return entries;
+    entries.reserve(count);
+    int last = -1;
+    for (int frame = 0; frame < count; frame++) {
+        if (IsReference(index[frame].type))
+            last = frame;
+        entries.push_back(ShownEntry(index, count, frame, last));
+    }
+    return entries;
 }

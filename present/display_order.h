@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/mpeg_info.h"
 
@@ -18,3 +19,7 @@ char DisplayedType(const PicEntry *index, int count, int frame);
 
 // The letters of all frames in one pass, for listing a whole file.
 std::string DisplayedTypes(const PicEntry *index, int count);
+
+// The entry of the index (coding order) that each frame shows, by the same
+// rule, for all frames in one pass: frame 1 of "I P B" is entry 2.
+std::vector<int> DisplayedPictures(const PicEntry *index, int count);

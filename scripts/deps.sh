@@ -3,7 +3,7 @@
 # Runs as root or, for a normal user, through sudo.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config libmpeg2-4-dev qt6-base-dev libgl-dev
+PACKAGES="build-essential cmake pkg-config libmpeg2-4-dev libpng-dev qt6-base-dev libgl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
 clang libclang-rt-14-dev valgrind ffmpeg python3

@@ -99,7 +99,7 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
         {"frame " + Quote(cut) + " 24 " + Quote(out), "ended before frame 24"},
         {"frame " + Quote(FixturePath("m1_closed.m1v")) + " 3 " + Quote(dir.File("no/such/folder.tga")), "cannot write"},
         {"frames " + Quote(FixturePath("m1_closed.m1v")) + " 48 52 " + Quote(dir.path()), "frame 52 is not a line"},
-        {"frame " + Quote(dir.File("missing.mpg")) + " 0 " + Quote(out), "not found"},
+        {"frame " + Quote(dir.File("missing.mpg")) + " 0 " + Quote(out), "missing.mpg: No such file or directory"},
     };
     for (const Case &c : cases) {
         CommandResult r = RunCommand(kCli + " " + c.arguments);

@@ -37,8 +37,8 @@ TEST(CliInfo, ErrorsGoToStandardErrorWithStatusOne)
     TempDir dir;
     CommandResult r = RunCommand(Cli("info " + Quote(dir.File("none.mpg"))));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "message: Base layer input file " + dir.File("none.mpg") + " not found\n");
-    EXPECT_EQ(r.err, "Base layer input file " + dir.File("none.mpg") + " not found\n");
+    EXPECT_EQ(r.out, "message: " + dir.File("none.mpg") + ": No such file or directory\n");
+    EXPECT_EQ(r.err, "zunt-cli: " + dir.File("none.mpg") + ": No such file or directory\n");
     r = RunCommand(Cli("info " + Quote(dir.Write("ts.mpg", {0x47, 0, 0}))));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "message: Decoder currently does not parse transport streams\n");

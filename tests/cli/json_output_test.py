@@ -4,7 +4,9 @@
 For every fixture and the sample clip: the JSON parses, agrees with the text
 form line for line, and its container, codec, size and counts agree with the
 fixture's expectations (tests/fixtures/expected.txt, written from FFmpeg's
-and the fixture script's own reading of each stream). File names with
+and the fixture script's own reading of each stream); the frame rate, the
+bit rate, the audio streams and each listed frame's picture offset agree
+with what ffprobe reports for the same file. File names with
 quotes, newlines and bytes that are not UTF-8 come back as valid JSON
 strings.
 
@@ -60,9 +62,21 @@ def check_info(path, expected):
     check(info["message"] == text["message"], f"{name}: message {info['message']!r} vs {text['message']!r}")
     for key in ("systemStream", "width", "height", "picCount", "gopCount", "hasAudio"):
         check(isinstance(info[key], int) and info[key] == int(text[key]), f"{name}: {key} {info[key]!r} vs {text[key]}")
-    for key in ("frameRate", "bitRate"):
-        check(isinstance(info[key], (int, float)) and abs(info[key] - float(text[key])) < 1e-6,
-              f"{name}: {key} {info[key]!r} vs {text[key]}")
+    if "frameRate" not in info:
+        check(status == 1, f"{name}: no frameRate, status {status}")
+        return info
+    check(isinstance(info["frameRate"], (int, float)) and abs(info["frameRate"] - float(text["frameRate"])) < 1e-6,
+          f"{name}: frameRate {info['frameRate']!r} vs {text['frameRate']}")
+    # The header's 0x3FFFF names no rate: null, not 104857200 bit/s.
+    variable = float(text["bitRate"]) == 0x3FFFF * 400
+    check(info["bitRateMode"] == "variable" if variable else info["bitRateMode"] in ("constant", "maximum"),
+          f"{name}: bitRateMode {info['bitRateMode']!r} for {text['bitRate']}")
+    check(info["bitRate"] is None if variable else abs(info["bitRate"] - float(text["bitRate"])) < 1e-6,
+          f"{name}: bitRate {info['bitRate']!r} vs {text['bitRate']}")
+    num, den = (int(x) for x in info["frameRateRational"].split("/"))
+    check(abs(num / den - info["frameRate"]) < 1e-9, f"{name}: {info['frameRateRational']} vs {info['frameRate']}")
+    check(abs(info["duration"] - info["picCount"] / info["frameRate"]) < 1e-9, f"{name}: duration {info['duration']}")
+    check_against_ffprobe(path, info, expected)
     if expected:
         check(info["codec"] == ("mpeg2video" if expected["mpeg"] == "2" else "mpeg1video"), f"{name}: codec {info['codec']}")
         check(info["container"] == {"es": "elementary", "ps": "system", "ts": "transport"}[expected["kind"]],
@@ -75,6 +89,40 @@ def check_info(path, expected):
     return info
 
 
+def ffprobe(path, *entries):
+    p = subprocess.run(["ffprobe", "-v", "error", "-of", "json", *entries, path], stdout=subprocess.PIPE, timeout=120)
+    return json.loads(p.stdout)
+
+
+AUDIO_CODECS = {"mpeg-audio": ("mp1", "mp2", "mp3"), "ac3": ("ac3",), "dts": ("dts",), "aac": ("aac",),
+                "lpcm": ("pcm_dvd",)}
+
+
+def check_against_ffprobe(path, info, expected):
+    name = os.path.basename(path)
+    streams = ffprobe(path, "-show_streams")["streams"]
+    video = next(s for s in streams if s["codec_type"] == "video")
+    check(info["frameRateRational"] in (video["avg_frame_rate"], video["r_frame_rate"]),
+          f"{name}: frameRateRational {info['frameRateRational']} vs ffprobe {video['avg_frame_rate']}")
+    # ffprobe reads the first sequence header; a stream of several parts may change the rate later.
+    one_part = not expected or "," not in expected.get("parts", "")
+    if one_part and video.get("bit_rate", "N/A") != "N/A" and int(video["bit_rate"]) != 0x3FFFF * 400:
+        check(info["bitRate"] == int(video["bit_rate"]), f"{name}: bitRate {info['bitRate']} vs ffprobe {video['bit_rate']}")
+    # ffprobe names a program stream's MPEG audio 0x1c0 where the stream id is c0.
+    theirs = sorted((int(s["id"], 16) & ~0x100 if int(s["id"], 16) & 0x1c0 == 0x1c0 else int(s["id"], 16), s["codec_name"])
+                    for s in streams if s["codec_type"] == "audio")
+    ours = sorted((int(a["id"], 16), a["codec"]) for a in info["audioStreams"])
+    check([i for i, _ in ours] == [i for i, _ in theirs], f"{name}: audio {ours} vs ffprobe {theirs}")
+    for (_, codec), (_, their_codec) in zip(ours, theirs):
+        check(their_codec in AUDIO_CODECS.get(codec, ()), f"{name}: audio codec {codec} vs ffprobe {their_codec}")
+
+
+def picture_offsets(path, data):
+    """Each frame's picture start code from ffprobe: the first at or after the frame's packet."""
+    frames = ffprobe(path, "-select_streams", "v:0", "-show_entries", "frame=pkt_pos")["frames"]
+    return [data.find(b"\0\0\1\0", int(f["pkt_pos"])) for f in frames]
+
+
 def check_list(path, info, expected):
     name = os.path.basename(path)
     status, out, _ = run("list", "--json", path)
@@ -85,19 +133,28 @@ def check_list(path, info, expected):
     check(len(frames) == len(labels) == info["picCount"], f"{name}: {len(frames)} frames, {len(labels)} labels")
     with open(path, "rb") as f:
         data = f.read()
-    previous = -1
+    offsets = [frame["offset"] for frame in frames]
+    check(len(set(offsets)) == len(offsets) or expected is None or expected["types"].startswith("B"),
+          f"{name}: a picture offset listed twice")
+    elementary = expected and expected["kind"] == "es"
     for i, (frame, label) in enumerate(zip(frames, labels)):
         ok = (frame["number"] == i and frame["label"] == label and frame["type"] == label[6]
               and abs(frame["time"] - (i / info["frameRate"] if info["frameRate"] else 0)) < 1e-9)
         check(ok, f"{name}: frame {i}: {frame} vs {label!r}")
         offset = frame["offset"]
-        check(isinstance(offset, int) and offset > previous, f"{name}: frame {i}: offset {offset} after {previous}")
-        previous = offset
-        # In an elementary stream the offset is where a picture start code stands.
-        if expected and expected["kind"] == "es":
-            check(data[offset:offset + 4] == b"\0\0\1\0", f"{name}: frame {i}: no picture start code at {offset}")
+        check(isinstance(offset, int) and 0 <= offset < len(data), f"{name}: frame {i}: offset {offset}")
+        # In an elementary stream the offset is where the frame's own picture
+        # start code stands: picture_coding_type follows temporal_reference.
+        if elementary:
+            coded = "?IPBD????"[(data[offset + 5] >> 3) & 7] if offset + 6 <= len(data) else "?"
+            ok = ok and data[offset:offset + 4] == b"\0\0\1\0" and coded == frame["type"]
+            check(ok, f"{name}: frame {i}: no {frame['type']} picture start code at {offset}")
         if not ok:
             break
+    # ffprobe's frames in display order, where FFmpeg outputs them all from one part.
+    if elementary and int(expected["frames"]) == len(frames) and "," not in expected["parts"]:
+        reference = picture_offsets(path, data)
+        check(offsets == reference, f"{name}: offsets {offsets[:8]}... vs ffprobe {reference[:8]}...")
 
 
 def check_names():
@@ -117,12 +174,13 @@ def check_names():
             check(info["file"] == tmp + "/" + shown, f"name {raw!r}: {info['file']!r}")
             check(info["picCount"] == 100, f"name {raw!r}: picCount {info.get('picCount')}")
         missing = os.path.join(tmp, 'no "such"\nfile.mpg')
-        status, out, err = run("info", "--json", missing)
-        info = json.loads(out)
-        check(status == 1 and "picCount" not in info and info["message"] in err.decode(),
-              f"missing file: status {status}, {info}, {err!r}")
-        status, out, err = run("list", "--json", missing)
-        check(status == 1 and out == b"" and err, f"list of a missing file: {status} {out!r} {err!r}")
+        # Both verbs give the same object on an error, with the system's text.
+        for verb in ("info", "list"):
+            status, out, err = run(verb, "--json", missing)
+            failure = json.loads(out)
+            check(status == 1 and failure == {"file": missing, "message": missing + ": No such file or directory"}
+                  and err.decode() == "zunt-cli: " + failure["message"] + "\n",
+                  f"{verb} of a missing file: status {status}, {failure}, {err!r}")
 
 
 table = expectations()

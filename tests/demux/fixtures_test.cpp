@@ -171,7 +171,7 @@ TEST(CliDemux, FailuresGoToStandardErrorWithStatusOne)
         std::string file, err;
     } cases[] = {
         {CopyOf(dir, Expected("ps1_noaudio.mpg")), "file contains no audio\n"},
-        {dir.File("missing.mpg"), "Base layer input file " + dir.File("missing.mpg") + " not found\n"},
+        {dir.File("missing.mpg"), "zunt-cli: " + dir.File("missing.mpg") + ": No such file or directory\n"},
     };
     for (const auto &c : cases) {
         CommandResult r = RunCommand(Cli(c.file));

@@ -113,7 +113,19 @@ TEST(DisplayOrder, TypeOfTheFrameEachLineShows)
             one += DisplayedType(index.data(), count, i);
         EXPECT_EQ(one, c.shown) << c.coded;
         EXPECT_EQ(DisplayedType(index.data(), count, count), ' ');
+        // Each frame shows an entry of its letter, and every entry is shown once
+        // (but for B-pictures before any reference, which keep their own).
+        std::vector<int> entries = DisplayedPictures(index.data(), count);
+        ASSERT_EQ((int)entries.size(), count);
+        std::vector<bool> seen(count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(index[entries[i]].type, c.shown[i]) << c.coded << " frame " << i;
+            EXPECT_TRUE(c.coded[0] == 'B' || !seen[entries[i]]) << c.coded << " entry " << entries[i] << " twice";
+            seen[entries[i]] = true;
+        }
     }
+    EXPECT_EQ(DisplayedPictures(Index("IPBBPBB").data(), 7), (std::vector<int>{0, 2, 3, 1, 5, 6, 4}));
+    EXPECT_EQ(DisplayedPictures(Index("IBBPBBIBBP").data(), 10), (std::vector<int>{1, 2, 0, 4, 5, 3, 7, 8, 6, 9}));
 }
 
 TEST(FrameStatus, NumberCountTypeAndTime)

@@ -5,7 +5,7 @@
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
-#include "present/tga_writer.h"
+#include "present/image_writer.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"
 
@@ -35,7 +35,7 @@ void CMainDlg::OnSaveTga()
     // The buffer's own size: it is what the pixels fill. The loaded file is
     // never replaced, and a failed write leaves the chosen file as it was.
     std::string path(dlg.GetPathName());
-    if (const char *error = WriteTga(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd))
+    if (const char *error = WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd))
         MessageBox(("Cannot write " + path + ":\n" + error).c_str(), "Error", MB_OK);
 }
 
