@@ -70,6 +70,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
         memcpy(info->path, path, length);
     info->callback = callback;
     info->picIndex = nullptr;
+    info->picSize = nullptr;
     info->gopIndex = nullptr;
     info->Clip = nullptr;
     info->picCount = info->gopCount = 0;
@@ -148,8 +149,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     }
 
     info->picIndex = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * 171));
+    info->picSize = static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * 171));
     info->gopIndex = static_cast<int64_t *>(Hooks().indexAlloc(sizeof(int64_t) * 11));
-    if (!info->picIndex || !info->gopIndex) {
+    if (!info->picIndex || !info->picSize || !info->gopIndex) {
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();
         return info;

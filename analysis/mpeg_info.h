@@ -37,6 +37,10 @@ struct MpegInfo {
     int32_t frameNumber;
     unsigned char *Clip;  // indexable from -384 to 639
     PicEntry *picIndex;
+    // Beside picIndex, with its capacity: each picture's bytes of the video
+    // elementary stream, from its first header (sequence, GOP or picture) to
+    // the next picture's (a field pair's two fields together).
+    uint32_t *picSize;
     int64_t *gopIndex;
     int32_t picCapacity;
     int32_t gopCapacity;

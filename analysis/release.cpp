@@ -13,8 +13,10 @@ int ReleaseMPEG(MpegInfo *info)
         close(DecoderInput().fd);
     DecoderInput().fd = -1;
     free(info->picIndex);
+    free(info->picSize);
     free(info->gopIndex);
     info->picIndex = nullptr;
+    info->picSize = nullptr;
     info->gopIndex = nullptr;
     info->picCount = info->gopCount = 0;
     info->picCapacity = info->gopCapacity = 0;

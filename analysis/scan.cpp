@@ -130,7 +130,13 @@ int ScanTransport(ScanState *s, RawReader *r)
         }
         // Start codes in the packets' bytes, each checked against its region.
         size_t next = 0;  // first packet not yet scanned
+        // The video bytes of the packets the search passes over count too.
+        auto pass = [&](size_t to) {
+            for (; next < to; next++)
+                ScanPassed(s, regions[next].to - regions[next].from);
+        };
         auto scanPacket = [&](size_t i, bool fresh) {
+            pass(i);
             const Region &g = regions[i];
             int result = 1;
             if (g.to > g.from) {
@@ -202,6 +208,7 @@ int ScanTransport(ScanState *s, RawReader *r)
                 return result;
             at = std::max(at, next * size + 2);
         }
+        pass(regions.size());
         RawSkip(r, k);
         if (k + size <= avail) {
             // Out of step: the careful reader finds the next packet.
@@ -268,9 +275,14 @@ int ScanStartCodes()
     // which a decode run from the first picture needs too.
     if (!systemStream)
         DecoderNoteSequenceHeader(findings.firstOffset);
+    // Positions in the video stream are file offsets in an elementary
+    // stream and count the payload from 0 in the others.
     ScanState s;
-    ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream);
-    if (DecoderInput().transportStream)
-        return ScanTransport(&s, &r);
-    return systemStream ? ScanSystem(&s, &r) : ScanElementary(&s, &r);
+    ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream,
+              systemStream ? 0 : findings.firstOffset, systemStream ? 0 : from);
+    int result = DecoderInput().transportStream ? ScanTransport(&s, &r)
+                 : systemStream                 ? ScanSystem(&s, &r)
+                                                : ScanElementary(&s, &r);
+    ScanEnd(&s);
+    return result;
 }

@@ -17,19 +17,50 @@ enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE, PENDING_PICTURE_EXTENSION };
 
 // Grown by half its size: a large index wastes a third at most, and the old
 // and new arrays together hold 2.5 times the entries, not 3.
-template <typename T>
-bool Grow(T **array, int32_t *capacity)
+bool Grown(int32_t capacity, int32_t *grown)
 {
-    if (*capacity > INT32_MAX / 3 * 2)
+    if (capacity > INT32_MAX / 3 * 2)
         return false;
-    int32_t grown = *capacity + (*capacity + 1) / 2;
-    T *bigger = static_cast<T *>(Hooks().indexAlloc(sizeof(T) * (size_t)grown));
-    if (!bigger)
+    *grown = capacity + (capacity + 1) / 2;
+    return true;
+}
+
+template <typename T>
+T *Moved(T *array, int32_t count, T *bigger)
+{
+    memcpy(bigger, array, sizeof(T) * (size_t)count);
+    free(array);
+    return bigger;
+}
+
+bool GrowGops(MpegInfo *info)
+{
+    int32_t grown;
+    if (!Grown(info->gopCapacity, &grown))
         return false;
-    memcpy(bigger, *array, sizeof(T) * (size_t)*capacity);
-    free(*array);
-    *array = bigger;
-    *capacity = grown;
+    auto *gops = static_cast<int64_t *>(Hooks().indexAlloc(sizeof(int64_t) * (size_t)grown));
+    if (!gops)
+        return false;
+    info->gopIndex = Moved(info->gopIndex, info->gopCapacity, gops);
+    info->gopCapacity = grown;
+    return true;
+}
+
+// The picture index and its sizes grow together, or neither does.
+bool GrowPictures(MpegInfo *info)
+{
+    int32_t grown;
+    if (!Grown(info->picCapacity, &grown))
+        return false;
+    auto *entries = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * (size_t)grown));
+    auto *sizes = entries ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * (size_t)grown)) : nullptr;
+    if (!sizes) {
+        free(entries);
+        return false;
+    }
+    info->picIndex = Moved(info->picIndex, info->picCapacity, entries);
+    info->picSize = Moved(info->picSize, info->picCapacity, sizes);
+    info->picCapacity = grown;
     return true;
 }
 
@@ -44,17 +75,25 @@ char TypeLetter(uint8_t secondByte)
     }
 }
 
-// A start code ending in code, whose first byte lies at offset.
-int StartCode(ScanState *s, uint8_t code, int64_t offset)
+// A start code ending in code, whose first byte lies at offset in the file
+// and at position in the video stream.
+int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
 {
     MpegInfo *info = s->info;
+    // The first sequence, GOP or picture header after a picture begins the
+    // next picture's bytes.
+    if (s->pictureOpen &&
+        (code == kSequenceHeaderCode || code == kGroupStartCode || code == kPictureStartCode)) {
+        s->boundary = position;
+        s->pictureOpen = 0;
+    }
     if (s->afterPicture && code != kExtensionCode)
         s->firstField = 0;  // no coding extension: a frame picture
     bool extension = s->afterPicture && code == kExtensionCode;
     s->afterPicture = 0;
     switch (code) {
     case kGroupStartCode:
-        if (info->gopCount == info->gopCapacity && !Grow(&info->gopIndex, &info->gopCapacity))
+        if (info->gopCount == info->gopCapacity && !GrowGops(info))
             return -1;
         info->gopIndex[info->gopCount] = offset;
         s->skip = 4;
@@ -63,7 +102,7 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset)
     case kSystemEndCode:
         return 0;
     case kPictureStartCode:
-        if (info->picCount == info->picCapacity && !Grow(&info->picIndex, &info->picCapacity))
+        if (info->picCount == info->picCapacity && !GrowPictures(info))
             return -1;
         info->picIndex[info->picCount].offset = offset;
         s->skip = 2;
@@ -103,9 +142,15 @@ void FieldPictures(ScanState *s)
     } else if (s->firstField && s->firstField != structure) {
         s->info->picCount--;
         s->firstField = 0;
+        s->lastStart = s->lastButOne;  // the pair's size runs from its first field
     } else {
         s->firstField = structure;
     }
+}
+
+void SetSize(MpegInfo *info, int32_t entry, int64_t bytes)
+{
+    info->picSize[entry] = bytes < 0 ? 0 : bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes;
 }
 
 void Taken(ScanState *s, uint8_t b)
@@ -113,9 +158,15 @@ void Taken(ScanState *s, uint8_t b)
     if (s->pending == PENDING_GOP) {
         s->info->gopCount++;
     } else if (s->pending == PENDING_PICTURE) {
-        s->info->picIndex[s->info->picCount].type = TypeLetter(b);
-        s->info->picCount++;
+        MpegInfo *info = s->info;
+        info->picIndex[info->picCount].type = TypeLetter(b);
+        if (info->picCount > 0)
+            SetSize(info, info->picCount - 1, s->boundary - s->lastStart);
+        s->lastButOne = s->lastStart;
+        s->lastStart = s->boundary;
+        info->picCount++;
         s->afterPicture = 1;
+        s->pictureOpen = 1;
     } else if (s->pending == PENDING_PICTURE_EXTENSION) {
         FieldPictures(s);
     }
@@ -124,8 +175,12 @@ void Taken(ScanState *s, uint8_t b)
 
 }  // namespace
 
-void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio)
+void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio,
+               int64_t videoStart, int64_t firstScanned)
 {
+    s->es = firstScanned;
+    s->boundary = s->lastStart = s->lastButOne = videoStart;
+    s->pictureOpen = 0;
     s->info = info;
     s->reg = firstCode;
     s->skip = 0;
@@ -150,7 +205,7 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
                     Taken(s, b);
             } else if ((s->reg & 0xFFFFFF00u) == 0x100) {
                 int64_t first = i >= 3 ? base + (int64_t)i - 3 : s->tail[i];
-                result = StartCode(s, b, first);
+                result = StartCode(s, b, first, s->es + (int64_t)i - 3);
             }
             i++;
             continue;
@@ -167,7 +222,7 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
         }
         uint8_t code = d[j + 1];
         s->reg = StartCodeValue(code);
-        result = StartCode(s, code, base + (int64_t)j - 2);
+        result = StartCode(s, code, base + (int64_t)j - 2, s->es + (int64_t)j - 2);
         i = j + 2;
     }
     // Offsets of the last three bytes, for a start code that straddles spans.
@@ -176,5 +231,12 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
         int64_t k = (int64_t)n - 3 + t;
         s->tail[t] = k >= 0 ? base + k : old[3 + k];
     }
+    s->es += (int64_t)n;
     return result;
+}
+
+void ScanEnd(ScanState *s)
+{
+    if (s->info->picCount > 0)
+        SetSize(s->info, s->info->picCount - 1, s->es - s->lastStart);
 }

@@ -16,9 +16,24 @@ struct ScanState {
     int countAudio;      // 0x000001C0 sets hasAudio (elementary streams)
     int afterPicture;    // the last start code was a counted picture's
     int firstField;      // 1 top, 2 bottom: the last entry is a first field awaiting its second
+    // Picture sizes, in bytes of the video elementary stream (positions
+    // count only the spans scanned or skipped, not the file's other bytes).
+    int64_t es;          // position of the current span's first byte
+    int64_t boundary;    // where the pictures' headers before the last picture code began
+    int64_t lastStart;   // where the last entry began
+    int64_t lastButOne;  // and the entry before it (a second field folds back to it)
+    int pictureOpen;     // a picture code came since boundary was set
 };
 
-void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio);
+// videoStart: the elementary-stream position of the first start code (of
+// firstCode when the stream is elementary); firstScanned: of the first span's
+// first byte.
+void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio,
+               int64_t videoStart, int64_t firstScanned);
 // 1: go on; 0: end code met; -1: no memory for a larger index.
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base);
+// n bytes of the video stream passed by without a scan (they hold no code).
+inline void ScanPassed(ScanState *s, size_t n) { s->es += (int64_t)n; }
+// The last picture's size: it ends where the scanned stream ends.
+void ScanEnd(ScanState *s);
 

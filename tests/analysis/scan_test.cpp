@@ -236,7 +236,7 @@ TEST_F(Scan, SystemStreamAudioAndDamagedPackets)
 TEST_F(Scan, FailedGrowthReportsNotEnoughMemoryAndKeepsThePartialIndex)
 {
     static int allowed;
-    allowed = 2;  // the two first allocations succeed, growth fails
+    allowed = 3;  // the three first allocations succeed, growth fails
     auto limited = [](size_t n) -> void * { return allowed-- > 0 ? malloc(n) : nullptr; };
     void *(*saved)(size_t) = Hooks().indexAlloc;
     Hooks().indexAlloc = limited;

@@ -1,0 +1,60 @@
+// Each picture's size in bytes of the video stream, against ffprobe's packets
+// of the video stream (for MPEG video one packet per frame, a field pair's
+// two fields in one), read from the committed file at test time.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "analysis/analysis.h"
+#include "common/expected.h"
+#include "common/run_command.h"
+
+using namespace zunt_test;
+
+namespace {
+
+int Quiet(int, char *, const char *) { return 0; }
+
+std::vector<long> ProbedPacketSizes(const std::string &path)
+{
+    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
+                                 Quote(path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<long> sizes;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            sizes.push_back(std::stol(line));
+    return sizes;
+}
+
+class PictureSizes : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(PictureSizes, EqualTheProbedPacketsInStreamOrder)
+{
+    const Fixture &f = GetParam();
+    std::vector<long> probed = ProbedPacketSizes(f.Path());
+    SetLogEnabled(false);
+    MpegInfo *info = AnalyzeMPEG(f.Path().c_str(), Quiet);
+    ASSERT_EQ(info->picCount, (int)probed.size());
+    for (int i = 0; i < info->picCount; i++)
+        EXPECT_EQ((long)info->picSize[i], probed[i]) << "picture " << i << " (" << info->picIndex[i].type << ")";
+    ReleaseMPEG(info);
+}
+
+// A transport stream damaged on purpose loses other bytes in each reader.
+std::vector<Fixture> Undamaged()
+{
+    std::vector<Fixture> all = LoadFixtures(), kept;
+    for (const Fixture &f : all)
+        if (f.name != "ts_lost.ts" && f.name != "ts_badcc.ts")
+            kept.push_back(f);
+    return kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PictureSizes, ::testing::ValuesIn(Undamaged()),
+                         [](const ::testing::TestParamInfo<Fixture> &p) { return TestName(p.param); });
+
+}  // namespace
