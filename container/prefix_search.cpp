@@ -34,8 +34,13 @@ size_t FindScalar(const uint8_t *d, size_t from, size_t to)
 
 #ifdef PREFIX_SEARCH_X86
 
-// Without slices, a hit also needs the code byte after the 0x01 outside
-// 0x01 .. 0xAF (unsigned: code - 1 above 0xAE).
+// Each vector step tests all three bytes of the prefix at once, from three
+// overlapping loads (which cost less here than carrying the zero bytes of
+// one load's mask into the next step). Without slices, a hit also needs
+// the code byte after the 0x01 outside 0x01 .. 0xAF (unsigned: code - 1
+// above 0xAE), tested in the same step for every place: a branch on the
+// slice codes, met every few hundred bytes, missed its guess so often that
+// the search took twice as long.
 template <bool kSkipSlices>
 size_t FindSse2(const uint8_t *d, size_t from, size_t to)
 {
@@ -46,7 +51,7 @@ size_t FindSse2(const uint8_t *d, size_t from, size_t to)
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j - 1));
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j));
         __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero), _mm_cmpeq_epi8(c, one));
-        if (kSkipSlices && _mm_movemask_epi8(hit)) {
+        if (kSkipSlices) {
             __m128i code = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + j + 1)), one);
             hit = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_min_epu8(code, last), code), hit);
         }
@@ -66,7 +71,7 @@ __attribute__((target("avx2"))) size_t FindAvx2(const uint8_t *d, size_t from, s
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j - 1));
         __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j));
         __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, b), zero), _mm256_cmpeq_epi8(c, one));
-        if (kSkipSlices && _mm256_movemask_epi8(hit)) {
+        if (kSkipSlices) {
             __m256i code = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + j + 1)), one);
             hit = _mm256_andnot_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(code, last), code), hit);
         }
@@ -76,37 +81,71 @@ __attribute__((target("avx2"))) size_t FindAvx2(const uint8_t *d, size_t from, s
     return FindSse2<kSkipSlices>(d, j, to);
 }
 
-using Finder = size_t (*)(const uint8_t *, size_t, size_t);
+// 64 places a step, the tests straight into bit masks.
+template <bool kSkipSlices>
+__attribute__((target("avx512f,avx512bw"))) size_t FindAvx512(const uint8_t *d, size_t from, size_t to)
+{
+    const __m512i one = _mm512_set1_epi8(1), last = _mm512_set1_epi8((char)0xAE);
+    size_t j = from;
+    for (; j + 64 <= to; j += 64) {
+        __m512i ab = _mm512_or_si512(_mm512_loadu_si512(d + j - 2), _mm512_loadu_si512(d + j - 1));
+        __mmask64 hit = _mm512_mask_cmpeq_epi8_mask(_mm512_testn_epi8_mask(ab, ab), _mm512_loadu_si512(d + j), one);
+        if (kSkipSlices)
+            hit &= _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(_mm512_loadu_si512(d + j + 1), one), last);
+        if (hit)
+            return j + (size_t)__builtin_ctzll(hit);
+    }
+    return FindAvx2<kSkipSlices>(d, j, to);
+}
 
 template <bool kSkipSlices>
-Finder Choose()
+PrefixFinder Choose(int variant)
+{
+    static const PrefixFinder all[] = {FindAvx512<kSkipSlices>, FindAvx2<kSkipSlices>, FindSse2<kSkipSlices>,
+                                       FindScalar<kSkipSlices>};
+    return all[variant];
+}
+
+int Supported()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2<kSkipSlices> : FindSse2<kSkipSlices>;
+    if (__builtin_cpu_supports("avx512bw"))
+        return 4;
+    return __builtin_cpu_supports("avx2") ? 3 : 2;
 }
 
 #else
 
-using Finder = size_t (*)(const uint8_t *, size_t, size_t);
-
 template <bool kSkipSlices>
-Finder Choose()
+PrefixFinder Choose(int)
 {
     return FindScalar<kSkipSlices>;
 }
+
+int Supported() { return 1; }
 
 #endif
 
 }  // namespace
 
+std::vector<PrefixFinders> PrefixSearchVariants()
+{
+    // Fastest first; the ones this processor lacks left out.
+    int n = Supported();
+    std::vector<PrefixFinders> variants;
+    for (int v = 4 - n; v < 4; v++)
+        variants.push_back({Choose<false>(v), Choose<true>(v)});
+    return variants;
+}
+
 size_t FindPrefixOne(const uint8_t *d, size_t from, size_t to)
 {
-    static const Finder find = Choose<false>();
+    static const PrefixFinder find = PrefixSearchVariants().front().prefixOne;
     return find(d, from, to);
 }
 
 size_t FindPrefixOneNotSlice(const uint8_t *d, size_t from, size_t to)
 {
-    static const Finder find = Choose<true>();
+    static const PrefixFinder find = PrefixSearchVariants().front().notSlice;
     return find(d, from, to);
 }

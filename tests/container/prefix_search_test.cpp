@@ -1,6 +1,6 @@
 // The shared 00 00 01 search against a byte-by-byte reading, on buffers
-// whose prefixes sit at the edges of the 16- and 32-byte steps, with and
-// without slice codes.
+// whose prefixes sit at the edges of the 16-, 32- and 64-byte steps, with
+// and without slice codes, in every form of the search this processor runs.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ size_t Plain(const std::vector<uint8_t> &d, size_t from, size_t to)
 TEST(PrefixSearch, FindsTheFirstPrefixWhereverItLies)
 {
     std::mt19937 random(7);
-    for (size_t size : {3u, 17u, 18u, 34u, 35u, 100u}) {
+    for (size_t size : {3u, 17u, 18u, 34u, 35u, 66u, 67u, 100u, 131u}) {
         for (size_t at = 2; at < size; at++) {
             // Bytes 0x01 and single zeros everywhere, none forming a prefix.
             std::vector<uint8_t> d(size);
@@ -32,11 +32,13 @@ TEST(PrefixSearch, FindsTheFirstPrefixWhereverItLies)
             d[at - 2] = 0;
             d[at - 1] = 0;
             d[at] = 1;
-            for (size_t from = 2; from <= size; from++)
-                ASSERT_EQ(FindPrefixOne(d.data(), from, size), Plain(d, from, size))
-                    << "size " << size << " prefix at " << at << " from " << from;
-            // The end bounds the search: a prefix at or past it is not found.
-            ASSERT_EQ(FindPrefixOne(d.data(), 2, at), Plain(d, 2, at));
+            for (const PrefixFinders &f : PrefixSearchVariants()) {
+                for (size_t from = 2; from <= size; from++)
+                    ASSERT_EQ(f.prefixOne(d.data(), from, size), Plain(d, from, size))
+                        << "size " << size << " prefix at " << at << " from " << from;
+                // The end bounds the search: a prefix at or past it is not found.
+                ASSERT_EQ(f.prefixOne(d.data(), 2, at), Plain(d, 2, at));
+            }
         }
     }
 }
@@ -49,7 +51,8 @@ TEST(PrefixSearch, RandomBuffersAgreeWithThePlainReading)
         for (uint8_t &b : d)
             b = (uint8_t)(random() % 3);  // many zeros and ones
         size_t from = 2 + random() % (d.size() - 1);
-        ASSERT_EQ(FindPrefixOne(d.data(), from, d.size()), Plain(d, from, d.size())) << "round " << round;
+        for (const PrefixFinders &f : PrefixSearchVariants())
+            ASSERT_EQ(f.prefixOne(d.data(), from, d.size()), Plain(d, from, d.size())) << "round " << round;
     }
 }
 
@@ -60,7 +63,7 @@ TEST(PrefixSearch, NotSliceSkipsExactlyTheSliceCodes)
     std::mt19937 random(13);
     const uint8_t codes[] = {0x00, 0x01, 0x02, 0x7F, 0xAE, 0xAF, 0xB0, 0xB3, 0xB5, 0xB8, 0xC0, 0xE0, 0xFF};
     for (int round = 0; round < 3000; round++) {
-        std::vector<uint8_t> d(4 + random() % 100);
+        std::vector<uint8_t> d(4 + random() % 200);
         for (uint8_t &b : d)
             b = (uint8_t)(random() % 3 ? random() % 2 : codes[random() % sizeof codes]);
         size_t to = d.size() - 1;  // d[to] is the code byte of a prefix ending at to - 1
@@ -71,6 +74,8 @@ TEST(PrefixSearch, NotSliceSkipsExactlyTheSliceCodes)
                 want = j;
                 break;
             }
+        for (const PrefixFinders &f : PrefixSearchVariants())
+            ASSERT_EQ(f.notSlice(d.data(), from, to), want) << "round " << round;
         ASSERT_EQ(FindPrefixOneNotSlice(d.data(), from, to), want) << "round " << round;
     }
 }
