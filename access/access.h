@@ -10,8 +10,8 @@
 // delivering only the frames of the window [firstFrame, lastFrame] through
 // the record's callback (-1 names firstFrame, the first frame delivered).
 void DecodeMPEG(MpegInfo *info);
-// The restart picture of a run for frame n: the last I-picture at least two
-// index entries before it, or entry 0.
+// The restart picture of a run for frame n: the last I-picture from which
+// frame n and every reference it depends on are decoded, or entry 0.
 int RestartPicture(const MpegInfo *info, int n);
 void SeekRestartPicture();
 void DecodeSequence(int32_t *frameNumber);

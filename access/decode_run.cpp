@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "access/access.h"
 #include "analysis/progress.h"
 #include "container/transport.h"
@@ -19,12 +21,21 @@ int64_t nextReport;
 
 int RestartPicture(const MpegInfo *info, int n)
 {
-    if (n < 2)
-        return 0;
-    int a = n - 2;
-    while (a > 0 && info->picIndex[a].type != 'I')
-        a--;
-    return a;
+    // A run from the I-picture at entry k numbers its frames k, k + 1, ...:
+    // the first come from the B-pictures that follow k in coding order but
+    // are shown before it, which need the reference before k and so are
+    // wrong unless the run started earlier. Frame n is right from k when it
+    // is not one of them: k + (leading B-pictures of k) <= n.
+    for (int k = std::min(n, info->picCount - 1); k > 0; k--) {
+        if (info->picIndex[k].type != 'I')
+            continue;
+        int leading = 0;
+        while (k + 1 + leading < info->picCount && info->picIndex[k + 1 + leading].type == 'B')
+            leading++;
+        if (k + leading <= n)
+            return k;
+    }
+    return 0;
 }
 
 void SeekRestartPicture()

@@ -50,6 +50,14 @@ M2=(-c:v mpeg2video -threads 1 -sc_threshold 1000000000)
 python3 "$TOOLS" cutgop "$OUT/m1_open.m1v" "$OUT/m1_opencut.m1v" 1
 "${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M1[@]}" -b:v 300k -g 12 -bf 0 \
     -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_nob.m1v"
+# Open GOPs with 3, 4 and 7 B-pictures between references: the third and
+# later leading B-pictures of a GOP need the reference two GOP starts back.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1.2)" "${M1[@]}" -q:v 8 -g 15 -bf 3 \
+    -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_bf3.m1v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1.2)" "${M2[@]}" -q:v 8 -g 15 -bf 4 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_bf4.m2v"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1.2)" "${M2[@]}" -q:v 8 -g 16 -bf 7 \
+    -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_bf7.m2v"
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M1[@]}" -q:v 6 -g 1 -bf 0 \
     -flags +bitexact "${BX[@]}" -f mpeg1video "$OUT/m1_intra.m1v"
 
@@ -161,6 +169,11 @@ cmp -s "$TMP/fld_model.yuv" "$TMP/fld_dec.yuv" ||
 # VCD: mpeg2enc -f 1 + mplex -f 1 (sectors padded with zero bytes).
 "${FF[@]}" -f lavfi -i "$(src 352x288 2)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/vcd.y4m"
 mpeg2enc -v 0 -f 1 -M 0 -o "$TMP/vcd.m1v" < "$TMP/vcd.y4m"
+# mpeg2enc's open GOPs (its default): GOPs of 9, 2 B-pictures between
+# references, the leading two of each GOP after the first predicted from
+# the GOP before.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1.6)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/open.y4m"
+mpeg2enc -v 0 -f 3 -g 9 -G 9 -R 2 -b 300 -M 0 -o "$OUT/mj_open.m2v" < "$TMP/open.y4m"
 "${FF[@]}" -f lavfi -i "$(sine 2)" -c:a mp2 -b:a 224k -ac 2 "${BX[@]}" -f mp2 "$TMP/vcd.mp2"
 mplex -v 0 -f 1 -o "$OUT/mj_vcd.mpg" "$TMP/vcd.m1v" "$TMP/vcd.mp2"
 
@@ -258,6 +271,7 @@ cd "$OUT"
     echo "# One line per file: name key=value ... (see README.md)."
     python3 "$TOOLS" describe "$OUT" \
         m1_closed.m1v m1_open.m1v m1_opencut.m1v m1_nob.m1v m1_intra.m1v \
+        m1_bf3.m1v m2_bf4.m2v m2_bf7.m2v mj_open.m2v \
         ps1_p1024.mpg ps1_p2048.mpg ps1_p4096.mpg ps1_p8192.mpg ps1_noaudio.mpg \
         ps2_vob.mpg \
         m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \

@@ -41,43 +41,57 @@ std::vector<int> Range(int from, int to)
 
 TEST(DecodeRun, RestartPictureAndNumbering)
 {
-    // m1_closed: I-pictures at entries 0, 10, 20, 30, 40 (closed GOPs); the
-    // flush hands out the last frame, 49, even when N + 2 lies beyond it.
-    MpegInfo *info = Load(FixturePath("m1_closed.m1v").c_str());
-    ASSERT_EQ(info->picCount, 50);
+    // m1_closed: coded I P B B P B B P B B, I-pictures at entries 0, 10, 20,
+    // 30, 40 (closed GOPs, no B-picture shown before its GOP's I-picture).
+    // m1_bf3: coded I P B B B P B B B P B B B | I B B B P ..., I-pictures at
+    // 0, 13, 25; the three B-pictures after entries 13 and 25 are frames
+    // 13-15 and 25-27 and need the last P-picture of the GOP before.
     struct Case {
+        const char *file;
         int wanted, restart;
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {10, 0}, {11, 0}, {12, 10}, {21, 10}, {22, 20}, {48, 40}};
+    const Case cases[] = {
+        {"m1_closed.m1v", 0, 0},  {"m1_closed.m1v", 1, 0},   {"m1_closed.m1v", 9, 0},
+        {"m1_closed.m1v", 10, 10}, {"m1_closed.m1v", 11, 10}, {"m1_closed.m1v", 21, 20},
+        {"m1_closed.m1v", 48, 40}, {"m1_bf3.m1v", 12, 0},     {"m1_bf3.m1v", 13, 0},
+        {"m1_bf3.m1v", 15, 0},    {"m1_bf3.m1v", 16, 13},    {"m1_bf3.m1v", 25, 13},
+        {"m1_bf3.m1v", 27, 13},   {"m1_bf3.m1v", 28, 25},
+    };
     for (const Case &c : cases) {
+        MpegInfo *info = Load(FixturePath(c.file).c_str());
+        int last = info->picCount - 1;
+        std::string at = std::string(c.file) + " frame " + std::to_string(c.wanted);
+        EXPECT_EQ(RestartPicture(info, c.wanted), c.restart) << at;
         hostLog = HostLog();
         ResetFrameOutLog(-1);
         DecodeFrame(info, c.wanted);
         // K ... N handed out, N + 1 stops the run, the flush hands out N + 2;
         // only N is converted and delivered, and -1 names it.
-        EXPECT_EQ(HandedOut(), Range(c.restart, std::min(c.wanted + 2, 49))) << "frame " << c.wanted;
-        EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.wanted}) << "frame " << c.wanted;
+        EXPECT_EQ(HandedOut(), Range(c.restart, std::min(c.wanted + 2, last))) << at;
+        EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.wanted}) << at;
         EXPECT_EQ(info->firstFrame, c.wanted);
         EXPECT_EQ(info->lastFrame, c.wanted);
         EXPECT_EQ(hostLog.rows.size(), 144u);
         for (const HostLog::Row &r : hostLog.rows)
             ASSERT_EQ(r.frame, c.wanted);
         EXPECT_EQ(info->keepDecoding, 0);
+        ReleaseMPEG(info);
     }
-    ReleaseMPEG(info);
 }
 
 TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
 {
-    // m1_nob: I P P ... with I at 0, 12, 24, ...; frame 13 has no I in 1 ... 11.
+    // m1_nob: I P P ... with I at 0, 12, 24, ...; frames 1 ... 11 have no
+    // I-picture but entry 0 before them, frame 12 starts at its own.
     MpegInfo *info = Load(FixturePath("m1_nob.m1v").c_str());
     ASSERT_EQ(info->picIndex[12].type, 'I');
     ResetFrameOutLog(-1);
-    DecodeFrame(info, 13);
+    DecodeFrame(info, 11);
     EXPECT_EQ(HandedOut().front(), 0);
     ResetFrameOutLog(-1);
-    DecodeFrame(info, 14);
+    DecodeFrame(info, 12);
     EXPECT_EQ(HandedOut().front(), 12);
+
     ReleaseMPEG(info);
 }
 
@@ -98,15 +112,16 @@ TEST(DecodeRun, NumbersContinueAcrossSequences)
     // cat_grow: 25 frames of 176 x 144, a sequence end, 25 frames of 352 x 288.
     MpegInfo *info = Load(FixturePath("cat_grow.m1v").c_str());
     ASSERT_EQ(info->picCount, 50);
-    int restart = 26 - 2;
-    while (restart > 0 && info->picIndex[restart].type != 'I')
-        restart--;
+    // Frames 20 ... 26 in one run: it starts in the first sequence.
+    int restart = RestartPicture(info, 20);
     ASSERT_LT(restart, 25) << "the run must start in the first sequence";
-    std::vector<std::pair<int, int>> sizes;
     ResetFrameOutLog(-1);
-    DecodeFrame(info, 26);
+    info->firstFrame = 20;
+    info->lastFrame = 26;
+    DecodeMPEG(info);
     EXPECT_EQ(HandedOut(), Range(restart, 28));
-    EXPECT_EQ(hostLog.pixels, 352L * 288);
+    // Frames 20 ... 24 at the first size, 25 and 26 at the second.
+    EXPECT_EQ(hostLog.pixels, 5 * 176L * 144 + 2 * 352L * 288);
     EXPECT_EQ(info->width, 352);
     // A run inside the first sequence again gets its size back.
     DecodeFrame(info, 5);
