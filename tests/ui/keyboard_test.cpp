@@ -1,6 +1,6 @@
 // Stepping through the frames from the keyboard: the arrows, the page keys,
 // Home and End in the list (which has the focus after a load), the "Go to
-// frame" box on Ctrl+G, and Enter and Esc, which close the program only
+// frame" box on Ctrl+G from any control, and Enter and Esc, which close the program only
 // while the focus is elsewhere.
 #include "common/temp_file.h"
 #include "dialog_harness.h"
@@ -126,4 +126,26 @@ TEST(Keyboard, GoToFrameTakesANumberOrATimeAsTheLabelsWriteIt)
             refusals += b.record.caption == "Go to frame";
         EXPECT_EQ(refusals, c.selected < 0 ? 1u : 0u) << c.typed;
     }
+}
+
+TEST(Keyboard, CtrlGAsksWhicheverControlHasTheFocus)
+{
+    Harness h;
+    int asked = 0;
+    h.onDialog = [&](ModalRecord &r) {
+        asked += r.templateId == IDD_GOTO;
+        return IDCANCEL;
+    };
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(SamplePath().c_str());
+        for (int id : {IDC_LOAD, IDC_INFO, IDC_DEMUX, IDOK, IDC_LIST}) {
+            int before = asked;
+            Control(dlg, id)->setFocus();
+            Press(Qt::Key_G, Qt::ControlModifier);
+            EXPECT_EQ(asked, before + 1) << id;
+        }
+        // Ctrl+G is the window's: the button with the focus never saw it.
+        EXPECT_FALSE(static_cast<DialogWidget *>(dlg.m_hWnd)->Ended());
+    });
 }

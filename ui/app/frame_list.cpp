@@ -34,7 +34,6 @@ BEGIN_MESSAGE_MAP(CLineList, CStatic)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CFrameList, CLineList)
-    ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CLineList::CLineList() : m_pData(nullptr), m_nSelected(-1), m_nFirst(0), m_pScrollBar(nullptr), m_nCount(0) {}
@@ -205,18 +204,14 @@ void CLineList::OnPaint()
     brush.DeleteObject();
 }
 
-void CFrameList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+void CFrameList::AskGotoFrame()
 {
     auto *info = static_cast<MpegInfo *>(m_pData);
-    if (nChar == 'G' && GetKeyState(VK_CONTROL) < 0) {
-        if (!info || m_nCount <= 0)
-            return;
-        CGotoDlg dlg(info, GetParent());
-        if (dlg.DoModal() == IDOK)
-            SelectLine(dlg.m_nFrame);
+    if (!info || m_nCount <= 0)
         return;
-    }
-    CLineList::OnKeyDown(nChar, nRepCnt, nFlags);
+    CGotoDlg dlg(info, GetParent());
+    if (dlg.DoModal() == IDOK)
+        SelectLine(dlg.m_nFrame);
 }
 
 void CFrameList::GetLineText(char *buffer, int index)

@@ -51,10 +51,9 @@ protected:
 class CFrameList : public CLineList {
 public:
     void GetLineText(char *buffer, int index) override;
+    // The "Go to frame" box (Ctrl+G); the frame asked for is chosen.
+    void AskGotoFrame();
 
 protected:
-    // Ctrl+G: the "Go to frame" box; other keys as the line list has them.
-    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-
     DECLARE_MESSAGE_MAP()
 };

@@ -16,6 +16,7 @@
 #include "ui/platform/drop.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/gdi.h"
+#include "ui/platform/keys.h"
 #include "ui/platform/menu.h"
 
 CMainDlg *g_pMainDlg = nullptr;
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_GETMINMAXINFO()
     ON_WM_HELPINFO()
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
+    ON_COMMAND(ID_GOTO_FRAME, OnGotoFrame)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
@@ -86,12 +88,22 @@ BOOL CMainDlg::OnInitDialog()
     GetWindowText(m_strCaption);
 
     m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
+    m_hAccel = LoadAccelerators(IDR_MAINFRAME);
     InitLayout();
     SetStatus("use Load or Drag 'n Drop to load file");
     return TRUE;
 }
 
 void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
+
+BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)
+{
+    if (m_hAccel && TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMainDlg::OnGotoFrame() { m_list.AskGotoFrame(); }
 
 // Nothing of the file before may stay on screen: its frame, its name.
 void CMainDlg::ShowNoFile()

@@ -38,6 +38,7 @@ protected:
     void DoDataExchange(CDataExchange *pDX) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG *pMsg) override;
 
     void OnContextMenu(CWnd *pWnd, CPoint point);
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -56,6 +57,7 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO *lpMMI);
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
     void OnAbout();
+    void OnGotoFrame();
 
 private:
     void ShowNoFile();
@@ -63,6 +65,7 @@ private:
     void InitLayout();
     void LayoutControls(int cx, int cy);
     CSize PictureSize() const;
+    HACCEL m_hAccel = nullptr;  // the window's keys (resource IDR_MAINFRAME)
     CRect m_rcClient0, m_rcList0, m_rcBar0, m_rcGroup0, m_rcStatus0, m_rcView0;
 
     DECLARE_MESSAGE_MAP()

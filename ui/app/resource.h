@@ -31,4 +31,5 @@ constexpr int IDC_STATUS_GROUP = -1;
 
 constexpr unsigned ID_SAVE_TGA = 32771;
 constexpr unsigned ID_SHOW_FIELDS = 32772;
+constexpr unsigned ID_GOTO_FRAME = 32773;
 constexpr unsigned ID_APP_ABOUT = 0xE140;

@@ -20,6 +20,7 @@
 #include "ui/platform/control_widgets.h"
 #include "ui/platform/drop.h"
 #include "ui/platform/gdi_objects.h"
+#include "ui/platform/keys.h"
 #include "ui/platform/modal_answer.h"
 #include "ui/platform/platform_font.h"
 #include "ui/platform/resources.h"
@@ -144,6 +145,19 @@ bool DialogWidget::eventFilter(QObject *watched, QEvent *event)
     if (!target || target->window() != this)
         return false;
     auto *e = static_cast<QKeyEvent *>(event);
+    // The window sees each press once, before the control with the focus.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() == QEvent::KeyPress && (target == focus || (!focus && target == this)) &&
+        PreTranslateKey(this, target, e)) {
+        m_translatedKey = e->key();
+        return true;
+    }
+    // Nor does the control see the release of a key the window took.
+    if (event->type() == QEvent::KeyRelease && e->key() == m_translatedKey) {
+        if (!e->isAutoRepeat())
+            m_translatedKey = 0;
+        return true;
+    }
     Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     int key = e->key();
     bool keyMenu = key == Qt::Key_Space && mods == Qt::AltModifier;

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<CMenu> m_systemMenu;
     SizeGrip *m_grip = nullptr;
     int m_wheelRest = 0;
+    int m_translatedKey = 0;  // a key PreTranslateMessage took, until released
     bool m_ended = false;
     int m_result = 0;
 };

@@ -30,6 +30,11 @@ const IconResource *FindIconResource(UINT id)
     return FindById(g_resources.icons, g_resources.iconCount, id);
 }
 
+const AcceleratorTable *FindAcceleratorResource(UINT id)
+{
+    return FindById(g_resources.accelerators, g_resources.acceleratorCount, id);
+}
+
 BOOL CString::LoadString(UINT id)
 {
     LPCTSTR text = FindStringResource(id);

@@ -58,6 +58,14 @@ struct IconResource {
     int imageCount;
 };
 
+// An accelerator table: the keys a window turns into commands before the
+// focused control sees them (TranslateAccelerator).
+struct AcceleratorTable {
+    UINT id;
+    const ACCEL *entries;
+    int count;
+};
+
 struct ResourceTable {
     const DialogResource *dialogs;
     int dialogCount;
@@ -67,6 +75,8 @@ struct ResourceTable {
     int stringCount;
     const IconResource *icons;
     int iconCount;
+    const AcceleratorTable *accelerators;
+    int acceleratorCount;
 };
 
 // Defined by the program.
@@ -76,3 +86,4 @@ const DialogResource *FindDialogResource(UINT id);
 const MenuResource *FindMenuResource(UINT id);
 LPCTSTR FindStringResource(UINT id);
 const IconResource *FindIconResource(UINT id);
+const AcceleratorTable *FindAcceleratorResource(UINT id);

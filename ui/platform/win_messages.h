@@ -111,6 +111,15 @@ constexpr UINT VK_LEFT = 0x25;
 constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_F1 = 0x70;  // F1..F12: 0x70..0x7B
+constexpr UINT VK_OEM_4 = 0xDB;  // [ on a US keyboard
+constexpr UINT VK_OEM_6 = 0xDD;  // ]
+// Accelerator flags (ACCEL::fVirt).
+constexpr unsigned char FVIRTKEY = 0x01;
+constexpr unsigned char FSHIFT = 0x04;
+constexpr unsigned char FCONTROL = 0x08;
+constexpr unsigned char FALT = 0x10;
 // SystemParametersInfo actions.
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;

@@ -60,6 +60,22 @@ struct POINT {
 struct RECT {
     LONG left, top, right, bottom;
 };
+// One key of an accelerator table: the virtual key with its modifiers
+// (FVIRTKEY | FCONTROL ...) and the command it sends as WM_COMMAND.
+struct ACCEL {
+    unsigned char fVirt;
+    unsigned short key;
+    unsigned short cmd;
+};
+struct AcceleratorTable;
+typedef const AcceleratorTable *HACCEL;
+// A message as the message loop hands it to PreTranslateMessage.
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
 // What WM_GETMINMAXINFO asks a top-level window: its tracking limits, as
 // outer (frame) sizes.
 struct MINMAXINFO {

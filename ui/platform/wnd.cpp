@@ -54,11 +54,15 @@ const MessageMap *CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *pResult)
 {
+    // An accelerator's command (code 1, no control) is handled as a menu's.
+    UINT code = HIWORD(wParam);
+    if (message == WM_COMMAND && code == 1 && lParam == 0)
+        code = 0;
     for (const MessageMap *map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
         for (const MessageMapEntry *e = map->entries; e->message; e++) {
             if (e->message != message)
                 continue;
-            if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
+            if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != code))
                 continue;
             *pResult = e->handler(this, wParam, lParam);
             return TRUE;
@@ -86,6 +90,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 void CWnd::DoDataExchange(CDataExchange *) {}
+
+BOOL CWnd::PreTranslateMessage(MSG *) { return FALSE; }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 {

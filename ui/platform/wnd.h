@@ -32,6 +32,9 @@ public:
     LRESULT Default();
 
     virtual void DoDataExchange(CDataExchange *pDX);
+    // A key press the window may take before the focused control sees it
+    // (accelerators); TRUE when it did.
+    virtual BOOL PreTranslateMessage(MSG *pMsg);
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     CWnd *GetDlgItem(int nID) const;

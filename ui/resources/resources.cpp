@@ -72,6 +72,15 @@ const MenuResource kMenus[] = {
     {IDR_POPUP, kPopupMenu, Count(kPopupMenu)},
 };
 
+// The main window's keys, whichever control has the focus.
+const ACCEL kMainKeys[] = {
+    {FVIRTKEY | FCONTROL, 'G', ID_GOTO_FRAME},
+};
+
+const AcceleratorTable kAccelerators[] = {
+    {IDR_MAINFRAME, kMainKeys, Count(kMainKeys)},
+};
+
 const StringResource kStrings[] = {
     {IDS_ABOUTBOX, "Inf&o about ZUNT ..."},
 };
@@ -144,4 +153,5 @@ const IconResource kIcons[] = {
 
 const ResourceTable g_resources = {
     kDialogs, Count(kDialogs), kMenus, Count(kMenus), kStrings, Count(kStrings), kIcons, Count(kIcons),
+    kAccelerators, Count(kAccelerators),
 };
