@@ -27,24 +27,19 @@ constexpr int32_t Code(uint8_t c) { return (int32_t)StartCodeValue(c); }
 
 const char kNoFile[] = "no file available";
 const char kNoAudio[] = "file contains no audio";
-const char kVideoCreate[] = "video create error";
-const char kAudioCreate[] = "audio create error";
 const char kNoSystemStartCode[] = "No SYSTEM_START_CODE";
 const char kBadHeader[] = "Error in packet header";
 const char kBadAfterStd[] = "Error 2 in packet header\n";
 const char kBadTimeStamp[] = "Error 3in packet header";
 const char kReadError[] = "read error in the source file";
 const char kCutHeader[] = "file ends inside a unit header";
-const char kVideoWrite[] = "video write error";
-const char kAudioWrite[] = "audio write error";
+// A write failed; the text naming the output is in writeFailure.
+const char kWriteFailed[] = "write failed";
 
 unsigned char window[kWindow];
 uint8_t audioStream;  // the stream id whose payload goes to the audio file
 int fill;      // valid bytes at the window's start
 bool atEnd;    // the file has no more bytes
-// Larger than stdio's own, so that a write call carries many payloads.
-char videoBuffer[1 << 20];
-char audioBuffer[1 << 20];
 char videoPath[kOutputPathSize];
 char audioPath[kOutputPathSize];
 // Payload bytes written in this run: a run that fails before any payload
@@ -103,23 +98,28 @@ void Consume(int n)
     memmove(window, window + n, (size_t)fill);
 }
 
-bool Write(FILE *out, const unsigned char *bytes, int n)
+SafeOutput *failedOutput;  // the output whose write failed
+
+bool Write(SafeOutput *out, const unsigned char *bytes, int n)
 {
     payloadWritten += (uint64_t)n;
-    return n == 0 || fwrite(bytes, 1, (size_t)n, out) == (size_t)n;
+    if (OutputWrite(out, bytes, (size_t)n))
+        return true;
+    failedOutput = out;
+    return false;
 }
 
 // The part of a unit beyond the window: copied to out (dropped when out is
 // null) as it is read, so packets of any valid length are consumed whole.
 // A file that ends first ends the unit there.
-const char *PassRest(int rest, FILE *out, const char *writeError)
+const char *PassRest(int rest, SafeOutput *out)
 {
     while (rest > 0 && !atEnd) {
         fill = 0;
         if (!Fill(rest < kWindow ? rest : kWindow))
             return kReadError;
         if (out && !Write(out, window, fill))
-            return writeError;
+            return kWriteFailed;
         rest -= fill;
     }
     fill = 0;
@@ -151,7 +151,7 @@ bool TopUp(int n)
     return fill >= n || Fill(kWindow);
 }
 
-const char *Split(FILE *video, FILE *audio)
+const char *Split(SafeOutput *video, SafeOutput *audio)
 {
     for (;;) {
         if (!TopUp(3))
@@ -190,8 +190,7 @@ const char *Split(FILE *video, FILE *audio)
         if (!TopUp(size < kWindow ? size : kWindow))
             return kReadError;
         int inWindow = size < fill ? size : fill;
-        FILE *out = code == Code(kVideoStream0) ? video : code == Code(audioStream) ? audio : nullptr;
-        const char *writeError = out == video ? kVideoWrite : kAudioWrite;
+        SafeOutput *out = code == Code(kVideoStream0) ? video : code == Code(audioStream) ? audio : nullptr;
         if (out) {
             int payload = 0;
             switch (ParsePacketHeader(window, inWindow, &payload)) {
@@ -209,20 +208,14 @@ const char *Split(FILE *video, FILE *audio)
                 return size > fill && atEnd ? kCutHeader : kBadHeader;
             }
             if (!Write(out, window + payload, inWindow - payload))
-                return writeError;
+                return kWriteFailed;
         }
         Consume(inWindow);
         if (size > inWindow) {
-            if (const char *error = PassRest(size - inWindow, out, writeError))
+            if (const char *error = PassRest(size - inWindow, out))
                 return error;
         }
     }
-}
-
-// The output's text for a target that may not be written.
-const char *Refusal(OutputStatus status, const char *createError)
-{
-    return status == OutputStatus::overwritesSource ? kOverwritesSourceText : createError;
 }
 
 // Audio stream 0, or the first MPEG audio stream the file brings.
@@ -242,6 +235,13 @@ const std::vector<std::string> &DemuxWrittenPaths() { return demuxWritten; }
 void NoteDemuxWritten(const std::string &path) { demuxWritten.push_back(path); }
 const char kDemuxCancelled[] = "Demultiplexing cancelled";
 
+const char *KeepDemuxText(std::string text)
+{
+    static std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
+
 const char *DemuxMPEG()
 {
     demuxWritten.clear();
@@ -260,62 +260,45 @@ const char *DemuxMPEG()
     if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
         return kOverwritesSourceText;
     // Both names are checked before anything is created.
-    OutputStatus videoCheck = CheckOutputTarget(videoPath, DecoderInput().fd);
-    OutputStatus audioCheck = CheckOutputTarget(audioPath, DecoderInput().fd);
-    if (videoCheck == OutputStatus::overwritesSource || audioCheck == OutputStatus::overwritesSource)
+    std::string names[] = {videoPath, audioPath};
+    size_t refused = 0;
+    int error = 0;
+    OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
+    if (check == OutputStatus::overwritesSource)
         return kOverwritesSourceText;
-    if (videoCheck != OutputStatus::ok)
-        return kVideoCreate;
-    if (audioCheck != OutputStatus::ok)
-        return kAudioCreate;
+    if (check != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(names[refused], check, error));
     if (lseek(DecoderInput().fd, 0, SEEK_SET) != 0)
         return kReadError;
 
     SafeOutput video, audio;
     if (OutputOpen(&video, videoPath, DecoderInput().fd) != OutputStatus::ok)
-        return Refusal(video.status, kVideoCreate);
-    if (OutputOpen(&audio, audioPath, DecoderInput().fd) != OutputStatus::ok) {
-        OutputDiscard(&video);
-        return Refusal(audio.status, kAudioCreate);
-    }
-    setvbuf(video.stream, videoBuffer, _IOFBF, sizeof videoBuffer);
-    setvbuf(audio.stream, audioBuffer, _IOFBF, sizeof audioBuffer);
+        return KeepDemuxText(OutputFailureText(video));
+    if (OutputOpen(&audio, audioPath, DecoderInput().fd) != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(audio));
     fill = 0;
     atEnd = false;
     aheadPos = aheadEnd = 0;
     payloadWritten = 0;
+    failedOutput = nullptr;
     struct stat st;
     sourceSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
     sourceRead = nextReport = 0;
     cancelled = false;
-    const char *result = Split(video.stream, audio.stream);
-    // A run stopped by the user replaces nothing, whatever it wrote.
-    if (cancelled) {
-        OutputDiscard(&video);
-        OutputDiscard(&audio);
+    const char *result = Split(&video, &audio);
+    // A run stopped by the user replaces nothing, whatever it wrote; so does
+    // one that could not write, or that failed before any payload. The
+    // payload before a damaged unit is kept.
+    if (cancelled)
         return kDemuxCancelled;
-    }
-    // The payload before a damaged unit is kept; outputs that could not be
-    // written whole, or that hold nothing of a failed run, replace nothing.
-    if (!result || payloadWritten > 0) {
-        // Both must be on the disk before either replaces a file.
-        if (!OutputFlush(&video))
-            result = kVideoWrite;
-        else if (!OutputFlush(&audio))
-            result = kAudioWrite;
-    }
-    bool writeFailed = result == kVideoWrite || result == kAudioWrite;
-    if (writeFailed || (result && payloadWritten == 0)) {
-        OutputDiscard(&video);
-        OutputDiscard(&audio);
+    if (failedOutput)
+        return KeepDemuxText(OutputFailureText(*failedOutput));
+    if (result && payloadWritten == 0)
         return result;
-    }
-    if (OutputCommit(&video) != OutputStatus::ok) {
-        OutputDiscard(&audio);
-        return kVideoWrite;
-    }
-    if (OutputCommit(&audio) != OutputStatus::ok)
-        return kAudioWrite;
+    SafeOutput *both[] = {&video, &audio};
+    size_t failed = 0;
+    if (OutputCommitAll(both, &failed) != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(*both[failed]));
     demuxWritten = {videoPath, audioPath};
     return result;
 }

@@ -8,7 +8,7 @@
 
 #include "analysis/mpeg_info.h"
 
-// Null when the whole file was split, otherwise a constant text saying why
+// Null when the whole file was split, otherwise a text saying why
 // not. The progress hook sees the bytes read of the file's size; a run it
 // stops leaves every file as it was and returns kDemuxCancelled.
 const char *DemuxMPEG();
@@ -17,6 +17,9 @@ const std::vector<std::string> &DemuxWrittenPaths();
 // Adds path to the list DemuxWrittenPaths hands out (for the splits).
 void NoteDemuxWritten(const std::string &path);
 extern const char kDemuxCancelled[];
+// Keeps text until the next call and returns it: the splits' failures that
+// name a file ("cannot write NAME.m1v: Permission denied").
+const char *KeepDemuxText(std::string text);
 
 // Longest source path the record holds, and the room an output path needs.
 constexpr int kSourcePathMax = kRecordPathSize - 1;

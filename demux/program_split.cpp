@@ -31,6 +31,7 @@ const char kNoAudio[] = "file contains no audio";
 const char kReadError[] = "read error in the source file";
 const char kNoMemory[] = "not enough memory to split the file";
 const char kLpcmSize[] = "LPCM audio of 20 or 24 bits is not split";
+const char kLpcmReserved[] = "LPCM audio with a reserved sample size code is not split";
 
 constexpr size_t kBlock = 1u << 20;
 
@@ -296,7 +297,6 @@ void WavHeader(uint8_t h[44], const SplitStream &s, uint32_t dataBytes)
 struct Output {
     SplitStream stream;
     SafeOutput out;
-    bool open = false;
     uint64_t dataBytes = 0;
     int pendingByte = -1;  // LPCM: the first byte of a sample cut by a packet
     std::vector<uint8_t> swapped;
@@ -371,70 +371,68 @@ const char *SplitProgramStreams()
     std::vector<SplitStream> streams;
     if (const char *error = ListSplitStreams(&streams))
         return error;
+    std::vector<std::string> names;
     for (const SplitStream &s : streams) {
         if (s.kind == SplitKind::lpcm && s.bits != 16)
-            return kLpcmSize;
-        OutputStatus status = CheckOutputTarget(s.path.c_str(), DecoderInput().fd);
-        if (status != OutputStatus::ok)
-            return OutputStatusText(status);
+            return s.bits ? kLpcmSize : kLpcmReserved;
+        names.push_back(s.path);
     }
+    // Every name is checked before the first byte is written.
+    size_t refused = 0;
+    int error = 0;
+    OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
+    if (check != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(names[refused], check, error));
     std::map<int, Output> outputs;
-    const char *failure = nullptr;
+    std::vector<SafeOutput *> all;
+    const SafeOutput *failed = nullptr;
     for (const SplitStream &s : streams) {
         Output &o = outputs[s.key];
         o.stream = s;
+        all.push_back(&o.out);
         if (OutputOpen(&o.out, s.path.c_str(), DecoderInput().fd) != OutputStatus::ok) {
-            failure = OutputErrorText(o.out);
+            failed = &o.out;
             break;
         }
-        o.open = true;
         if (s.kind == SplitKind::lpcm) {
             uint8_t header[44];
             WavHeader(header, s, 0);
             if (!OutputWrite(&o.out, header, sizeof header)) {
-                failure = OutputErrorText(o.out);
+                failed = &o.out;
                 break;
             }
         }
     }
-    if (!failure) {
-        const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
+    const char *walked = nullptr;
+    if (!failed)
+        walked = Walk([&](int key, const uint8_t *p, size_t n) {
             auto it = outputs.find(key);
             if (it == outputs.end())
                 return true;
             Output &o = it->second;
             bool ok = o.stream.kind == SplitKind::lpcm ? WriteLpcm(&o, p, n) : OutputWrite(&o.out, p, n);
             if (!ok)
-                failure = OutputErrorText(o.out);
+                failed = &o.out;
             return ok;
         });
-        if (walked && *walked)
-            failure = walked;
-    }
-    // The WAV headers get their sizes; then every output is flushed before
-    // any is renamed, so that a full disk leaves no partial split behind.
+    if (failed)
+        return KeepDemuxText(OutputFailureText(*failed));
+    if (walked && *walked)
+        return walked;
+    // The WAV headers get their sizes; then every output replaces its
+    // target, or none does.
     for (auto &[key, o] : outputs) {
-        if (failure || !o.open || o.stream.kind != SplitKind::lpcm)
+        if (o.stream.kind != SplitKind::lpcm)
             continue;
         uint8_t header[44];
         WavHeader(header, o.stream, (uint32_t)std::min<uint64_t>(o.dataBytes, 0xFFFFFFFFu - 36));
-        if (fflush(o.out.stream) != 0 || fseek(o.out.stream, 0, SEEK_SET) != 0 ||
-            fwrite(header, 1, sizeof header, o.out.stream) != sizeof header || fseek(o.out.stream, 0, SEEK_END) != 0)
-            failure = "audio write error";
+        if (!OutputPatch(&o.out, 0, header, sizeof header))
+            return KeepDemuxText(OutputFailureText(o.out));
     }
-    for (auto &[key, o] : outputs)
-        if (!failure && o.open && !OutputFlush(&o.out))
-            failure = OutputErrorText(o.out);
-    for (auto &[key, o] : outputs) {
-        if (!o.open)
-            continue;
-        if (failure)
-            OutputDiscard(&o.out);
-        else if (OutputCommit(&o.out) != OutputStatus::ok)
-            failure = OutputErrorText(o.out);
-    }
-    if (!failure)
-        for (const SplitStream &s : streams)
-            NoteDemuxWritten(s.path);
-    return failure;
+    size_t which = 0;
+    if (OutputCommitAll(all, &which) != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(*all[which]));
+    for (const SplitStream &s : streams)
+        NoteDemuxWritten(s.path);
+    return nullptr;
 }

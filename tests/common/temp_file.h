@@ -1,6 +1,7 @@
 // Temporary files and folders for tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,16 @@ inline std::vector<uint8_t> ReadAll(const std::string &path)
         bytes.insert(bytes.end(), block, block + n);
     fclose(f);
     return bytes;
+}
+
+// The names in a folder, hidden ones included, sorted.
+inline std::vector<std::string> FolderNames(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (auto &e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace zunt_test

@@ -134,7 +134,7 @@ TEST(Demux, OutputsThatCannotBeCreatedLeaveNoFile)
         std::filesystem::create_directory(run.Output(ext));
         DemuxOutcome o = run.Run(kStream);
         ASSERT_TRUE(o.error);
-        EXPECT_EQ(*o.error, std::string(ext) == "m1v" ? "video create error" : "audio create error");
+        EXPECT_EQ(*o.error, "cannot write " + run.Output(ext) + ": not a regular file");
         EXPECT_EQ(std::string(ext) == "m1v" ? o.audioExists : o.videoExists, false) << ext;
     }
 }
@@ -191,8 +191,8 @@ TEST(Demux, AFullDiskIsReportedAndReplacesNothing)
 {
     struct {
         size_t video, audio;
-        const char *error;
-    } cases[] = {{60000, 10, "video write error"}, {10, 60000, "audio write error"}};
+        const char *failing;  // the output named
+    } cases[] = {{60000, 10, "m1v"}, {10, 60000, "mp3"}};
     for (const auto &c : cases) {
         SmallDisk disk(100 * 1024);
         if (!disk.available())
@@ -213,7 +213,7 @@ TEST(Demux, AFullDiskIsReportedAndReplacesNothing)
         DecoderInput().fd = -1;
         currentInfo = nullptr;
         ASSERT_TRUE(error);
-        EXPECT_STREQ(error, c.error);
+        EXPECT_EQ(error, "cannot write " + disk.File(std::string("in.") + c.failing) + ": No space left on device");
         EXPECT_EQ(ReadAll(disk.File("in.m1v")), oldVideo);
         EXPECT_EQ(ReadAll(disk.File("in.mp3")), oldAudio);
         size_t files = 0;
