@@ -22,14 +22,34 @@ bool VerbOptions::Has(const char *option) const
     return false;
 }
 
-static bool Takes(const Verb &v, const char *option)
+const char *VerbOptions::Value(const char *option) const
+{
+    for (size_t i = 0; i < given_.size(); i++)
+        if (given_[i] == option)
+            return values_[i].c_str();
+    return nullptr;
+}
+
+// 0: v does not take option; 1: it does; 2: with an argument.
+static int Takes(const Verb &v, const char *option)
 {
     std::istringstream names(v.options);
-    std::string name;
-    while (names >> name)
+    std::string name, next;
+    names >> name;
+    while (!name.empty()) {
+        next.clear();
+        names >> next;
+        bool argument = !next.empty() && next.compare(0, 2, "--") != 0;
         if (name == option)
-            return true;
-    return false;
+            return argument ? 2 : 1;
+        if (argument) {
+            name.clear();
+            names >> name;
+        } else {
+            name = next;
+        }
+    }
+    return 0;
 }
 
 static void Usage(FILE *to)
@@ -107,11 +127,18 @@ static int Run(int argc, char **argv)
                 VerbHelp(v);
                 return 0;
             } else if (!optionsEnded && !strncmp(argv[i], "--", 2)) {
-                if (!Takes(v, argv[i])) {
+                int takes = Takes(v, argv[i]);
+                if (!takes) {
                     fprintf(stderr, "zunt-cli: %s does not take the option %s\n", v.name, argv[i]);
                     return 2;
                 }
-                options.Add(argv[i]);
+                if (takes == 2 && i + 1 >= argc) {
+                    fprintf(stderr, "zunt-cli: the option %s takes an argument\nusage: %s\n", argv[i],
+                            VerbUsage(v).c_str());
+                    return 2;
+                }
+                const char *option = argv[i];
+                options.Add(option, takes == 2 ? argv[++i] : nullptr);
             } else {
                 args.push_back(argv[i]);
             }

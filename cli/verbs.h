@@ -4,14 +4,21 @@
 #include <string>
 #include <vector>
 
-// The options given to a verb ("--json"), in any place after the verb's name.
+// The options given to a verb ("--json", "--png FILE"), in any place after
+// the verb's name.
 class VerbOptions {
 public:
     bool Has(const char *option) const;
-    void Add(const char *option) { given_.push_back(option); }
+    // The argument given after an option that takes one; null when not given.
+    const char *Value(const char *option) const;
+    void Add(const char *option, const char *value = nullptr)
+    {
+        given_.push_back(option);
+        values_.push_back(value ? value : "");
+    }
 
 private:
-    std::vector<std::string> given_;
+    std::vector<std::string> given_, values_;
 };
 
 struct Verb {
@@ -20,7 +27,9 @@ struct Verb {
     const char *summary;
     int arguments;         // exact number of arguments after the verb
     int (*run)(char **args, const VerbOptions &options);
-    const char *options = "";  // the options it takes, blank-separated ("--json")
+    // The options it takes, blank-separated; a word without "--" names the
+    // argument of the option before it ("--json --png FILE.png").
+    const char *options = "";
     const char *help = "";     // what VERB --help adds: one line per option, then notes
 };
 

@@ -8,13 +8,12 @@
 
 #include "analysis/analysis.h"
 #include "common/expected.h"
+#include "common/quiet.h"
 #include "common/run_command.h"
 
 using namespace zunt_test;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 std::vector<long> ProbedPacketSizes(const std::string &path)
 {
