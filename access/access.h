@@ -1,22 +1,39 @@
-// Frame access: one decode run per frame request, and the pixel output.
+// Frame access: frame requests served by decode runs and the frame cache,
+// and the pixel output.
 #pragma once
 
 #include <cstdint>
 
+#include "access/decode_run.h"
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
 
-// Decodes from the restart I-picture before firstFrame up to lastFrame,
-// delivering only the frames of the window [firstFrame, lastFrame] through
-// the record's callback (-1 names firstFrame, the first frame delivered).
-void DecodeMPEG(MpegInfo *info);
-// The restart picture of a run for frame n: the last I-picture from which
-// frame n and every reference it depends on are decoded, or entry 0.
-int RestartPicture(const MpegInfo *info, int n);
-void SeekRestartPicture();
-void DecodeSequence(int32_t *frameNumber);
+class FrameCache;
 
-// Pixel output (DecoderFrameOut is declared in decoder/decoder.h).
+// Delivers the frames of the window [firstFrame, lastFrame] through the
+// record's callback (-1 names firstFrame, the first frame delivered): from
+// the frame cache, by going on with the decode run of the call before when
+// that reaches them as a new run would, or from a new run at the restart
+// I-picture before firstFrame.
+void DecodeMPEG(MpegInfo *info);
+// Ends the decode run and empties the frame cache and the conversion's
+// rows; the release of a stream and every analysis call it.
+void ReleaseFrameAccess();
+// The cache DecodeMPEG keeps (for tests and benchmarks).
+FrameCache &FrameAccessCache();
+// Whether DecodeMPEG for frame n would go on with the run it has.
+bool FrameAccessCanContinueTo(int n);
+
+// Pixel output (DecoderFrameOut is declared in decoder/decoder.h: inside a
+// decode run it hands the frame to the run, otherwise it applies the window
+// and converts).
+// Converts and sends a frame a decode run handed out, as its hand-out
+// would have: rows, or the two fields one after the other.
+void SendFrame(const HandedFrame &frame);
+// Rows of the field of an interlaced frame that starts at row offset /
+// coded width: every frame row of its parity, so that an odd height gets
+// its last row (the top field has one row more).
+int FieldRows(const DecoderFrame &frame, int offset);
 // Converts the rows offset, offset + stride, ... of frame n and sends each
 // to the host as a row message (code -5).
 void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n);

@@ -1,21 +1,33 @@
-// The decode run: restart search, positioning and the sequence loop.
+// The decode run: restart search, positioning, and the sequence loop taken
+// one frame at a time.
+
+#include "access/decode_run.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "access/access.h"
-#include "analysis/progress.h"
-#include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/hooks.h"
+#include "container/transport.h"
 
 namespace {
 
-// The run's restart picture, and the frames decoded from it when the next
-// progress report is due.
-int restartFrame;
-int64_t nextReport;
+// The run inside Next, and the frame the decoder handed it in this call.
+DecodeRun *collecting;
+HandedFrame handedOut;
+bool gotFrame;
+
+// Collecting for the one call of Next, also when a fatal error unwinds it.
+struct Collecting {
+    explicit Collecting(DecodeRun *run)
+    {
+        collecting = run;
+        gotFrame = false;
+    }
+    ~Collecting() { collecting = nullptr; }
+};
 
 }  // namespace
 
@@ -38,13 +50,28 @@ int RestartPicture(const MpegInfo *info, int n)
     return 0;
 }
 
-void SeekRestartPicture()
+bool CollectHandOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+{
+    if (!collecting)
+        return false;
+    if (gotFrame && handedOut.number == n)
+        return true;  // the second field of the frame taken
+    int cw = frame.codedWidth;
+    handedOut.frame = frame;
+    handedOut.number = n;
+    handedOut.fields = cw > 0 && stride > cw;
+    handedOut.rows = handedOut.fields ? FieldRows(frame, offset) : rows;
+    handedOut.width = currentInfo->width;
+    handedOut.height = currentInfo->height;
+    gotFrame = true;
+    return true;
+}
+
+DecodeRun::DecodeRun(int first)
 {
     MpegInfo *info = currentInfo;
-    int k = RestartPicture(info, info->firstFrame);
-    // The window stays [firstFrame, lastFrame]: frames K .. firstFrame - 1
-    // are decoded, as the frames after them need, but never converted.
-
+    int k = RestartPicture(info, first);
+    restart_ = number_ = k;
     int64_t picture = info->picIndex[k].offset;
     // A system stream restarts at a pack start before the picture, so that
     // the packet layer never begins inside a packet; a transport stream at
@@ -54,51 +81,115 @@ void SeekRestartPicture()
                                     : picture;
     lseek(DecoderInput().fd, start, SEEK_SET);
     info->frameNumber = k;
-    restartFrame = k;
     DecoderInitInput();
     DecoderRestartAt(picture);
-}
-
-void DecodeSequence(int32_t *frameNumber)
-{
-    MpegInfo *info = currentInfo;
-    int a = *frameNumber;
-    int i = 0;
-    DecoderBeginSequence();
-    for (;;) {
-        Hooks().decodePicture(a, i);
-        if (!DecoderSecondFieldPending()) {
-            a++;
-            i++;
-            // Stopped through the hook, the run ends as after its last frame.
-            if (ReportProgress(&nextReport, 1, a - restartFrame, info->lastFrame - restartFrame + 1))
-                info->keepDecoding = 0;
-        }
-        if (!info->keepDecoding || DecoderReadHeaders() == 0)
-            break;
-    }
-    if (i > 0)
-        DecoderFlushLastFrame(a);
-    DecoderEndSequence();
-    *frameNumber = a;
-}
-
-void DecodeMPEG(MpegInfo *info)
-{
-    (void)info;
-    MpegInfo *record = currentInfo;
-    // No picture, or a frame the index does not hold: nothing to decode.
-    if (!record || !record->picIndex || record->picCount <= 0 || DecoderInput().fd < 0 ||
-        record->firstFrame < 0 || record->firstFrame >= record->picCount)
-        return;
-    record->keepDecoding = 1;
-    nextReport = 0;
-    SeekRestartPicture();
-    record->callback(-1, CallbackArg(record->firstFrame), nullptr);
+    // Whatever sequence and GOP headers lie in the way, and the header of
+    // the restart picture; a run decodes one sequence run whatever it says.
     DecoderReadHeaders();
-    while (record->keepDecoding) {
-        DecodeSequence(&record->frameNumber);
-        if (DecoderReadHeaders() != 1)
-            break;
+    picture_ = PictureReadLast();
+}
+
+DecodeRun::~DecodeRun()
+{
+    if (sequenceOpen_)
+        DecoderEndSequence();
+}
+
+int DecodeRun::PictureReadLast() const
+{
+    const MpegInfo *info = currentInfo;
+    int64_t at = DecoderInputOffset();
+    // The last entry that starts before the input's position.
+    int lo = 0, hi = info->picCount;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (info->picIndex[mid].offset < at)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
+    return lo - 1;
+}
+
+void DecodeRun::Step()
+{
+    switch (state_) {
+    case State::BeginSequence:
+        DecoderBeginSequence();
+        sequenceOpen_ = true;
+        inSequence_ = 0;
+        state_ = State::Picture;
+        break;
+    case State::Picture:
+        // A field pair takes two index entries for one frame number: from
+        // there on the numbers and the entries part.
+        if (picture_ != number_)
+            lockstep_ = false;
+        Hooks().decodePicture(number_, inSequence_);
+        if (!DecoderSecondFieldPending()) {
+            number_++;
+            inSequence_++;
+        }
+        state_ = State::AfterPicture;
+        break;
+    case State::AfterPicture:
+        if (DecoderReadHeaders() == 0) {
+            state_ = State::Flush;
+        } else {
+            picture_ = PictureReadLast();
+            state_ = State::Picture;
+        }
+        break;
+    case State::Flush:
+        if (inSequence_ > 0)
+            DecoderFlushLastFrame(number_);
+        state_ = State::EndSequence;
+        break;
+    case State::EndSequence:
+        DecoderEndSequence();
+        sequenceOpen_ = false;
+        currentInfo->frameNumber = number_;
+        if (DecoderReadHeaders() != 1) {
+            state_ = State::Ended;
+        } else {
+            picture_ = PictureReadLast();
+            state_ = State::BeginSequence;
+        }
+        break;
+    case State::Ended:
+        break;
+    }
+}
+
+bool DecodeRun::Next(HandedFrame *frame)
+{
+    int fd = DecoderInput().fd;
+    // Something else may have read the file between two calls.
+    if (resumeAt_ >= 0)
+        lseek(fd, resumeAt_, SEEK_SET);
+    {
+        Collecting scope(this);
+        while (!gotFrame && state_ != State::Ended && currentInfo->keepDecoding)
+            Step();
+    }
+    resumeAt_ = lseek(fd, 0, SEEK_CUR);
+    if (!gotFrame)
+        return false;
+    handed_ = handedOut.number;
+    *frame = handedOut;
+    return true;
+}
+
+bool DecodeRun::CanContinueTo(int n) const
+{
+    const MpegInfo *info = currentInfo;
+    if (state_ == State::Ended || !lockstep_ || n <= handed_ || n >= info->picCount)
+        return false;
+    int k = RestartPicture(info, n);
+    return k >= restart_ && k <= picture_ + 1;
+}
+
+bool DecodeRun::Reliable(int n) const
+{
+    return lockstep_ && n >= 0 && n < currentInfo->picCount && RestartPicture(currentInfo, n) >= restart_;
 }

@@ -147,6 +147,14 @@ MatrixRow ChooseMatrix()
 
 }  // namespace
 
+int FieldRows(const DecoderFrame &frame, int offset)
+{
+    int cw = frame.codedWidth;
+    int first = offset / cw;
+    int height = std::min<int>(currentInfo->height, frame.codedHeight);
+    return std::max(0, (height - first + 1) / 2);
+}
+
 void FreeColorPlanes()
 {
     for (unsigned char **p : {&halfCb, &halfCr, &fullCb, &fullCr, &pixels}) {
@@ -157,6 +165,8 @@ void FreeColorPlanes()
 
 void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
+    if (CollectHandOut(frame, offset, stride, rows, n))
+        return;
     MpegInfo *info = currentInfo;
     if (info->outputMode != 9 || n < info->firstFrame)
         return;
@@ -164,15 +174,28 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
         info->keepDecoding = 0;
         return;
     }
-    int cw = frame.codedWidth;
-    if (stride > cw && cw > 0) {
-        // A field: every frame row of its parity, so that an odd height
-        // gets its last row (the top field has one row more).
-        int first = offset / cw;
-        int height = std::min<int>(info->height, frame.codedHeight);
-        rows = std::max(0, (height - first + 1) / 2);
+    HandedFrame one;
+    one.frame = frame;
+    one.number = n;
+    one.fields = stride > frame.codedWidth && frame.codedWidth > 0;
+    one.rows = rows;
+    if (!one.fields) {
+        SendFrame(one);
+        return;
     }
-    SendRGB(frame, offset, stride, rows, n);
+    SendRGB(frame, offset, stride, FieldRows(frame, offset), n);
+}
+
+void SendFrame(const HandedFrame &f)
+{
+    const DecoderFrame &frame = f.frame;
+    int cw = frame.codedWidth;
+    if (!f.fields) {
+        SendRGB(frame, 0, cw, f.rows, f.number);
+        return;
+    }
+    SendRGB(frame, 0, 2 * cw, FieldRows(frame, 0), f.number);
+    SendRGB(frame, cw, 2 * cw, FieldRows(frame, cw), f.number);
 }
 
 void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)

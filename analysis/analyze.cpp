@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "access/access.h"
 #include "analysis/analysis.h"
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
@@ -86,7 +87,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     DecoderInput().transportFormat = {0, 0, -1, 0};
     info->message[0] = 0;
     DecoderInput().fd = -1;
-    // Nothing of the previous file's stream-level state carries over.
+    // Nothing of the previous file's stream-level state carries over, nor
+    // its decode run and its decoded frames.
+    ReleaseFrameAccess();
     DecoderResetStreamState();
     DecoderForgetSequenceHeaders();
 

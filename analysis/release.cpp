@@ -23,8 +23,8 @@ int ReleaseMPEG(MpegInfo *info)
     if (info->Clip)
         free(info->Clip - 384);
     info->Clip = nullptr;
+    ReleaseFrameAccess();
     DecoderEndSequence();
-    FreeColorPlanes();
     DecoderForgetSequenceHeaders();
     ToggleLog();
     return 0;

@@ -23,7 +23,6 @@ constexpr long kMaxRunPixels = 1L << 24;
 
 std::vector<uint8_t> frame;  // the assembled pixels of the current frame
 std::vector<bool> rowSeen;   // its rows that arrived
-bool inHandOut;
 bool inWindow;               // the current hand-out is to be delivered
 int frameNumber = -1;        // frame whose rows are being added up
 long frameRows;              // rows delivered for it so far
@@ -40,12 +39,27 @@ void EndFrame()
     frameNumber = -1;
 }
 
+void StartFrame(int n)
+{
+    EndFrame();
+    frameNumber = n;
+    frameRows = 0;
+    frameWidth = currentInfo->width;
+    frameHeight = currentInfo->height;
+    frame.assign((size_t)frameWidth * frameHeight * 3, 0);
+    rowSeen.assign((size_t)frameHeight, false);
+}
+
 int Callback(int code, char *text, const char *caption)
 {
     if (code == kHostRow) {
         const HostRow &r = *reinterpret_cast<const HostRow *>(text);
-        if (!inHandOut || !inWindow || r.frame != frameNumber) {
-            Finding("a row outside its frame's hand-out");
+        const MpegInfo *info = currentInfo;
+        bool window = r.frame >= info->firstFrame && r.frame <= info->lastFrame;
+        if (window && r.frame != frameNumber)
+            StartFrame(r.frame);  // a frame of the cache: no hand-out before its rows
+        if (!window) {
+            Finding("a row outside the delivery window");
             return 0;
         }
         if (r.row < 0 || r.row >= frameHeight || rowSeen[(size_t)r.row]) {
@@ -85,21 +99,12 @@ void WatchFrameOut(const DecoderFrame &decoded, int offset, int stride, int rows
     if (inWindow)
         runPixels += (long)rows * info->width;
     if (inWindow) {
-        if (n != frameNumber) {
-            EndFrame();
-            frameNumber = n;
-            frameRows = 0;
-            frameWidth = info->width;
-            frameHeight = info->height;
-            frame.assign((size_t)frameWidth * frameHeight * 3, 0);
-            rowSeen.assign((size_t)frameHeight, false);
-        }
+        if (n != frameNumber)
+            StartFrame(n);
         if (info->width != frameWidth || info->height != frameHeight)
             Finding("the picture size changed within one frame");
     }
-    inHandOut = true;
     DecoderFrameOut(decoded, offset, stride, rows, n);
-    inHandOut = false;
 }
 
 // The restart picture that the run for frame n starts at.
@@ -145,7 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Finding("a fatal exit without its text or with a status other than 1");
         info = currentInfo;
     }
-    inHandOut = false;
     ReleaseMPEG(info);
     if (!FileHolds(path, data, size))
         Finding("the source file changed");

@@ -46,6 +46,7 @@ TEST(DecodeRun, RestartPictureAndNumbering)
     // m1_bf3: coded I P B B B P B B B P B B B | I B B B P ..., I-pictures at
     // 0, 13, 25; the three B-pictures after entries 13 and 25 are frames
     // 13-15 and 25-27 and need the last P-picture of the GOP before.
+    // Each case is a new run: the run before is ended, its frames forgotten.
     struct Case {
         const char *file;
         int wanted, restart;
@@ -59,15 +60,15 @@ TEST(DecodeRun, RestartPictureAndNumbering)
     };
     for (const Case &c : cases) {
         MpegInfo *info = Load(FixturePath(c.file).c_str());
-        int last = info->picCount - 1;
         std::string at = std::string(c.file) + " frame " + std::to_string(c.wanted);
         EXPECT_EQ(RestartPicture(info, c.wanted), c.restart) << at;
         hostLog = HostLog();
         ResetFrameOutLog(-1);
+        ReleaseFrameAccess();
         DecodeFrame(info, c.wanted);
-        // K ... N handed out, N + 1 stops the run, the flush hands out N + 2;
-        // only N is converted and delivered, and -1 names it.
-        EXPECT_EQ(HandedOut(), Range(c.restart, std::min(c.wanted + 2, last))) << at;
+        // K ... N handed out, and the run asked for no more; only N is
+        // converted and delivered, and -1 names it.
+        EXPECT_EQ(HandedOut(), Range(c.restart, c.wanted)) << at;
         EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.wanted}) << at;
         EXPECT_EQ(info->firstFrame, c.wanted);
         EXPECT_EQ(info->lastFrame, c.wanted);
@@ -89,6 +90,7 @@ TEST(DecodeRun, NoIPictureBeforeTheWantedOneStartsAtEntryZero)
     DecodeFrame(info, 11);
     EXPECT_EQ(HandedOut().front(), 0);
     ResetFrameOutLog(-1);
+    ReleaseFrameAccess();
     DecodeFrame(info, 12);
     EXPECT_EQ(HandedOut().front(), 12);
 
@@ -102,8 +104,7 @@ TEST(DecodeRun, LastLineEndsWithTheFlushAtTheEndOfTheFile)
     DecodeFrame(info, 49);
     EXPECT_EQ(HandedOut(), Range(40, 49));
     EXPECT_EQ(frameOutLog.captured.n, 49);
-    EXPECT_EQ(info->keepDecoding, 1);  // the file ended, nothing stopped the run
-    EXPECT_EQ(info->frameNumber, 50);
+    EXPECT_EQ(hostLog.rows.size(), 144u);
     ReleaseMPEG(info);
 }
 
@@ -119,7 +120,7 @@ TEST(DecodeRun, NumbersContinueAcrossSequences)
     info->firstFrame = 20;
     info->lastFrame = 26;
     DecodeMPEG(info);
-    EXPECT_EQ(HandedOut(), Range(restart, 28));
+    EXPECT_EQ(HandedOut(), Range(restart, 26));
     // Frames 20 ... 24 at the first size, 25 and 26 at the second.
     EXPECT_EQ(hostLog.pixels, 5 * 176L * 144 + 2 * 352L * 288);
     EXPECT_EQ(info->width, 352);
@@ -206,6 +207,7 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
         FrameSinkCallback(-2, CallbackArg(7), nullptr);
         ResetFrameOutLog(7);
         shown.clear();
+        ReleaseFrameAccess();  // handed out again, not taken from the cache
         DecodeFrame(info, 7);
         Hooks().frameShown = nullptr;
         const CapturedFrame &f = frameOutLog.captured;
@@ -339,8 +341,9 @@ TEST(Release, FreesWhatTheStreamAndItsRunsHeld)
 {
     MpegInfo *info = Load(FixturePath("m2_422.m2v").c_str());
     DecodeFrame(info, 20);
-    EXPECT_FALSE(FrameStoresExist());  // each sequence run frees its stores
+    EXPECT_TRUE(FrameStoresExist());  // the run waits for the next frame
     ReleaseMPEG(info);
+    EXPECT_FALSE(FrameStoresExist());
     EXPECT_EQ(DecoderInput().fd, -1);
     EXPECT_EQ(info->picIndex, nullptr);
     EXPECT_EQ(info->gopIndex, nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "access/access.h"
 #include "access/frame_capture.h"
 #include "analysis/analysis.h"
 #include "analysis/progress.h"
@@ -93,6 +94,7 @@ TEST(Progress, DecodeRunReportsFramesAndAStoppedRunEndsBeforeItsFrame)
         r.stopAt = stopAt;
         hostLog = HostLog();
         ResetFrameOutLog(-1);
+        ReleaseFrameAccess();  // a run from the restart picture each time
         {
             Installed hook(&r);
             DecodeFrame(info, 48);
@@ -103,7 +105,7 @@ TEST(Progress, DecodeRunReportsFramesAndAStoppedRunEndsBeforeItsFrame)
             EXPECT_EQ(r.seen[i].second, 9);  // frames 40 to 48
         }
         if (stopAt) {
-            // Frames 40 to 42 decoded (and 42 flushed); frame 48 never.
+            // Frames 40 to 42 handed out; frame 48 never.
             EXPECT_EQ(r.seen.size(), 3u);
             EXPECT_EQ(hostLog.pixels, 0);
             for (const FrameOutCall &c : frameOutLog.calls)

@@ -137,7 +137,10 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
                OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x14, 0x8C, 0x00, 0x01, 0x00, 0x00}), intact, pictures, gops);
         frames("sequence extension for 4:2:0 inside slice data",
                OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00}), intact, pictures, gops);
-        // Extensions the decoder refuses, met in the run for frame 0.
+    }
+    // Extensions the decoder refuses, met in the run for frame 0 (which
+    // ends once the picture after frame 0 is decoded).
+    if (size_t s = FirstSliceByteAfter(l, pics.at(0), 16)) {
         fatal("picture temporal scalable extension inside slice data",
               OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0xA0, 0x00, 0x00, 0x00}), "temporal scalability not supported\n");
         fatal("sequence scalable extension for temporal scalability inside slice data",

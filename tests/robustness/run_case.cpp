@@ -21,13 +21,13 @@ namespace {
 
 struct Unwind {};
 
-// Each frame of the window is watched at the decoder's hand-out: it must
-// arrive as its height rows, each once, in one hand-out (progressive) or
-// two (its fields).
+// Each frame of the window is watched from the decoder's hand-out: it must
+// arrive as its height rows, each once, after one hand-out (progressive) or
+// two (its fields), or none when it comes from the frame cache.
 int frameNumber = -1;
 int frameWidth, frameHeight, frameRows, frameHandOuts;
 std::vector<bool> rowSeen;
-bool inHandOut, inWindow;
+bool inWindow;
 int framesThisRun;
 int firstHandedOut;  // the number of the run's first hand-out
 int picturesThisRun;
@@ -45,7 +45,7 @@ void EndFrame()
 {
     if (frameNumber < 0)
         return;
-    bool whole = (frameHandOuts == 1 || frameHandOuts == 2) && frameRows == frameHeight;
+    bool whole = frameHandOuts <= 2 && frameRows == frameHeight;
     if (!whole)
         Fault("frame " + std::to_string(frameNumber) + " arrived as " + std::to_string(frameRows) + " rows in " +
               std::to_string(frameHandOuts) + " hand-outs, at " + std::to_string(frameWidth) + " x " +
@@ -54,12 +54,26 @@ void EndFrame()
     frameNumber = -1;
 }
 
+void StartFrame(int n)
+{
+    EndFrame();
+    frameNumber = n;
+    frameRows = frameHandOuts = 0;
+    frameWidth = currentInfo->width;
+    frameHeight = currentInfo->height;
+    rowSeen.assign((size_t)std::max(frameHeight, 0), false);
+}
+
 int Host(int code, char *text, const char *caption)
 {
     if (code == kHostRow) {
         const HostRow &r = *reinterpret_cast<const HostRow *>(text);
-        if (!inHandOut || !inWindow || r.frame != frameNumber)
-            Fault("a row outside its frame's hand-out");
+        const MpegInfo *info = currentInfo;
+        bool window = r.frame >= info->firstFrame && r.frame <= info->lastFrame;
+        if (window && r.frame != frameNumber)
+            StartFrame(r.frame);  // a frame of the cache: no hand-out before its rows
+        if (!window || r.frame != frameNumber)
+            Fault("a row outside its frame's window");
         else if (r.row < 0 || r.row >= frameHeight || rowSeen[(size_t)r.row])
             Fault("row " + std::to_string(r.row) + " of frame " + std::to_string(r.frame) +
                   " outside the frame or sent twice");
@@ -99,20 +113,13 @@ void WatchFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, 
     inWindow = n >= info->firstFrame && n <= info->lastFrame;
     if (inWindow) {
         if (n != frameNumber) {
-            EndFrame();
-            frameNumber = n;
-            frameRows = frameHandOuts = 0;
-            frameWidth = info->width;
-            frameHeight = info->height;
-            rowSeen.assign((size_t)std::max(frameHeight, 0), false);
+            StartFrame(n);
         } else if (info->width != frameWidth || info->height != frameHeight) {
             Fault("the picture size changed inside a frame");
         }
         frameHandOuts++;
     }
-    inHandOut = true;
     DecoderFrameOut(frame, offset, stride, rows, n);
-    inHandOut = false;
 }
 
 // Every picture the decode loop decodes, to bound a run's work.
@@ -146,7 +153,6 @@ void Run(const std::string &path, const RunOptions &options, Outcome *out)
     fault.clear();
     fatalText.clear();
     frameNumber = -1;
-    inHandOut = false;
     MpegInfo *info = AnalyzeMPEG(path.c_str(), Host);
     out->message = info->message;
     out->picCount = info->picCount;

@@ -3,7 +3,8 @@
 // from the restart picture to n in display order, the reference picture
 // that comes before n in coded order, and the picture whose start tells
 // the decoder that the one before it is complete (two fields each in a
-// stream of field pictures). Damaged files are bounded by their length
+// stream of field pictures); a run that goes on from the call before has
+// decoded part of them already. Damaged files are bounded by their length
 // (see damaged_inputs_test.cpp).
 
 #include <gtest/gtest.h>
@@ -28,7 +29,6 @@ TEST_P(WorkBound, ARunDecodesNoMoreThanItsRestartDistance)
     for (size_t i = 0; i < out.decoded.size(); i++) {
         SCOPED_TRACE("frame " + std::to_string(out.wanted[i]));
         int span = out.wanted[i] - out.restart[i] + 1;
-        EXPECT_GE(out.decoded[i], span * perFrame);
         EXPECT_LE(out.decoded[i], (span + 2) * perFrame);
     }
 }

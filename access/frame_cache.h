@@ -1,0 +1,40 @@
+// The frames the decode runs handed out last, kept as decoded planes so
+// that a frame asked for again costs one conversion. Bounded: at most a
+// sixteenth of the physical memory and at most 512 MiB; the oldest frame
+// goes first. Released at the next load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "access/decode_run.h"
+
+class FrameCache {
+public:
+    FrameCache();
+    // Copies frame's planes (a frame of that number already kept is left).
+    void Put(const HandedFrame &frame);
+    // Frame n as it was kept, when the record's picture size is still the
+    // one it was handed out in; null otherwise. Valid until the next Put.
+    const HandedFrame *Find(int n, int width, int height) const;
+    void Clear();
+    size_t Bytes() const { return bytes_; }
+    size_t Bound() const { return bound_; }
+    // For tests and benchmarks: a bound of their own (0: the default).
+    void SetBound(size_t bytes);
+
+private:
+    struct Entry {
+        HandedFrame frame;
+        std::vector<unsigned char> planes;
+    };
+    std::deque<Entry> entries_;
+    std::vector<unsigned char> spare_;  // the planes of the frame last evicted, for reuse
+    size_t bytes_ = 0;
+    size_t bound_;
+};
+
+// The default bound: min(physical memory / 16, 512 MiB).
+size_t FrameCacheBound();
