@@ -149,3 +149,32 @@ TEST(Keyboard, CtrlGAsksWhicheverControlHasTheFocus)
         EXPECT_FALSE(static_cast<DialogWidget *>(dlg.m_hWnd)->Ended());
     });
 }
+
+TEST(Keyboard, TabReachesTheListWhichShowsTheFocusAndAClickOnTheFrameGivesItBack)
+{
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(SamplePath().c_str());
+        QWidget *list = WidgetOf(dlg.m_list.m_hWnd);
+        QImage focused = list->grab().toImage();
+        // Tab from the Exit button comes round to the list.
+        Control(dlg, IDOK)->setFocus();
+        QImage unfocused = list->grab().toImage();
+        bool reached = false;
+        for (int i = 0; i < 5 && !reached; i++) {
+            Press(Qt::Key_Tab);
+            reached = QApplication::focusWidget() == list;
+        }
+        EXPECT_TRUE(reached);
+        // The mark: the selected line is framed while the list has the keys.
+        EXPECT_NE(focused, unfocused);
+        EXPECT_EQ(list->grab().toImage(), focused);
+        // A click on the frame from a button hands the keys to the list.
+        Control(dlg, IDC_LOAD)->setFocus();
+        QTest::mouseClick(WidgetOf(dlg.m_picture.m_hWnd), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        Press(Qt::Key_Down);
+        EXPECT_EQ(dlg.m_list.m_nSelected, 1);
+    });
+}

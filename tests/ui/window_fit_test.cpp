@@ -208,7 +208,10 @@ TEST(WindowFit, TheListTakesTheHeightTheFrameDoesNotNeed)
         EXPECT_EQ(Control(dlg, IDC_LIST)->height(), listHeight + 120);
         EXPECT_EQ(dlg.m_list.VisibleLines(), 21);
         EXPECT_EQ(PictureAt(dlg), picture + QPoint(0, 120));
-        EXPECT_EQ(Control(dlg, IDC_STATUS)->geometry(), TemplateRect(IDC_STATUS).translated(0, 120));
+        // The status line widens with the window; the buttons keep to its right edge.
+        EXPECT_EQ(Control(dlg, IDC_STATUS)->geometry(), TemplateRect(IDC_STATUS).translated(0, 120).adjusted(0, 0, 50, 0));
+        for (int id : {IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX})
+            EXPECT_EQ(Control(dlg, id)->geometry(), TemplateRect(id).translated(50, 0)) << id;
         int min = 0, max = 0;
         static_cast<CScrollBar *>(dlg.GetDlgItem(IDC_SCROLLBAR))->GetScrollRange(&min, &max);
         EXPECT_EQ(max, 100 - 21);
@@ -218,9 +221,10 @@ TEST(WindowFit, TheListTakesTheHeightTheFrameDoesNotNeed)
         EXPECT_EQ(dlg.m_list.m_nFirst, 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         EXPECT_EQ(dlg.m_list.m_nFirst, 100 - 21);
-        // Back to the fitted size: the template's list again.
+        // Back to the fitted size: the template's layout again.
         w->resize(w->width() - 50, w->height() - 120);
-        EXPECT_EQ(Control(dlg, IDC_LIST)->geometry(), TemplateRect(IDC_LIST));
+        for (int id : {IDC_LIST, IDC_STATUS, IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX})
+            EXPECT_EQ(Control(dlg, id)->geometry(), TemplateRect(id)) << id;
         EXPECT_EQ(dlg.m_list.m_nFirst, 79);
     });
 }

@@ -31,6 +31,8 @@ BEGIN_MESSAGE_MAP(CLineList, CStatic)
     ON_WM_MOUSEMOVE()
     ON_WM_KEYDOWN()
     ON_WM_GETDLGCODE()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CFrameList, CLineList)
@@ -161,6 +163,9 @@ void CLineList::SelectLine(int line)
 
 UINT CLineList::OnGetDlgCode() { return DLGC_WANTALLKEYS; }
 
+void CLineList::OnSetFocus(CWnd *) { Invalidate(TRUE); }
+void CLineList::OnKillFocus(CWnd *) { Invalidate(TRUE); }
+
 void CLineList::OnKeyDown(UINT nChar, UINT, UINT)
 {
     int page = VisibleLines();
@@ -196,8 +201,14 @@ void CLineList::OnPaint()
         if (i == m_nSelected)
             dc.SetTextColor(kSelected);
         ::TextOutA(dc.m_hDC, kTextLeft, y, line, (int)strlen(line));
-        if (i == m_nSelected)
+        if (i == m_nSelected) {
             dc.SetTextColor(kText);
+            // The line the keys move, while the list has them.
+            if (GetFocus() == this) {
+                CRect mark(kTextLeft - 3, y, rect.Width() - 6, y + kLineHeight);
+                dc.DrawFocusRect(&mark);
+            }
+        }
     }
     dc.SelectObject(oldFont);
     font.DeleteObject();

@@ -43,6 +43,9 @@ protected:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     // Every key: Enter and Esc do not end the dialog while the list has the focus.
     UINT OnGetDlgCode();
+    // The focus mark comes and goes with the keyboard.
+    void OnSetFocus(CWnd *pOldWnd);
+    void OnKillFocus(CWnd *pNewWnd);
     void ScrollIntoView(int line);
 
     DECLARE_MESSAGE_MAP()

@@ -43,6 +43,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_HELPINFO()
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
     ON_COMMAND(ID_GOTO_FRAME, OnGotoFrame)
+    ON_STN_CLICKED(IDC_PICTURE_VIEW, OnPictureClicked)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
@@ -104,6 +105,13 @@ BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)
 }
 
 void CMainDlg::OnGotoFrame() { m_list.AskGotoFrame(); }
+
+// A click on the frame gives the keys back to the list.
+void CMainDlg::OnPictureClicked()
+{
+    if (m_pInfo)
+        m_list.SetFocus();
+}
 
 // Nothing of the file before may stay on screen: its frame, its name.
 void CMainDlg::ShowNoFile()

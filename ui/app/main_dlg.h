@@ -58,6 +58,7 @@ protected:
     BOOL OnHelpInfo(HELPINFO *pHelpInfo);
     void OnAbout();
     void OnGotoFrame();
+    void OnPictureClicked();
 
 private:
     void ShowNoFile();
@@ -67,6 +68,8 @@ private:
     CSize PictureSize() const;
     HACCEL m_hAccel = nullptr;  // the window's keys (resource IDR_MAINFRAME)
     CRect m_rcClient0, m_rcList0, m_rcBar0, m_rcGroup0, m_rcStatus0, m_rcView0;
+    static constexpr int kButtons = 4;  // Exit, Load, Info, Demux
+    CRect m_rcButton0[kButtons];
 
     DECLARE_MESSAGE_MAP()
 };

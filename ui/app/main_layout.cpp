@@ -11,6 +11,9 @@
 
 namespace {
 
+// The buttons in the window's top-right corner.
+constexpr int kButtonIds[] = {IDOK, IDC_LOAD, IDC_INFO, IDC_DEMUX};
+
 CRect ChildRect(CWnd *dialog, CWnd *child)
 {
     CRect r;
@@ -36,6 +39,8 @@ void CMainDlg::InitLayout()
     m_rcBar0 = ChildRect(this, GetDlgItem(IDC_SCROLLBAR));
     m_rcGroup0 = ChildRect(this, GetDlgItem(IDC_STATUS_GROUP));
     m_rcStatus0 = ChildRect(this, GetDlgItem(IDC_STATUS));
+    for (int i = 0; i < kButtons; i++)
+        m_rcButton0[i] = ChildRect(this, GetDlgItem(kButtonIds[i]));
     CRect picture = ChildRect(this, &m_picture);
     // The view reaches from the picture's corner to the client's edges.
     m_rcView0 = CRect(picture.left, picture.top, m_rcClient0.right, m_rcClient0.bottom);
@@ -63,13 +68,23 @@ void CMainDlg::LayoutControls(int cx, int cy)
     int below = picture.cy > 0 ? picture.cy + m_rcView0.left : 0;  // the frame and its margin
     int spare = std::max(0, cy - m_rcView0.top - below);
     int grow = std::min(beyond, spare);
+    // A wider window moves the buttons to its right edge and widens the
+    // status line with it.
+    int wider = std::max(0, cx - m_rcClient0.Width());
     CRect list = m_rcList0, bar = m_rcBar0, group = m_rcGroup0, status = m_rcStatus0;
     list.bottom += grow;
     bar.bottom += grow;
     group.top += grow;
     group.bottom += grow;
+    group.right += wider;
     status.top += grow;
     status.bottom += grow;
+    status.right += wider;
+    for (int i = 0; i < kButtons; i++) {
+        CRect button = m_rcButton0[i];
+        button.OffsetRect(wider, 0);
+        Place(GetDlgItem(kButtonIds[i]), button);
+    }
     Place(&m_list, list);
     Place(GetDlgItem(IDC_SCROLLBAR), bar);
     Place(GetDlgItem(IDC_STATUS_GROUP), group);

@@ -123,6 +123,9 @@ void CPictureView::OnLButtonDown(UINT, CPoint point)
 {
     m_dragging = true;
     m_last = point;
+    // The dialog hears of the click (it gives the keyboard to the list).
+    if (CWnd *parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), STN_CLICKED), (LPARAM)m_hWnd);
 }
 
 // Dragging moves the picture with the mouse.

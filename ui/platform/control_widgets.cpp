@@ -1,5 +1,6 @@
 #include "ui/platform/control_widgets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -31,6 +32,8 @@ StaticWidget::StaticWidget(QWidget *parent, const DialogItem &item)
     // Without SS_NOTIFY clicks pass through to the dialog.
     if (!(item.style & SS_NOTIFY))
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (item.style & WS_TABSTOP)
+        setFocusPolicy(Qt::TabFocus);
     // No background of its own: what the control leaves unpainted shows
     // its parent's, as the platform erases it with the dialog's brush.
     if ((item.style & SS_TYPEMASK) == SS_ICON && item.image) {
@@ -91,6 +94,16 @@ void StaticWidget::keyPressEvent(QKeyEvent *e)
         e->accept();
     else
         e->ignore();  // the dialog's: Enter, Esc, the arrows between controls
+}
+
+void StaticWidget::focusInEvent(QFocusEvent *)
+{
+    Deliver(WM_SETFOCUS, 0, 0);
+}
+
+void StaticWidget::focusOutEvent(QFocusEvent *)
+{
+    Deliver(WM_KILLFOCUS, (WPARAM)WindowOf(QApplication::focusWidget()), 0);
 }
 
 void StaticWidget::PaintNative()

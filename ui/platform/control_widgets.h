@@ -26,6 +26,9 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     // Keys reach a static that has the focus when it asks for them.
     void keyPressEvent(QKeyEvent *e) override;
+    // WM_SETFOCUS and WM_KILLFOCUS, with the window on the other side.
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     CWnd *MakeWrapper() override;
 
 private:

@@ -132,6 +132,18 @@ void CDC::FillRect(const RECT *r, CBrush *pBrush)
     m_hDC->painter->fillRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)), b->color);
 }
 
+void CDC::DrawFocusRect(const RECT *r)
+{
+    if (!m_hDC || !m_hDC->painter || !r)
+        return;
+    QPainter &p = *m_hDC->painter;
+    p.save();
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)));
+    p.restore();
+}
+
 CFont *CDC::SelectObject(CFont *pFont)
 {
     if (!m_hDC)

@@ -84,6 +84,8 @@ public:
     CFont *SelectObject(CFont *pFont);
     COLORREF SetTextColor(COLORREF crColor);
     BOOL DrawIcon(int x, int y, HICON hIcon);
+    // The dotted rectangle that marks the control with the keyboard.
+    void DrawFocusRect(const RECT *lpRect);
 };
 
 // Valid drawing only inside WM_PAINT, as on the platform: elsewhere the

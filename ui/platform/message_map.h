@@ -72,6 +72,12 @@ protected: \
 #define ON_WM_SIZE() \
     {WM_SIZE, 0, 0, [](CWnd *w, WPARAM wp, LPARAM lp) -> LRESULT { \
          static_cast<ThisClass *>(w)->OnSize((UINT)wp, LOWORD(lp), HIWORD(lp)); return 0; }},
+#define ON_WM_SETFOCUS() \
+    {WM_SETFOCUS, 0, 0, [](CWnd *w, WPARAM wp, LPARAM) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnSetFocus(CWnd::FromHandle((HWND)wp)); return 0; }},
+#define ON_WM_KILLFOCUS() \
+    {WM_KILLFOCUS, 0, 0, [](CWnd *w, WPARAM wp, LPARAM) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnKillFocus(CWnd::FromHandle((HWND)wp)); return 0; }},
 #define ON_WM_GETMINMAXINFO() \
     {WM_GETMINMAXINFO, 0, 0, [](CWnd *w, WPARAM, LPARAM lp) -> LRESULT { \
          static_cast<ThisClass *>(w)->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO *>(lp)); return 0; }},
@@ -90,6 +96,9 @@ protected: \
          return (LRESULT)static_cast<ThisClass *>(w)->OnGetDlgCode(); }},
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, 0, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass *>(w)->memberFxn(); return 0; }},
+#define ON_STN_CLICKED(id, memberFxn) \
+    {WM_COMMAND, STN_CLICKED, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
          static_cast<ThisClass *>(w)->memberFxn(); return 0; }},
 #define ON_BN_CLICKED(id, memberFxn) \
     {WM_COMMAND, BN_CLICKED, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \

@@ -15,6 +15,8 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
@@ -48,6 +50,7 @@ constexpr WPARAM ICON_BIG = 1;
 
 // ---- notification and command codes ------------------------------------
 constexpr UINT BN_CLICKED = 0;
+constexpr UINT STN_CLICKED = 0;
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
 constexpr int SB_CTL = 2;

@@ -14,7 +14,7 @@ const DialogItem kMainItems[] = {
     {ControlKind::Button, IDC_LOAD, "Load", 231, 7, 36, 14, kPush, 0},
     {ControlKind::Static, IDC_PICTURE, nullptr, 7, 115, 15, 13, SS_BITMAP | SS_NOTIFY | SS_REALSIZEIMAGE, 0},
     {ControlKind::Button, IDC_INFO, "Info", 231, 25, 36, 14, kPush, 0},
-    {ControlKind::Static, IDC_LIST, "", 35, 7, 134, 89, SS_WHITERECT | WS_BORDER, 0},
+    {ControlKind::Static, IDC_LIST, "", 35, 7, 134, 89, SS_WHITERECT | WS_BORDER | WS_TABSTOP, 0},
     {ControlKind::Button, IDC_DEMUX, "Demux", 231, 45, 36, 14, kPush, 0},
     {ControlKind::Button, -1, nullptr, 7, 95, 260, 17, BS_GROUPBOX, 0},
     {ControlKind::Static, IDC_STATUS, "Static", 13, 102, 247, 8, SS_LEFT | WS_GROUP, 0},
