@@ -10,11 +10,12 @@
 #include "analysis/progress.h"
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
+#include "container/packet_walker.h"
 #include "container/prefix_search.h"
 #include "container/raw_reader.h"
+#include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/system_layer.h"
 
 namespace {
 
@@ -47,24 +48,34 @@ int ScanElementary(ScanState *s, RawReader *r)
 }
 
 // Only the video payload is scanned; damaged packs and packets are
-// skipped up to the next start code.
-int ScanSystem(ScanState *s, RawReader *r)
+// passed over to the next start code.
+int ScanSystem(ScanState *s, PacketWalker *w)
 {
-    SystemLayer sys;
-    SystemInit(&sys, r, 0);
+    w->Want(kVideoStream0);
     for (;;) {
-        const uint8_t *p;
-        int64_t off;
-        size_t n = SystemNextPayload(&sys, &p, &off, kBlock);
-        if (sys.sawAudio)
+        const WalkedUnit &u = w->Next();
+        if (u.item == WalkItem::end)
+            return 0;
+        if (u.item == WalkItem::eof)
+            return -2;
+        if (u.item != WalkItem::packet)
+            continue;
+        if (IsMpegAudioStream((uint8_t)u.streamId)) {
+            findings.mpegAudio |= 1u << (u.streamId - kAudioStream0);
+            if (findings.firstMpegAudio < 0)
+                findings.firstMpegAudio = u.streamId;
+        }
+        if (IsAudioPacket(u.streamId, u.subStreamId))
             s->info->hasAudio = 1;
-        findings.mpegAudio = sys.mpegAudio;
-        findings.firstMpegAudio = sys.firstMpegAudio;
-        if (n == 0)
-            return sys.ended == SYSTEM_END_CODE ? 0 : -2;
-        if (Cancelled(off))
+        if (u.streamId != kVideoStream0)
+            continue;
+        if (u.header == HeaderResult::cut && u.truncated)
+            return -2;  // the file ends inside the header
+        if (u.header != HeaderResult::ok || u.payloadSize == 0)
+            continue;
+        if (Cancelled(u.payloadOffset))
             return -3;
-        int result = ScanSpan(s, p, n, off);
+        int result = ScanSpan(s, u.payload, u.payloadSize, u.payloadOffset);
         if (result <= 0)
             return result;
     }
@@ -261,16 +272,6 @@ int ScanStartCodes()
     struct stat st;
     fileSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
     nextReport = 0;
-    // One thread, blocks that stay in cache between the kernel's copy and
-    // the search: this measured faster than a reading thread (which also
-    // takes a second processor) and than mapping the file.
-    RawReader r;
-    if (!RawOpen(&r, DecoderInput().fd, kBlock))
-        return -1;
-    struct Closer {
-        RawReader *r;
-        ~Closer() { RawClose(r); }
-    } closer{&r};
     // The scan starts after an elementary stream's first sequence header,
     // which a decode run from the first picture needs too.
     if (!systemStream)
@@ -280,9 +281,20 @@ int ScanStartCodes()
     ScanState s;
     ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream,
               systemStream ? 0 : findings.firstOffset, systemStream ? 0 : from);
-    int result = DecoderInput().transportStream ? ScanTransport(&s, &r)
-                 : systemStream                 ? ScanSystem(&s, &r)
-                                                : ScanElementary(&s, &r);
+    int result;
+    if (systemStream && !DecoderInput().transportStream) {
+        PacketWalker w(DecoderInput().fd, from, kBlock);
+        result = w.Ready() ? ScanSystem(&s, &w) : -1;
+    } else {
+        // One thread, blocks that stay in cache between the kernel's copy
+        // and the search: this measured faster than a reading thread (which
+        // also takes a second processor) and than mapping the file.
+        RawReader r;
+        if (!RawOpen(&r, DecoderInput().fd, kBlock))
+            return -1;
+        result = DecoderInput().transportStream ? ScanTransport(&s, &r) : ScanElementary(&s, &r);
+        RawClose(&r);
+    }
     ScanEnd(&s);
     return result;
 }

@@ -81,9 +81,7 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 
 // ---- system layer helpers --------------------------------------------------
 
-// The last pack start code that begins before pos (searching back 2048 bytes
-// at a time), or 0 when there is none. A stream without pack headers within
-// 1 MiB before pos gets the last video packet start (0xE0) before pos.
+// FindPackStartBefore (container/packet_walker.h) in the analysed file.
 int64_t FindPackStartBefore(int64_t pos);
 
 // ---- fatal errors ---------------------------------------------------------

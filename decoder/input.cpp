@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "container/bit_reader.h"
+#include "container/packet_walker.h"
 #include "container/prefix_search.h"
 #include "container/raw_reader.h"
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/system_layer.h"
 #include <algorithm>
 
 int systemStream = 0;
@@ -25,85 +25,95 @@ namespace {
 constexpr size_t kRawBlock = 256 * 1024;
 constexpr uint8_t kSequenceEnd[4] = {0x00, 0x00, 0x01, kSequenceEndCode};
 
-struct Segment {
-    size_t at;       // FIFO index of the segment's first byte
-    int64_t offset;  // its file offset; -1 past the end of the input
-};
+using Segment = DecoderInputQueue::Segment;
 
-RawReader raw;
-bool rawOpen = false;
-SystemLayer sys;
-TransportLayer ts;
-std::vector<uint8_t> fifo;
-size_t rd = 0;       // next unread byte
-std::vector<Segment> segments;
-bool ended = false;
-uint32_t lastInputBytes = 0xFFFFFFFF;  // the input's last bytes, low byte last
+DecoderInputQueue &Queue() { return DecoderInput().queue; }
 
 void Append(const uint8_t *p, size_t n, int64_t offset)
 {
-    if (segments.empty() || segments.back().offset < 0 || offset < 0 ||
-        segments.back().offset + (int64_t)(fifo.size() - segments.back().at) != offset)
-        segments.push_back({fifo.size(), offset});
-    fifo.insert(fifo.end(), p, p + n);
+    DecoderInputQueue &q = Queue();
+    if (q.segments.empty() || q.segments.back().offset < 0 || offset < 0 ||
+        q.segments.back().offset + (int64_t)(q.fifo.size() - q.segments.back().at) != offset)
+        q.segments.push_back({q.fifo.size(), offset});
+    q.fifo.insert(q.fifo.end(), p, p + n);
     if (offset >= 0)
         for (size_t i = n > 3 ? n - 3 : 0; i < n; i++)
-            lastInputBytes = lastInputBytes << 8 | p[i];
+            q.lastInputBytes = q.lastInputBytes << 8 | p[i];
 }
 
 void Compact()
 {
-    if (rd < (1u << 20) || rd < fifo.size() / 2)
+    DecoderInputQueue &q = Queue();
+    if (q.rd < (1u << 20) || q.rd < q.fifo.size() / 2)
         return;
-    fifo.erase(fifo.begin(), fifo.begin() + (ptrdiff_t)rd);
+    q.fifo.erase(q.fifo.begin(), q.fifo.begin() + (ptrdiff_t)q.rd);
     size_t keep = 0;
-    for (size_t i = 0; i < segments.size(); i++)
-        if (i + 1 == segments.size() || segments[i + 1].at > rd)
-            segments[keep++] = segments[i];
-    segments.resize(keep);
-    for (Segment &s : segments) {
-        if (s.at < rd) {
+    for (size_t i = 0; i < q.segments.size(); i++)
+        if (i + 1 == q.segments.size() || q.segments[i + 1].at > q.rd)
+            q.segments[keep++] = q.segments[i];
+    q.segments.resize(keep);
+    for (Segment &s : q.segments) {
+        if (s.at < q.rd) {
             if (s.offset >= 0)
-                s.offset += (int64_t)(rd - s.at);
+                s.offset += (int64_t)(q.rd - s.at);
             s.at = 0;
         } else {
-            s.at -= rd;
+            s.at -= q.rd;
         }
     }
-    rd = 0;
+    q.rd = 0;
+}
+
+// The next run of video payload of a system stream; damaged packs and
+// packets are passed over to the next start code, as the scan does, and
+// libmpeg2 conceals what is missing. 0 at the end of the input.
+size_t NextSystemPayload(PacketWalker *w, const uint8_t **p, int64_t *offset)
+{
+    for (;;) {
+        const WalkedUnit &u = w->Next();
+        if (u.item == WalkItem::end || u.item == WalkItem::eof)
+            return 0;
+        if (u.item != WalkItem::packet || u.streamId != kVideoStream0)
+            continue;
+        if (u.header == HeaderResult::cut && u.truncated)
+            return 0;  // the file ends inside the header
+        if (u.header != HeaderResult::ok || u.payloadSize == 0)
+            continue;
+        *p = u.payload;
+        *offset = u.payloadOffset;
+        return u.payloadSize;
+    }
 }
 
 // Appends the next piece of input; past the end, a sequence end code.
 void FillMore()
 {
-    if (!ended && rawOpen) {
-        if (DecoderInput().transportStream) {
-            const uint8_t *p;
-            int64_t off;
-            size_t n = TransportNextPayload(&ts, &p, &off);
-            if (n > 0) {
-                Append(p, n, off);
-                return;
-            }
-        } else if (systemStream) {
-            const uint8_t *p;
-            int64_t off;
-            size_t n = SystemNextPayload(&sys, &p, &off, kRawBlock);
-            if (n > 0) {
-                Append(p, n, off);
-                return;
-            }
-        } else if (RawEnsure(&raw, 1)) {
-            size_t n = RawAvail(&raw);
-            Append(RawPtr(&raw), n, RawOffset(&raw));
-            RawSkip(&raw, n);
+    DecoderInputQueue &q = Queue();
+    if (!q.ended && (q.rawOpen || q.walker)) {
+        const uint8_t *p;
+        int64_t off;
+        size_t n = 0;
+        if (q.walker) {
+            n = NextSystemPayload(q.walker.get(), &p, &off);
+        } else if (DecoderInput().transportStream) {
+            n = TransportNextPayload(&q.ts, &p, &off);
+        } else if (RawEnsure(&q.raw, 1)) {
+            n = RawAvail(&q.raw);
+            p = RawPtr(&q.raw);
+            off = RawOffset(&q.raw);
+            Append(p, n, off);
+            RawSkip(&q.raw, n);
             return;
         }
-        ended = true;
+        if (n > 0) {
+            Append(p, n, off);
+            return;
+        }
+        q.ended = true;
         // An input that ends in a bare start code prefix gets the end code's
         // last byte, so that the prefix and the end code do not form a
         // picture start code out of bytes the file does not hold.
-        if ((lastInputBytes & 0xFFFFFF) == 0x000001) {
+        if ((q.lastInputBytes & 0xFFFFFF) == 0x000001) {
             Append(kSequenceEnd + 3, 1, -1);
             return;
         }
@@ -113,16 +123,18 @@ void FillMore()
 
 void Ensure(size_t n)
 {
-    while (fifo.size() - rd < n)
+    DecoderInputQueue &q = Queue();
+    while (q.fifo.size() - q.rd < n)
         FillMore();
 }
 
 int64_t OffsetAt(size_t index)
 {
+    DecoderInputQueue &q = Queue();
     // A transport stream's payload comes in a segment per packet: many.
-    auto after = std::upper_bound(segments.begin(), segments.end(), index,
+    auto after = std::upper_bound(q.segments.begin(), q.segments.end(), index,
                                   [](size_t i, const Segment &s) { return i < s.at; });
-    if (after == segments.begin())
+    if (after == q.segments.begin())
         return -1;
     const Segment &s = *(after - 1);
     return s.offset < 0 ? -1 : s.offset + (int64_t)(index - s.at);
@@ -132,11 +144,12 @@ int64_t OffsetAt(size_t index)
 // or from + limit when none lies within limit bytes.
 size_t FindPrefix(size_t from, size_t limit)
 {
+    DecoderInputQueue &q = Queue();
     size_t i = from;
     for (;;) {
-        Ensure(i - rd + 3);
-        const uint8_t *p = fifo.data();
-        size_t n = fifo.size();
+        Ensure(i - q.rd + 3);
+        const uint8_t *p = q.fifo.data();
+        size_t n = q.fifo.size();
         size_t one = FindPrefixOne(p, i + 2, n);
         if (one < n)
             return one - 2;
@@ -150,43 +163,52 @@ size_t FindPrefix(size_t from, size_t limit)
 
 void DecoderInitInput()
 {
-    if (rawOpen)
-        RawClose(&raw);
-    rawOpen = RawOpen(&raw, DecoderInput().fd, kRawBlock);
-    // Damaged packs and packets are passed over to the next start code, as the
-    // scan does; libmpeg2 conceals what is missing.
-    SystemInit(&sys, &raw, 0);
-    // Decoding may start at a packet inside a PES packet.
-    TransportInit(&ts, &raw, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, true);
-    fifo.clear();
-    segments.clear();
-    rd = 0;
-    ended = false;
-    lastInputBytes = 0xFFFFFFFF;
+    DecoderInputQueue &q = Queue();
+    if (q.rawOpen)
+        RawClose(&q.raw);
+    q.rawOpen = false;
+    q.walker.reset();
+    int fd = DecoderInput().fd;
+    if (systemStream && !DecoderInput().transportStream) {
+        q.walker = std::make_unique<PacketWalker>(fd, fd >= 0 ? lseek(fd, 0, SEEK_CUR) : 0, kRawBlock);
+        q.walker->Want(kVideoStream0);
+    } else {
+        q.rawOpen = RawOpen(&q.raw, fd, kRawBlock);
+        // Decoding may start at a packet inside a PES packet.
+        TransportInit(&q.ts, &q.raw, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, true);
+    }
+    q.fifo.clear();
+    q.segments.clear();
+    q.rd = 0;
+    q.ended = false;
+    q.lastInputBytes = 0xFFFFFFFF;
 }
 
 uint32_t DecoderPeekBits(int n)
 {
+    DecoderInputQueue &q = Queue();
     Ensure(4);
-    BitReader window{fifo.data() + rd, fifo.size() - rd, 0};
+    BitReader window{q.fifo.data() + q.rd, q.fifo.size() - q.rd, 0};
     return PeekBits(&window, n);
 }
 
 void DecoderNextStartCode()
 {
+    DecoderInputQueue &q = Queue();
     for (;;) {
-        size_t at = FindPrefix(rd, kMaxUnit);
-        rd = at;
+        size_t at = FindPrefix(q.rd, kMaxUnit);
+        q.rd = at;
         Compact();
-        if (fifo.size() - rd >= 3 && fifo[rd] == 0 && fifo[rd + 1] == 0 && fifo[rd + 2] == 1)
+        if (q.fifo.size() - q.rd >= 3 && q.fifo[q.rd] == 0 && q.fifo[q.rd + 1] == 0 && q.fifo[q.rd + 2] == 1)
             return;
     }
 }
 
 int64_t DecoderInputOffset()
 {
+    DecoderInputQueue &q = Queue();
     Ensure(1);
-    return OffsetAt(rd);
+    return OffsetAt(q.rd);
 }
 
 const uint8_t *InputUnit(size_t *length)
@@ -196,21 +218,29 @@ const uint8_t *InputUnit(size_t *length)
 
 const uint8_t *InputUnitAfter(size_t skip, size_t *length)
 {
+    DecoderInputQueue &q = Queue();
     Ensure(skip + 4);
-    size_t at = rd + skip;
+    size_t at = q.rd + skip;
     size_t next = FindPrefix(at + 4, kMaxUnit - 4);
     *length = next - at;
-    return fifo.data() + at;
+    return q.fifo.data() + at;
 }
 
 void InputConsume(size_t n)
 {
+    DecoderInputQueue &q = Queue();
     Ensure(n);
-    rd += n;
+    q.rd += n;
     Compact();
 }
 
 int64_t InputUnitOffset()
 {
-    return OffsetAt(rd);
+    DecoderInputQueue &q = Queue();
+    return OffsetAt(q.rd);
+}
+
+int64_t FindPackStartBefore(int64_t pos)
+{
+    return FindPackStartBefore(DecoderInput().fd, pos);
 }

@@ -15,12 +15,12 @@
 #include "analysis/progress.h"
 #include "analysis/scan_input.h"
 #include "container/packet_header.h"
+#include "container/packet_walker.h"
 #include "container/raw_reader.h"
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
-#include "decoder/system_layer.h"
 #include "demux/demux.h"
 #include "output/safe_output.h"
 
@@ -38,75 +38,46 @@ constexpr size_t kBlock = 1u << 20;
 // A payload of stream key; false stops the walk.
 using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
 
-bool IsMpeg2Pack(const uint8_t *b) { return (b[4] & 0xC0) == 0x40; }
-
-// Program stream: packs, headers and packets by their start codes; a
-// malformed unit is passed over to the next start code.
-bool WalkProgram(RawReader *r, const PayloadSink &sink)
+// Program stream: the payload of each video and audio packet; a malformed
+// packet is passed over to the next start code.
+bool WalkProgram(PacketWalker *w, const PayloadSink &sink)
 {
+    w->Want(kVideoStream0);
+    w->Want(kPrivateStream1);
+    for (int id = kAudioStream0; id <= kLastAudioStream; id++)
+        w->Want(id);
     for (;;) {
-        if (!RawEnsure(r, 4))
-            return r->state >= 0;
-        const uint8_t *b = RawPtr(r);
-        if (b[0] != 0 || b[1] != 0 || b[2] != 1) {
-            if (!SkipToPrefix(r))
-                return r->state >= 0;
-            continue;
-        }
-        uint8_t code = b[3];
-        if (code == kSystemEndCode)
+        const WalkedUnit &u = w->Next();
+        if (u.item == WalkItem::end)
             return true;
-        if (code == kPackStartCode) {
-            if (!RawEnsure(r, 14))
-                return r->state >= 0;
-            b = RawPtr(r);
-            RawSkip(r, IsMpeg2Pack(b) ? 14 + (b[13] & 7) : 12);
+        if (u.item == WalkItem::eof)
+            return !w->ReadFailed();
+        if (u.item != WalkItem::packet || !u.payload) {
+            if (u.item == WalkItem::packet && u.header != HeaderResult::ok && u.truncated && u.streamId >= 0)
+                return !w->ReadFailed();  // cut off by the end of the file
             continue;
         }
-        if (code < kFirstStreamCode) {
-            RawSkip(r, 3);
-            continue;
-        }
-        if (!RawEnsure(r, 6))
-            return r->state >= 0;
-        size_t size = 6 + ((size_t)RawPtr(r)[4] << 8 | RawPtr(r)[5]);
-        RawEnsure(r, size);
-        b = RawPtr(r);
-        size_t avail = std::min(size, RawAvail(r));
-        bool media = code == kVideoStream0 || code == kPrivateStream1 || IsMpegAudioStream(code);
-        if (media) {
-            int payload = 0;
-            if (ParsePacketHeader(b, (int)avail, &payload) != HeaderResult::ok) {
-                if (avail < size)
-                    return r->state >= 0;  // cut off by the end of the file
-                RawSkip(r, 3);
+        const uint8_t *p = u.payload;
+        size_t n = u.payloadSize;
+        int key = u.streamId;
+        if (key == kPrivateStream1) {
+            // Private stream 1: a sub-stream id and its own small header.
+            int sub = u.subStreamId;
+            size_t skip = sub >= 0xA0 && sub <= 0xA7 ? 7 : 4;
+            if (!IsAudioPacket(key, sub) || n < skip)
                 continue;
+            key = 0xBD00 | sub;
+            // The LPCM header stays in front of the samples for the sink.
+            if (sub >= 0xA0) {
+                p += 1;
+                n -= 1;
+            } else {
+                p += skip;
+                n -= skip;
             }
-            const uint8_t *p = b + payload;
-            size_t n = avail - (size_t)payload;
-            int key = code;
-            if (code == kPrivateStream1) {
-                // Private stream 1: a sub-stream id and its own small header.
-                int sub = n > 0 ? p[0] : -1;
-                size_t skip = sub >= 0xA0 && sub <= 0xA7 ? 7 : 4;
-                if (!IsAudioPacket(code, sub) || n < skip) {
-                    RawSkip(r, size);
-                    continue;
-                }
-                key = 0xBD00 | sub;
-                // The LPCM header stays in front of the samples for the sink.
-                if (sub >= 0xA0) {
-                    p += 1;
-                    n -= 1;
-                } else {
-                    p += skip;
-                    n -= skip;
-                }
-            }
-            if (!sink(key, p, n))
-                return false;
         }
-        RawSkip(r, size);
+        if (!sink(key, p, n))
+            return false;
     }
 }
 
@@ -241,26 +212,40 @@ std::vector<int> TransportPids()
 // The file from its first packet, through a reader of large blocks.
 const char *Walk(const PayloadSink &sink)
 {
-    int64_t from = DecoderInput().transportStream ? DecoderInput().transportFormat.firstPacket : ScanResult().firstOffset;
-    if (DecoderInput().fd < 0 || lseek(DecoderInput().fd, from, SEEK_SET) < 0)
+    const int fd = DecoderInput().fd;
+    const bool transport = DecoderInput().transportStream;
+    int64_t from = transport ? DecoderInput().transportFormat.firstPacket : ScanResult().firstOffset;
+    if (fd < 0 || lseek(fd, from, SEEK_SET) < 0)
         return kReadError;
-    RawReader r;
-    if (!RawOpen(&r, DecoderInput().fd, kBlock))
-        return kNoMemory;
     // The progress hook is asked before each payload, once a megabyte.
     struct stat st;
-    int64_t size = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
+    int64_t size = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
     bool cancelled = false;
+    std::function<int64_t()> position;
     PayloadSink reporting = [&](int key, const uint8_t *p, size_t n) {
-        if (ReportProgress(&next, kProgressBytes, RawOffset(&r), size)) {
+        if (ReportProgress(&next, kProgressBytes, position(), size)) {
             cancelled = true;
             return false;
         }
         return sink(key, p, n);
     };
-    bool ok = DecoderInput().transportStream ? WalkTransport(&r, TransportPids(), reporting) : WalkProgram(&r, reporting);
-    bool readFailed = r.state < 0;
-    RawClose(&r);
+    bool ok, readFailed;
+    if (transport) {
+        RawReader r;
+        if (!RawOpen(&r, fd, kBlock))
+            return kNoMemory;
+        position = [&r] { return RawOffset(&r); };
+        ok = WalkTransport(&r, TransportPids(), reporting);
+        readFailed = r.state < 0;
+        RawClose(&r);
+    } else {
+        PacketWalker w(fd, from, kBlock);
+        if (!w.Ready())
+            return kNoMemory;
+        position = [&w] { return w.Offset(); };
+        ok = WalkProgram(&w, reporting);
+        readFailed = w.ReadFailed();
+    }
     if (cancelled)
         return kDemuxCancelled;
     if (readFailed)
@@ -340,7 +325,7 @@ bool IsProgramOrTransportStream()
     if (pread(DecoderInput().fd, b, sizeof b, ScanResult().firstOffset) != (ssize_t)sizeof b)
         return false;
     if (b[3] == kPackStartCode)
-        return IsMpeg2Pack(b);
+        return (b[4] & 0xC0) == 0x40;  // the MPEG-2 pack header
     return (b[6] & 0xC0) == 0x80;  // a first packet with an MPEG-2 PES header
 }
 

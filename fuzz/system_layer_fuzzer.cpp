@@ -1,27 +1,23 @@
-// The system-stream packet layer alone: the payload runs it passes on lie
-// inside the file, in increasing order, and it always comes to an end;
-// malformed headers either resynchronise or take the fatal path.
+// The system-stream packet walker alone: the units and payloads it hands
+// out lie inside the file, in increasing order, hold the file's bytes, and
+// the walk always comes to an end.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "container/packet_header.h"
-#include "container/raw_reader.h"
-#include "decoder/decoder.h"
-#include "decoder/system_layer.h"
+#include "container/packet_walker.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 void CheckPackSearch(int fd, const uint8_t *data, size_t size)
 {
-    // The search reads through the decoder's descriptor.
-    int saved = DecoderInput().fd;
-    DecoderInput().fd = fd;
     for (int64_t pos : {(int64_t)size, (int64_t)size / 2, (int64_t)size + 7, (int64_t)5000}) {
-        int64_t s = FindPackStartBefore(pos);
+        int64_t s = FindPackStartBefore(fd, pos);
         if (s < 0 || (s > 0 && (s + 4 > pos || s + 4 > (int64_t)size)))
             Finding("a pack start outside the searched range");
         if (s <= 0)
@@ -36,7 +32,6 @@ void CheckPackSearch(int fd, const uint8_t *data, size_t size)
                 if (data[t] == 0 && data[t + 1] == 0 && data[t + 2] == 1 && data[t + 3] == 0xBA)
                     Finding("a video packet start taken before a later pack start");
     }
-    DecoderInput().fd = saved;
 }
 
 }  // namespace
@@ -46,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSetUp();
     if (size < 1)
         return 0;
-    // The first byte picks the layer's mode and the reader's buffer size;
-    // the rest is the file.
+    // The first byte picks the block size and which streams are wanted; the
+    // rest is the file.
     const uint8_t mode = data[0];
     data++;
     size--;
@@ -56,47 +51,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fd < 0)
         Finding("cannot open the input");
 
-    static const size_t kCaps[4] = {512, 2048, 65536, 1u << 20};
-    static const size_t kLimits[4] = {1, 7, 4096, 1u << 20};
-    RawReader raw;
-    if (!RawOpen(&raw, fd, kCaps[mode & 3]))
-        Finding("no reader buffer");
-    SystemLayer sys;
-    SystemInit(&sys, &raw, (mode >> 2) & 1);
-    size_t limit = kLimits[(mode >> 3) & 3];
+    static const size_t kBlocks[4] = {PacketWalker::kMinBlock, PacketWalker::kMinBlock + 4093, 1u << 18, 1u << 20};
+    PacketWalker walker(fd, 0, kBlocks[mode & 3]);
+    if (!walker.Ready())
+        Finding("no walker buffer");
+    walker.Want(0xE0);
+    if (mode & 4)
+        walker.Want(0xBD);
+    if (mode & 8)
+        for (int id = 0xC0; id <= 0xDF; id++)
+            walker.Want(id);
 
-    int64_t next = 0;
-    uint64_t total = 0, calls = 0;
-    try {
-        for (;;) {
-            const uint8_t *p;
-            int64_t offset;
-            size_t n = SystemNextPayload(&sys, &p, &offset, limit);
-            if (n == 0)
-                break;
-            if (n > limit)
-                Finding("a payload run longer than asked for");
-            if (offset < next || offset + (int64_t)n > (int64_t)size)
-                Finding("a payload run outside the file or out of order");
-            for (size_t i = 0; i < n; i += 97)
-                if (p[i] != data[offset + (int64_t)i])
-                    Finding("payload bytes that differ from the file's");
-            if (p[n - 1] != data[offset + (int64_t)n - 1])
+    int64_t next = 0, payloadNext = 0;
+    uint64_t units = 0;
+    for (;;) {
+        const WalkedUnit &u = walker.Next();
+        if (u.item == WalkItem::end || u.item == WalkItem::eof)
+            break;
+        if (u.offset < next || u.offset >= (int64_t)size)
+            Finding("a unit outside the file or out of order");
+        next = u.offset + 1;
+        if (u.bytesRead > 0 && (u.offset + (int64_t)u.bytesRead > (int64_t)size || memcmp(u.bytes, data + u.offset, u.bytesRead)))
+            Finding("unit bytes that differ from the file's");
+        if (u.payloadSize > 0) {
+            if (u.payloadOffset < payloadNext || u.payloadOffset + (int64_t)u.payloadSize > (int64_t)size ||
+                u.payloadOffset + (int64_t)u.payloadSize > u.offset + (int64_t)u.size)
+                Finding("a payload outside its packet or out of order");
+            if (memcmp(u.payload, data + u.payloadOffset, u.payloadSize))
                 Finding("payload bytes that differ from the file's");
-            next = offset + (int64_t)n;
-            total += n;
-            if (++calls > size + 1)
-                Finding("more payload runs than the file has bytes");
+            payloadNext = u.payloadOffset + (int64_t)u.payloadSize;
         }
-        if (sys.ended == SYSTEM_RUNNING)
-            Finding("no payload, yet the layer has not ended");
-    } catch (const FatalExit &) {
-        if (!sys.fatal)
-            Finding("the resynchronising layer took the fatal path");
+        if (u.item == WalkItem::stray && u.size == 0)
+            Finding("an empty stray run");
+        if (++units > size + 1)
+            Finding("more units than the file has bytes");
     }
-    if (total > size)
-        Finding("more payload than file");
-    RawClose(&raw);
+    WalkItem after = walker.Next().item;
+    if (after != WalkItem::end && after != WalkItem::eof)
+        Finding("the walk went on after its end");
 
     for (size_t i = 0; i < size && i < 64; i++) {
         int avail = (int)std::min<size_t>(size - i, 65541);
