@@ -3,7 +3,8 @@
 # in screenshots, driven with real input (xdotool to the focused window).
 # The sample clip: the status line, the buttons, frame 0 against zunt-cli's,
 # a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
-# as zunt-cli writes it, then Down, Down, End and Home. A 1920x1080 frame
+# as zunt-cli writes it, then Down, Down, End and Home; Right held for 20
+# frames and Ctrl+Left on a longer one. A 1920x1080 frame
 # (made here with FFmpeg), larger than the screen: dragged to its
 # bottom-right corner. A name that is not UTF-8 on the command line. A load
 # made long, with its percentage, stopped by Esc. F1 and Alt+Space (the
@@ -143,6 +144,23 @@ for step in Down:1 Down:2 End:$LAST Home:0; do
     key "${step%%:*}"
     expect "dvd_key$i" frame "$OUT/dvd${step#*:}.tga" || fail "DVD frame ${step#*:} after ${step%%:*}"
 done
+stop
+
+# Right held for 20 frames on a longer DVD stream (25 frames, 3 GOPs): the
+# presses come faster than a click's decode run, and the last one shows
+# frame 20, as zunt-cli writes it; Ctrl+Left goes back to the I-frame at 12.
+VOB=$(dirname "$DVD")/ps2_vob.mpg
+for n in 20 12; do
+    "$CLI" frame "$VOB" "$n" "$OUT/vob$n.tga" 2>/dev/null || fail "zunt-cli frame $n of $VOB"
+done
+start "$VOB"
+dismiss_warning
+settle
+xdotool windowfocus --sync "$WID" key --repeat 20 --delay 15 Right
+expect vob_right20 frame "$OUT/vob20.tga" || fail "frame 20 after holding Right"
+"$CHECK" "$OUT/vob_right20.png" "$WX" "$WY" status "Frame 20 of 25, B, 0:00:20" || fail "status line after holding Right"
+key ctrl+Left
+expect vob_ctrl_left frame "$OUT/vob12.tga" || fail "the I-frame before after Ctrl+Left"
 stop
 
 # A broadcast HD frame, larger than the screen: both scroll bars; a drag

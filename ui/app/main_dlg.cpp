@@ -44,6 +44,12 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
     ON_COMMAND(ID_GOTO_FRAME, OnGotoFrame)
     ON_STN_CLICKED(IDC_PICTURE_VIEW, OnPictureClicked)
+    ON_COMMAND(ID_NEXT_FRAME, OnNextFrame)
+    ON_COMMAND(ID_PREV_FRAME, OnPrevFrame)
+    ON_COMMAND(ID_NEXT_IFRAME, OnNextIFrame)
+    ON_COMMAND(ID_PREV_IFRAME, OnPrevIFrame)
+    ON_COMMAND(ID_PLAY, OnPlay)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
@@ -99,6 +105,13 @@ void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
 
 BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)
 {
+    // While playing, Esc stops the play (and not the program); any other
+    // key but Space stops it before it does what it does.
+    if (m_player.Playing() && pMsg->message == WM_KEYDOWN && pMsg->wParam != VK_SPACE) {
+        StopPlay();
+        if (pMsg->wParam == VK_ESCAPE)
+            return TRUE;
+    }
     if (m_hAccel && TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
@@ -123,6 +136,7 @@ void CMainDlg::ShowNoFile()
 
 int CMainDlg::LoadVideo(const char *path)
 {
+    StopPlay();
     if (m_pInfo) {
         ReleaseMPEG(m_pInfo);
         UiHostCallback(-4, nullptr, nullptr);
@@ -203,6 +217,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainDlg::OnDemux()
 {
+    StopPlay();
     if (!m_pInfo) {
         MessageBox("no file available", "Error", MB_OK);
         return;

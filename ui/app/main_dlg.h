@@ -6,6 +6,7 @@
 
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_list.h"
+#include "ui/app/frame_player.h"
 #include "ui/app/picture_view.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/dialog.h"
@@ -33,6 +34,7 @@ public:
     HICON m_hIcon;
     CString m_strCaption;   // the template's caption, without a file name
     std::string m_strLastPath;  // the file last given to LoadVideo
+    CFramePlayer m_player;      // Space: playing from the shown frame
 
 protected:
     void DoDataExchange(CDataExchange *pDX) override;
@@ -59,9 +61,20 @@ protected:
     void OnAbout();
     void OnGotoFrame();
     void OnPictureClicked();
+    // Stepping and playing (frame_steps.cpp).
+    void OnNextFrame();
+    void OnPrevFrame();
+    void OnNextIFrame();
+    void OnPrevIFrame();
+    void OnPlay();
+    void OnTimer(UINT_PTR nIDEvent);
+    void StopPlay();
 
 private:
     void ShowNoFile();
+    int SelectedFrame() const;
+    // Stops playing and chooses line frame, when the list has it.
+    void StepTo(int frame);
     // The template's geometry in pixels, taken once the controls exist.
     void InitLayout();
     void LayoutControls(int cx, int cy);

@@ -34,6 +34,7 @@ BOOL CMpgInfo1::OnInitDialog()
 
 void CMainDlg::OnInfo()
 {
+    StopPlay();
     CPropertySheet sheet(m_pInfo ? m_pInfo->path : "No video loaded!", nullptr, 0);
     CMpgInfo1 general;
     CMpgInfo1 details;

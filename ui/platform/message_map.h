@@ -94,6 +94,9 @@ protected: \
 #define ON_WM_GETDLGCODE() \
     {WM_GETDLGCODE, 0, 0, [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
          return (LRESULT)static_cast<ThisClass *>(w)->OnGetDlgCode(); }},
+#define ON_WM_TIMER() \
+    {WM_TIMER, 0, 0, [](CWnd *w, WPARAM wp, LPARAM) -> LRESULT { \
+         static_cast<ThisClass *>(w)->OnTimer((UINT_PTR)wp); return 0; }},
 #define ON_COMMAND(id, memberFxn) \
     {WM_COMMAND, 0, (UINT)(id), [](CWnd *w, WPARAM, LPARAM) -> LRESULT { \
          static_cast<ThisClass *>(w)->memberFxn(); return 0; }},

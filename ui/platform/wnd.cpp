@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include "ui/platform/child_window.h"
@@ -237,6 +238,46 @@ void CWnd::UpdateWindow()
         return;
     // Paints what is invalid, children included, before returning.
     m_hWnd->Widget()->repaint();
+}
+
+namespace {
+
+QString TimerName(UINT_PTR id)
+{
+    return QStringLiteral("WM_TIMER %1").arg((qulonglong)id);
+}
+
+}  // namespace
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse)
+{
+    QWidget *widget = m_hWnd ? m_hWnd->Widget() : nullptr;
+    if (!widget)
+        return 0;
+    auto *timer = widget->findChild<QTimer *>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(widget);
+        timer->setObjectName(TimerName(nIDEvent));
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, widget, [widget, nIDEvent] {
+            if (WindowObject *w = WindowOf(widget))
+                w->Deliver(WM_TIMER, nIDEvent, 0);
+        });
+    }
+    timer->start((int)nElapse);
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    QWidget *widget = m_hWnd ? m_hWnd->Widget() : nullptr;
+    auto *timer = widget ? widget->findChild<QTimer *>(TimerName(nIDEvent), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!timer)
+        return FALSE;
+    timer->stop();
+    timer->setObjectName(QString());  // a SetTimer before it goes makes a new one
+    timer->deleteLater();
+    return TRUE;
 }
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)

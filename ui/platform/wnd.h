@@ -62,6 +62,11 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
 
+    // WM_TIMER with nIDEvent every nElapse milliseconds until KillTimer;
+    // setting an id again restarts it with the new period.
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
     CMenu *GetSystemMenu(BOOL bRevert) const;
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);

@@ -75,6 +75,11 @@ const MenuResource kMenus[] = {
 // The main window's keys, whichever control has the focus.
 const ACCEL kMainKeys[] = {
     {FVIRTKEY | FCONTROL, 'G', ID_GOTO_FRAME},
+    {FVIRTKEY, VK_RIGHT, ID_NEXT_FRAME},
+    {FVIRTKEY, VK_LEFT, ID_PREV_FRAME},
+    {FVIRTKEY | FCONTROL, VK_RIGHT, ID_NEXT_IFRAME},
+    {FVIRTKEY | FCONTROL, VK_LEFT, ID_PREV_IFRAME},
+    {FVIRTKEY, VK_SPACE, ID_PLAY},
 };
 
 const AcceleratorTable kAccelerators[] = {
