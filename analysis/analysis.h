@@ -3,7 +3,13 @@
 
 #include "analysis/mpeg_info.h"
 
-MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback);
+// With enoughPictures > 0 the scan stops at the first picture start code
+// that begins a new entry after that many pictures are indexed: the index
+// then holds the file's first pictures (at least enoughPictures) exactly as
+// a whole scan does, and the message says nothing of a missing end code
+// (the scan never got there). A file with no more pictures is scanned to
+// its end as without a limit.
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures = 0);
 int ReleaseMPEG(MpegInfo *info);
 
 // The message of a load stopped through the progress hook: an error, so
@@ -11,8 +17,9 @@ int ReleaseMPEG(MpegInfo *info);
 extern const char kLoadCancelled[];
 
 // Internal steps, exposed for tests. ScanStartCodes: 0 end code met, -1 no
-// memory, -2 end of file first, -3 stopped through the progress hook.
-int ScanStartCodes();
+// memory, -2 end of file first, -3 stopped through the progress hook, 2
+// enough pictures indexed.
+int ScanStartCodes(int32_t enoughPictures = 0);
 void ToggleLog();
 
 // "protokol.txt" is the window program's; the command-line companion turns it off.

@@ -58,7 +58,7 @@ void CloseInput()
 
 }  // namespace
 
-MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures)
 {
     MpegInfo *info = TheRecord();
     currentInfo = info;
@@ -162,7 +162,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback)
     info->picCapacity = 171;
     info->gopCapacity = 11;
 
-    switch (ScanStartCodes()) {
+    switch (ScanStartCodes(enoughPictures)) {
     case -1:
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();

@@ -41,7 +41,7 @@ int ScanElementary(ScanState *s, RawReader *r)
         if (Cancelled(RawOffset(r)))
             return -3;
         int result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
-        if (result <= 0)
+        if (result != 1)
             return result;
         RawSkip(r, n);
     }
@@ -76,7 +76,7 @@ int ScanSystem(ScanState *s, PacketWalker *w)
         if (Cancelled(u.payloadOffset))
             return -3;
         int result = ScanSpan(s, u.payload, u.payloadSize, u.payloadOffset);
-        if (result <= 0)
+        if (result != 1)
             return result;
     }
 }
@@ -188,7 +188,7 @@ int ScanTransport(ScanState *s, RawReader *r)
         while (next < regions.size()) {
             if (carry) {
                 int result = scanPacket(next, false);
-                if (result <= 0)
+                if (result != 1)
                     return result;
                 continue;
             }
@@ -203,7 +203,7 @@ int ScanTransport(ScanState *s, RawReader *r)
             size_t i = j < limit ? (j - 2) / size : regions.size();
             if (nextOpen < i) {
                 int result = scanPacket(nextOpen, true);
-                if (result <= 0)
+                if (result != 1)
                     return result;
                 at = std::max(at, next * size + 2);
                 continue;
@@ -215,7 +215,7 @@ int ScanTransport(ScanState *s, RawReader *r)
             if (g.to <= g.from || j - 2 < g.from || j + 1 >= g.to)
                 continue;  // outside a payload, or its code byte in the next packet
             int result = scanPacket(i, true);
-            if (result <= 0)
+            if (result != 1)
                 return result;
             at = std::max(at, next * size + 2);
         }
@@ -232,7 +232,7 @@ int ScanTransport(ScanState *s, RawReader *r)
             size_t n = TsParsePacket(packet, &pk) && pk.pid == t.pes.pid ? PesFeed(&t.pes, pk, &data) : 0;
             if (n > 0) {
                 int result = carry ? ScanSpan(s, data, n, off + (data - packet)) : ScanFresh(s, data, n, off + (data - packet));
-                if (result <= 0)
+                if (result != 1)
                     return result;
                 carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
             }
@@ -256,7 +256,7 @@ void ForgetScanAudio()
     findings.firstMpegAudio = -1;
 }
 
-int ScanStartCodes()
+int ScanStartCodes(int32_t enoughPictures)
 {
     MpegInfo *info = currentInfo;
     info->picCount = 0;
@@ -281,6 +281,7 @@ int ScanStartCodes()
     ScanState s;
     ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream,
               systemStream ? 0 : findings.firstOffset, systemStream ? 0 : from);
+    s.enough = enoughPictures;
     int result;
     if (systemStream && !DecoderInput().transportStream) {
         PacketWalker w(DecoderInput().fd, from, kBlock);

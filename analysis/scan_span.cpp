@@ -102,6 +102,12 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
     case kSystemEndCode:
         return 0;
     case kPictureStartCode:
+        // Not while the last entry is a first field: this picture may be
+        // its second, which belongs to the entry.
+        if (s->enough > 0 && info->picCount >= s->enough && !s->firstField) {
+            s->stopped = 1;
+            return 2;
+        }
         if (info->picCount == info->picCapacity && !GrowPictures(info))
             return -1;
         info->picIndex[info->picCount].offset = offset;
@@ -190,13 +196,15 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     s->countAudio = countAudio;
     s->afterPicture = 0;
     s->firstField = 0;
+    s->enough = 0;
+    s->stopped = 0;
 }
 
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 {
     size_t i = 0;
     int result = 1;
-    while (i < n && result > 0) {
+    while (i < n && result == 1) {
         if (s->skip || i < 3) {
             uint8_t b = d[i];
             s->reg = s->reg << 8 | b;
@@ -237,6 +245,7 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 
 void ScanEnd(ScanState *s)
 {
+    // A scan that stopped early stopped where the next picture's headers begin.
     if (s->info->picCount > 0)
-        SetSize(s->info, s->info->picCount - 1, s->es - s->lastStart);
+        SetSize(s->info, s->info->picCount - 1, (s->stopped ? s->boundary : s->es) - s->lastStart);
 }

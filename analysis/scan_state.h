@@ -23,6 +23,8 @@ struct ScanState {
     int64_t lastStart;   // where the last entry began
     int64_t lastButOne;  // and the entry before it (a second field folds back to it)
     int pictureOpen;     // a picture code came since boundary was set
+    int32_t enough;      // > 0: stop at a picture code once this many pictures are indexed
+    int stopped;         // it did
 };
 
 // videoStart: the elementary-stream position of the first start code (of
@@ -30,7 +32,9 @@ struct ScanState {
 // first byte.
 void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio,
                int64_t videoStart, int64_t firstScanned);
-// 1: go on; 0: end code met; -1: no memory for a larger index.
+// 1: go on; 0: end code met; -1: no memory for a larger index; 2: stopped
+// at a picture code with enough pictures indexed (every entry before it is
+// as a whole scan makes it, its size included).
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base);
 // n bytes of the video stream passed by without a scan (they hold no code).
 inline void ScanPassed(ScanState *s, size_t n) { s->es += (int64_t)n; }

@@ -22,10 +22,10 @@ int ConsoleCallback(int code, char *text, const char *caption)
     return FrameSinkCallback(code, text, caption);
 }
 
-MpegInfo *AnalyzeWithProgress(const char *path)
+MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures)
 {
     ProgressLine progress("Loading video ...");
-    return AnalyzeMPEG(path, ConsoleCallback);
+    return AnalyzeMPEG(path, ConsoleCallback, enoughPictures);
 }
 
 std::string InputProblem(const char *path)
@@ -43,7 +43,7 @@ std::string InputProblem(const char *path)
     return "";
 }
 
-MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error)
+MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error, int32_t enoughPictures)
 {
     std::string problem = InputProblem(path);
     if (!problem.empty()) {
@@ -52,7 +52,7 @@ MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error)
             *error = problem;
         return nullptr;
     }
-    MpegInfo *info = AnalyzeWithProgress(path);
+    MpegInfo *info = AnalyzeWithProgress(path, enoughPictures);
     size_t n = strlen(info->message);
     if (n && info->message[0] != ' ') {
         fprintf(stderr, "%s%s", info->message, info->message[n - 1] == '\n' ? "" : "\n");

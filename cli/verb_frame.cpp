@@ -3,6 +3,7 @@
 // PNG (by the name's extension; frames --png).
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,10 @@ int Run(const char *file, const char *firstText, const char *lastText)
         fprintf(stderr, "zunt-cli: FIRST (%d) is after LAST (%d)\n", first, last);
         return 2;
     }
-    MpegInfo *info = AnalyzeForVerb(file);
+    // The run needs the index up to its restart picture; the scan goes on to
+    // the picture after the last frame's references, so that the frames are
+    // the index's (and to the end when the file has fewer, for the count).
+    MpegInfo *info = AnalyzeForVerb(file, true, nullptr, last < INT32_MAX - 3 ? last + 3 : 0);
     if (!info)
         return 1;
     int status = 0;

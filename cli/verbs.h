@@ -1,6 +1,7 @@
 // zunt-cli verbs register themselves here, one file each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ std::string InputProblem(const char *path);
 // Analyses path for a verb. After an error its text goes to standard error,
 // the stream is released and the result is null; a warning goes there too
 // when warn is set. error, when given, gets the error's text.
+// enoughPictures: as for AnalyzeMPEG, a scan that may stop early.
 struct MpegInfo;
-MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr);
+MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr, int32_t enoughPictures = 0);
 // AnalyzeMPEG with ConsoleCallback and a progress line on a terminal.
-MpegInfo *AnalyzeWithProgress(const char *path);
+MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures = 0);

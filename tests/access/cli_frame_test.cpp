@@ -31,6 +31,22 @@ void Keep(int)
     kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
 
+// Frame n of path as a click on its line shows it after a whole scan: the
+// same run in this process, through the frame sink.
+std::vector<unsigned char> ShownAfterAWholeScan(const std::string &path, int n)
+{
+    kept.clear();
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    Hooks().frameShown = Keep;
+    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    info->firstFrame = info->lastFrame = n;
+    DecodeMPEG(info);
+    Hooks().frameShown = nullptr;
+    ReleaseMPEG(info);
+    FrameSinkCallback(-4, nullptr, nullptr);
+    return kept;
+}
+
 TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)
 {
     TempDir dir;
@@ -40,17 +56,9 @@ TEST(CliFrame, SampleFrameZeroIsTheFrameBufferAsTga)
     std::vector<uint8_t> file = ReadAll(out);
     ASSERT_EQ(file.size(), 18u + 352 * 288 * 3);
 
-    // The same run in this process, through the frame sink.
-    MpegInfo *info = AnalyzeMPEG(kSample.c_str(), FrameSinkCallback);
-    Hooks().frameShown = Keep;
-    FrameSinkCallback(-2, CallbackArg(0), nullptr);
-    info->firstFrame = info->lastFrame = 0;
-    DecodeMPEG(info);
-    Hooks().frameShown = nullptr;
-    ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
-    ASSERT_EQ(kept.size(), (size_t)352 * 288 * 3);
-    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), file.begin() + 18));
+    std::vector<unsigned char> shown = ShownAfterAWholeScan(kSample, 0);
+    ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), file.begin() + 18));
 
     if (system("command -v identify >/dev/null 2>&1") == 0) {
         CommandResult id = RunCommand("identify " + Quote(out));
@@ -77,6 +85,47 @@ TEST(CliFrame, FramesWritesOneNumberedFilePerFrame)
         char name[16];
         snprintf(name, sizeof name, "%06d.tga", n);
         EXPECT_EQ(ReadAll(dir.File(name)), ReadAll(single)) << n;
+    }
+}
+
+// frame reads a file only as far as the frame needs: the frame is the one a
+// whole scan gives, and a frame past the end is refused with the file's
+// true count, which takes the whole scan.
+TEST(CliFrame, AScanThatStopsEarlyGivesTheWholeScansFramesAndCount)
+{
+    TempDir dir;
+    std::vector<uint8_t> one = ReadAll(FixturePath("m1_closed.m1v")), four;
+    for (int copy = 0; copy < 4; copy++)
+        four.insert(four.end(), one.begin(), one.end());
+    struct Case {
+        std::string path;
+        int count;  // expected.txt's pics
+    };
+    const Case cases[] = {
+        {dir.Write("long.m1v", four), 4 * 50},
+        {FixturePath("mj_dvd.mpg"), 10},
+        {FixturePath("ts_m2v_mp2.ts"), 25},
+        {FixturePath("fld_dc.m2v"), 25},  // field pairs: one entry each
+    };
+    std::string out = dir.File("frame.tga");
+    for (const Case &c : cases) {
+        for (int n : {1, 4}) {
+            SCOPED_TRACE(c.path + " frame " + std::to_string(n));
+            CommandResult r = RunCommand(kCli + " frame " + Quote(c.path) + " " + std::to_string(n) + " " + Quote(out));
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "") << "a scan that stopped knows nothing of an end code";
+            std::vector<uint8_t> file = ReadAll(out);
+            std::vector<unsigned char> shown = ShownAfterAWholeScan(c.path, n);
+            ASSERT_FALSE(shown.empty());
+            ASSERT_EQ(file.size(), 18 + shown.size());
+            EXPECT_TRUE(std::equal(shown.begin(), shown.end(), file.begin() + 18));
+        }
+        CommandResult r = RunCommand(kCli + " frame " + Quote(c.path) + " " + std::to_string(c.count) + " " + Quote(out));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("frame " + std::to_string(c.count) + " is not a line of " + c.path + " (it has " +
+                             std::to_string(c.count) + ", numbered from 0)"),
+                  std::string::npos)
+            << r.err;
     }
 }
 
