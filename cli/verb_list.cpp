@@ -22,7 +22,7 @@ void PrintJson(const MpegInfo *info, const std::string &types)
         FormatFrameLabel(line, info, i, types[i]);
         json.BeginObject();
         json.Key("number").Integer(i);
-        json.Key("type").Char(line[6]);  // the label's "NNNNN:T" letter
+        json.Key("type").Char(types[i]);
         json.Key("time").Number(info->frameRate != 0.0 ? i / info->frameRate : 0.0);
         json.Key("label").String(line);
         json.Key("offset").Integer(info->picIndex[shown[i]].offset);

@@ -1,9 +1,11 @@
-// "protokol.txt": created or emptied in the working directory at every
-// load, closed at the release, never written.
+// "protokol.txt": created in the working directory at a load where it is
+// missing, closed at the release, never written; what stands there already
+// (a file with data, a link, a FIFO) is left as it is.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "analysis/analysis.h"
 #include "common/quiet.h"
@@ -31,10 +33,9 @@ protected:
     TempDir dir;
 };
 
-TEST_F(Log, EmptiedAtEveryLoadAndClosedAtRelease)
+TEST_F(Log, CreatedAtALoadAndClosedAtRelease)
 {
     std::string clip = dir.Write("c.m1v", Cat({SequenceHeader(176, 144), Gop(), Picture(1)}));
-    dir.Write("protokol.txt", Bytes{'o', 'l', 'd'});
     MpegInfo *info = AnalyzeMPEG(clip.c_str(), Quiet);
     EXPECT_TRUE(LogIsOpen());
     EXPECT_EQ(std::filesystem::file_size(dir.File("protokol.txt")), 0u);
@@ -46,6 +47,45 @@ TEST_F(Log, EmptiedAtEveryLoadAndClosedAtRelease)
     ReleaseMPEG(info);
     EXPECT_FALSE(LogIsOpen());
     EXPECT_TRUE(std::filesystem::exists(dir.File("protokol.txt")));
+}
+
+// Whatever has the name already is neither emptied nor followed, and no
+// load waits on it.
+TEST_F(Log, WhatStandsAtTheNameIsLeftAsItIs)
+{
+    namespace fs = std::filesystem;
+    const Bytes kData{'o', 'l', 'd'};
+    const struct {
+        const char *what;
+        void (*plant)(const TempDir &, const Bytes &);
+    } cases[] = {
+        {"a file with data", [](const TempDir &d, const Bytes &b) { d.Write("protokol.txt", b); }},
+        {"a link to another file", [](const TempDir &d, const Bytes &) {
+             fs::create_symlink(d.File("precious.txt"), d.File("protokol.txt"));
+         }},
+        {"a dangling link", [](const TempDir &d, const Bytes &) {
+             fs::create_symlink(d.File("absent.txt"), d.File("protokol.txt"));
+         }},
+        {"a FIFO", [](const TempDir &d, const Bytes &) { mkfifo(d.File("protokol.txt").c_str(), 0600); }},
+    };
+    std::string clip = dir.Write("c.m1v", Cat({SequenceHeader(176, 144), Gop(), Picture(1)}));
+    for (const auto &c : cases) {
+        fs::remove(dir.File("protokol.txt"));
+        dir.Write("precious.txt", kData);
+        c.plant(dir, kData);
+        auto type = fs::symlink_status(dir.File("protokol.txt")).type();
+        for (int load = 0; load < 2; load++) {
+            MpegInfo *info = AnalyzeMPEG(clip.c_str(), Quiet);
+            EXPECT_EQ(info->picCount, 1) << c.what;
+            ReleaseMPEG(info);
+        }
+        EXPECT_EQ(ReadAll(dir.File("precious.txt")), kData) << c.what;
+        EXPECT_EQ(fs::symlink_status(dir.File("protokol.txt")).type(), type) << c.what;
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(ReadAll(dir.File("protokol.txt")), kData) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(dir.File("absent.txt"))) << c.what;
+    }
 }
 
 TEST_F(Log, UnwritableDirectoryChangesNothingElse)
