@@ -197,6 +197,7 @@ void PesBegin(PesAssembler *a, int pid, bool synced)
     a->headerHave = 0;
     a->headerNeed = 0;
     a->remaining = UINT64_MAX;
+    a->lastSize = 0;
 }
 
 size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
@@ -211,12 +212,18 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
     if (pk.payloadSize == 0)
         return 0;  // the counter advances only with payload
     if (a->counter >= 0 && !pk.discontinuity) {
-        if (pk.counter == a->counter)
-            return 0;  // a repeated packet
-        if (pk.counter != ((a->counter + 1) & 15))
+        // The same counter again: a duplicate when it brings the same
+        // payload (or the last one was not kept, after a packet in step);
+        // other bytes mean the counters do not count, and it is taken.
+        if (pk.counter == a->counter &&
+            (a->lastSize == 0 || (a->lastSize == pk.payloadSize && memcmp(a->last, pk.payload, pk.payloadSize) == 0)))
+            return 0;
+        if (pk.counter != a->counter && pk.counter != ((a->counter + 1) & 15))
             a->synced = false;  // a packet was lost
     }
     a->counter = pk.counter;
+    a->lastSize = std::min(pk.payloadSize, sizeof a->last);
+    memcpy(a->last, pk.payload, a->lastSize);
     const uint8_t *p = pk.payload;
     size_t n = pk.payloadSize;
     if (pk.unitStart) {

@@ -80,6 +80,11 @@ struct PesAssembler {
     size_t headerNeed;  // bytes of the whole header, once known (else 0)
     uint64_t remaining; // payload bytes the PES length still allows; UINT64_MAX: unbounded
     uint8_t header[9 + 255];
+    // The payload of the last packet taken, to tell a duplicate (the same
+    // payload again under the same counter) from a stream whose counters
+    // do not count; lastSize 0: not kept (the packet went by the plain path).
+    size_t lastSize;
+    uint8_t last[184];
 };
 
 // The usual packet of a PES packet's middle (payload only, no error, no
@@ -93,6 +98,7 @@ inline bool PesTakesPlainPacket(PesAssembler *a, const uint8_t *packet)
         (control & 15) != ((a->counter + 1) & 15) || a->headerNeed || a->headerHave || a->remaining != UINT64_MAX)
         return false;
     a->counter = control & 15;
+    a->lastSize = 0;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/expected.h"
+#include "common/ffprobe_types.h"
 #include "common/reference_frames.h"
 #include "common/run_command.h"
 #include "common/stream_builder.h"
@@ -18,20 +19,6 @@
 using namespace zunt_test;
 
 namespace {
-
-// ffprobe's pict_type of every frame FFmpeg outputs, in output order.
-std::string FFprobeTypes(const std::string &file, std::string *error)
-{
-    CommandResult r = RunCommand("ffprobe -v error -threads 1 -select_streams v:0 -show_entries frame=pict_type "
-                                 "-of compact=p=0 " +
-                                 Quote(file));
-    if (r.status != 0)
-        *error = "ffprobe failed on " + file + ": " + r.err;
-    std::string types;
-    for (size_t at = r.out.find("pict_type="); at != std::string::npos; at = r.out.find("pict_type=", at + 1))
-        types += r.out[at + 10];
-    return types;
-}
 
 class LabelTypes : public ::testing::TestWithParam<Fixture> {};
 

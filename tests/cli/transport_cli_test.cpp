@@ -1,11 +1,14 @@
 // zunt-cli on the committed transport streams: the labels carry ffprobe's
-// picture types, info its count, the sheet names the container.
+// picture types, info its count, the sheet names the container; also when
+// the continuity counters do not count.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "common/expected.h"
+#include "common/ffprobe_types.h"
+#include "common/temp_file.h"
 #include "common/run_command.h"
 
 using namespace zunt_test;
@@ -40,6 +43,35 @@ TEST(CliTransport, ListInfoAndSheetOfEveryTransportStream)
         EXPECT_NE(sheet.out.find(pid), std::string::npos) << sheet.out;
     }
     EXPECT_GE(seen, 5);
+}
+
+// Every continuity counter 0, as some muxers write them: each packet after
+// the first of a PID repeats the counter, but brings new bytes, so none is a
+// duplicate. The labels are ffprobe's for the same file.
+TEST(CliTransport, CountersThatStayZeroLoseNoPicture)
+{
+    for (const Fixture &f : LoadFixtures()) {
+        if (f.Get("kind") != "ts")
+            continue;
+        SCOPED_TRACE(f.name);
+        std::vector<uint8_t> file = ReadAll(f.Path());
+        size_t size = f.Path().ends_with(".m2ts") ? 192 : 188, sync = size - 188;
+        for (size_t at = 0; at + size <= file.size(); at += size)
+            if (file[at + sync] == 0x47)
+                file[at + sync + 3] &= 0xF0;
+        TempDir dir;
+        std::string path = dir.Write(std::string("zero") + (size == 192 ? ".m2ts" : ".ts"), file);
+        std::string error;
+        std::string expected = FFprobeTypes(path, &error);
+        ASSERT_EQ(error, "");
+        ASSERT_FALSE(expected.empty());
+        CommandResult list = RunCommand(Cli("list " + Quote(path)));
+        std::string types;
+        std::istringstream lines(list.out);
+        for (std::string line; std::getline(lines, line);)
+            types += line.size() > 6 ? line[6] : '?';
+        EXPECT_EQ(types, expected);
+    }
 }
 
 }  // namespace

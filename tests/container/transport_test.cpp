@@ -130,6 +130,21 @@ TEST(TransportPes, PayloadsJoinAcrossHeadersAdaptationFieldsAndRepeats)
     EXPECT_EQ(Reassemble(packets), Cat({a, b, c}));
 }
 
+// Counters that do not count (all 0): a packet under the same counter is a
+// duplicate only when it brings the same payload as the one before.
+TEST(TransportPes, ARepeatedCounterWithOtherBytesIsNoDuplicate)
+{
+    Bytes a = Filled(170, 1), b = Filled(184, 2), c = Filled(184, 3);
+    Bytes pes = PesBytes(0xE0, a);
+    std::vector<Bytes> packets = {
+        TsPacketBytes(0x100, true, 0, pes), TsPacketBytes(0x100, false, 0, b),
+        TsPacketBytes(0x100, false, 0, b),  // the same bytes again: a duplicate
+        TsPacketBytes(0x100, false, 0, c),  TsPacketBytes(0x100, false, 1, b),
+        TsPacketBytes(0x100, false, 1, b),  // a duplicate in a stream that counts
+    };
+    EXPECT_EQ(Reassemble(packets), Cat({a, b, c, b}));
+}
+
 TEST(TransportPes, ALostOrDamagedPacketDropsTheRestOfItsPesPacket)
 {
     Bytes a = Filled(150, 1), b = Filled(184, 2), c = Filled(184, 3), d = Filled(120, 4);
