@@ -1,13 +1,16 @@
-// Frame access: DecodeMPEG for random frames, the whole run into the frame
-// sink's buffer, against libmpeg2 alone decoding the same pictures (restart
-// picture K to N + 2, no conversion) and against ffms2 handing out the same
-// frame as RGB24, all three timed in turn for every frame.
+// Frame access: DecodeMPEG for random frames (each a new run: the run and
+// the frame cache of the click before are dropped untimed), the whole run
+// into the frame sink's buffer, against libmpeg2 alone decoding the same
+// pictures (from the restart picture K as many as the run decoded) plus the
+// conversion of the frame shown, timed on its own, and against ffms2 handing out the same frame as RGB24, all
+// three timed in turn for every frame.
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <random>
 
 #include "access/access.h"
+#include "access/frame_cache.h"
 #include "analysis/analysis.h"
 #include "bench/ffms2_source.h"
 #include "bench/libmpeg2_alone.h"
@@ -21,7 +24,14 @@ namespace {
 constexpr int kFrames = 40;
 int shownFrame;
 
+int picturesDecoded;
+
 void Shown(int frame) { shownFrame = frame; }
+void CountPicture(int n, int k)
+{
+    picturesDecoded++;
+    DecoderDecodePicture(n, k);
+}
 
 double Sum(const std::vector<double> &v)
 {
@@ -57,36 +67,49 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
     for (int &n : frames)
         n = (int)(random() % (unsigned)count);
     Hooks().frameShown = Shown;
+    Hooks().decodePicture = CountPicture;
 
-    std::vector<double> ours, alone, ffms;
+    std::vector<double> ours, alone, conversion, ffms;
     double decodedPictures = 0;
     for (auto _ : state) {
         double run = 0;
         for (int n : frames) {
+            // A click elsewhere: no run to go on with, nothing in the cache.
+            ReleaseFrameAccess();
             FrameSinkCallback(-2, CallbackArg(n), nullptr);
             info->firstFrame = info->lastFrame = n;
             shownFrame = -1;
+            picturesDecoded = 0;
             double t0 = Seconds();
             DecodeMPEG(info);
             double t1 = Seconds();
-            int k = RestartPicture(info, n), last = std::min(n + 2, count - 1);
+            int k = RestartPicture(info, n), last = k + picturesDecoded - 1;
+            // The conversion of the frame shown, on its own, from the cache.
+            const HandedFrame *kept = FrameAccessCache().Find(n, info->width, info->height);
+            double c0 = Seconds();
+            if (kept) {
+                FrameSinkCallback(-1, CallbackArg(n), nullptr);
+                SendFrame(*kept);
+            }
+            double c1 = Seconds();
             int pictures = DecodeAlone(stream, index, k, last);
             double t2 = Seconds();
             bool peerOk = FfmsGetFrame(peer, n);
             double t3 = Seconds();
-            if (shownFrame != n || pictures != last - k + 1 || !peerOk) {
+            if (shownFrame != n || pictures != last - k + 1 || !peerOk || !kept) {
                 state.SkipWithError("a run did not show its frame, or the pictures differ");
                 break;
             }
             decodedPictures += pictures;
             ours.push_back(t1 - t0);
             alone.push_back(t2 - t1);
+            conversion.push_back(c1 - c0);
             ffms.push_back(t3 - t2);
             run += t1 - t0;
         }
         state.SetIterationTime(run);
     }
-    Hooks().frameShown = nullptr;
+    Hooks() = DefaultHooks();
     FrameSinkCallback(-4, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
@@ -96,21 +119,24 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
 
     double runs = (double)ours.size();
     double total = Sum(ours), totalAlone = Sum(alone), totalFfms = Sum(ffms);
+    double totalConversion = Sum(conversion);
+    double limit = totalAlone + totalConversion;
     double median = Percentile(ours, 0.5) * 1e3, medianAlone = Percentile(alone, 0.5) * 1e3;
     double medianFfms = Percentile(ffms, 0.5) * 1e3, worst = Percentile(ours, 1.0) * 1e3;
     state.counters["ms/run"] = total / runs * 1e3;
     state.counters["alone_ms/run"] = totalAlone / runs * 1e3;
     state.counters["ffms2_ms/run"] = totalFfms / runs * 1e3;
-    state.counters["ratio"] = total / totalAlone;
+    state.counters["ratio"] = total / limit;
     state.counters["ffms2_ratio"] = total / totalFfms;
     state.counters["median_ms"] = median;
     state.counters["pictures/run"] = decodedPictures / runs;
     std::string what = std::string("Frame access, ") + label + Format(", %.0f random frames", kFrames) +
                        Format(" (%.1f pictures decoded per run)", decodedPictures / runs);
-    double ratio = total / totalAlone, peerRatio = total / totalFfms;
+    double ratio = total / limit, peerRatio = total / totalFfms;
     AddResult({what, Format("%.2f ms/run", total / runs * 1e3) + Format(" (median %.2f)", median),
-               Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3) + Format(" (median %.2f)", medianAlone),
-               Format("%.2f", ratio), "<= 1.3", ratio <= 1.3 ? Verdict::holds : Verdict::fails});
+               Format("libmpeg2 alone: %.2f ms/run", totalAlone / runs * 1e3) + Format(" (median %.2f)", medianAlone) +
+                   Format(" + one conversion %.2f ms", totalConversion / runs * 1e3),
+               Format("%.2f", ratio), "<= 1.1", ratio <= 1.1 ? Verdict::holds : Verdict::fails});
     AddResult({what + ", against ffms2", Format("%.2f ms/run", total / runs * 1e3),
                Format("FFMS_GetFrame to RGB24: %.2f ms/run", totalFfms / runs * 1e3) + Format(" (median %.2f)", medianFfms),
                Format("%.2f", peerRatio), "< 1", peerRatio < 1 ? Verdict::holds : Verdict::fails});

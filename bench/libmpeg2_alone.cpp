@@ -11,6 +11,25 @@ namespace {
 
 mpeg2dec_t *decoder = nullptr;
 
+// The stepping decoder's stream and how far it was fed.
+const std::vector<uint8_t> *steppedStream;
+const ElementaryIndex *steppedIndex;
+size_t fedTo;
+int decodedTo;
+
+int Parse()
+{
+    int pictures = 0;
+    for (;;) {
+        mpeg2_state_t s = mpeg2_parse(decoder);
+        if (s == STATE_BUFFER)
+            break;
+        if (s == STATE_PICTURE)
+            pictures++;
+    }
+    return pictures;
+}
+
 }  // namespace
 
 ElementaryIndex IndexElementary(const std::vector<uint8_t> &stream)
@@ -46,15 +65,33 @@ int DecodeAlone(const std::vector<uint8_t> &stream, const ElementaryIndex &index
     mpeg2_reset(decoder, 1);
     uint8_t *p = const_cast<uint8_t *>(stream.data());
     mpeg2_buffer(decoder, p + from, p + to);
-    int pictures = 0;
-    for (;;) {
-        mpeg2_state_t s = mpeg2_parse(decoder);
-        if (s == STATE_BUFFER)
-            break;
-        if (s == STATE_PICTURE)
-            pictures++;
-    }
-    return pictures;
+    return Parse();
+}
+
+void AloneStart(const std::vector<uint8_t> &stream, const ElementaryIndex &index, int first)
+{
+    if (!decoder)
+        decoder = mpeg2_init();
+    steppedStream = &stream;
+    steppedIndex = &index;
+    size_t at = index.pictures[(size_t)first];
+    auto seq = std::lower_bound(index.sequences.begin(), index.sequences.end(), at);
+    fedTo = seq == index.sequences.begin() ? 0 : *(seq - 1);
+    decodedTo = first - 1;
+    mpeg2_reset(decoder, 1);
+}
+
+int AloneDecodeTo(int last)
+{
+    const ElementaryIndex &index = *steppedIndex;
+    if (last <= decodedTo)
+        return 0;
+    size_t to = (size_t)last + 1 < index.pictures.size() ? index.pictures[(size_t)last + 1] + 4 : steppedStream->size();
+    uint8_t *p = const_cast<uint8_t *>(steppedStream->data());
+    mpeg2_buffer(decoder, p + fedTo, p + to);
+    fedTo = to;
+    decodedTo = last;
+    return Parse();
 }
 
 void CloseAlone()

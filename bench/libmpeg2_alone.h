@@ -18,3 +18,10 @@ ElementaryIndex IndexElementary(const std::vector<uint8_t> &stream);
 // header before first; returns the number of pictures libmpeg2 started.
 int DecodeAlone(const std::vector<uint8_t> &stream, const ElementaryIndex &index, int first, int last);
 void CloseAlone();
+
+// libmpeg2 alone going on picture by picture, as a stepping user makes
+// it: AloneStart positions at the sequence header before picture first;
+// AloneDecodeTo(last) decodes the pictures up to last (coding order) that
+// were not decoded yet and returns how many libmpeg2 started.
+void AloneStart(const std::vector<uint8_t> &stream, const ElementaryIndex &index, int first);
+int AloneDecodeTo(int last);

@@ -1,13 +1,15 @@
 // zunt_bench_rss SMALL LARGE: peak resident size while loading each file and
-// while decoding one frame of the large one, printed as rows of the results
-// table. Each phase starts from a reset peak (/proc/self/clear_refs).
+// while decoding one frame of the large one and over a long stepping run
+// through it, printed as rows of the results table. Each phase starts from a reset peak (/proc/self/clear_refs).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "access/access.h"
+#include "access/frame_cache.h"
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
 #include "decoder/decoder.h"
@@ -127,6 +129,31 @@ int main(int argc, char **argv)
            "loaded process + frame stores, scratch planes, frame buffer: %s + %s | %.2f | — | — |\n",
            n, Name(argv[2]), MiB((double)peak).c_str(), MiB((double)(peak - before)).c_str(),
            MiB((double)before).c_str(), MiB(needed).c_str(), (double)peak / limit);
+
+    // A long stepping run: every frame stepped over goes into the frame
+    // cache, which fills to its bound and stays there.
+    constexpr int kSteps = 1500;
+    int from = info->picCount > kSteps + 1 ? (info->picCount - kSteps - 1) / 2 : 0;
+    before = StatusKiB("VmRSS");
+    ResetPeak();
+    size_t mostCached = 0;
+    int steps = 0;
+    for (int f = from; f <= from + kSteps && f < info->picCount; f++, steps++) {
+        FrameSinkCallback(-2, CallbackArg(f), nullptr);
+        info->firstFrame = info->lastFrame = f;
+        DecodeMPEG(info);
+        mostCached = std::max(mostCached, FrameAccessCache().Bytes());
+    }
+    peak = StatusKiB("VmHWM");
+    double bound = (double)FrameAccessCache().Bound() / 1024;
+    double grown = (double)(peak - before);
+    ResultRow step{Format("Peak RSS over %.0f steps", steps) + Format(" from frame %.0f of ", from) + Name(argv[2]),
+                   MiB((double)peak) + ", " + MiB(grown) + " above the process before" + ", cache at most " +
+                       MiB((double)mostCached / 1024),
+                   "cache bound " + MiB(bound) + " + frame stores, rows, frame buffer " + MiB(needed),
+                   Format("%.2f", grown / (bound + needed)), "<= 1 (the cache never above its bound)",
+                   mostCached <= FrameAccessCache().Bound() && grown <= bound + needed ? Verdict::holds : Verdict::fails};
+    PrintRow(step);
     FrameSinkCallback(-4, nullptr, nullptr);
     ReleaseMPEG(info);
     return 0;
