@@ -12,6 +12,7 @@
 #include "decoder/decoder_core.h"
 #include "demux/demux.h"
 #include "demux/program_split.h"
+#include "present/bitrate.h"
 
 namespace {
 
@@ -126,6 +127,12 @@ void PrintJson(const char *path, const MpegInfo *info, const char *message, bool
         else
             json.Key("bitRate").Number(info->bitRate);
         json.Key("bitRateMode").String(BitRateMode());
+        // What the pictures take, beside what the header says (often only
+        // the "variable" marker); null without pictures or frame rate.
+        if (double measured = MeasuredBitRate(info); measured > 0)
+            json.Key("measuredBitRate").Number(measured);
+        else
+            json.Key("measuredBitRate").Null();
         json.Key("duration").Number(info->frameRate > 0 ? info->picCount / info->frameRate : 0.0);
         json.Key("picCount").Integer(info->picCount);
         json.Key("gopCount").Integer(info->gopCount);

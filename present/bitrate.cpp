@@ -55,10 +55,31 @@ int TypeSlot(char type)
     }
 }
 
+namespace {
+
+bool Measurable(const MpegInfo *info)
+{
+    return info && info->picSize && info->picCount > 0 && info->frameRate > 0;
+}
+
+double Average(int64_t bytes, int pictures, double fps) { return (double)bytes * 8 * fps / pictures; }
+
+}  // namespace
+
+double MeasuredBitRate(const MpegInfo *info)
+{
+    if (!Measurable(info))
+        return 0;
+    int64_t bytes = 0;
+    for (int i = 0; i < info->picCount; i++)
+        bytes += info->picSize[i];
+    return Average(bytes, info->picCount, info->frameRate);
+}
+
 BitrateProfile MeasureBitrate(const MpegInfo *info)
 {
     BitrateProfile p;
-    if (!info || !info->picSize || info->picCount <= 0 || !(info->frameRate > 0))
+    if (!Measurable(info))
         return p;
     const int n = info->picCount;
     const double fps = info->frameRate;
@@ -74,7 +95,7 @@ BitrateProfile MeasureBitrate(const MpegInfo *info)
         if (info->picSize[i] > info->picSize[p.largestPicture])
             p.largestPicture = i;
     }
-    p.average = (double)p.bytes * 8 / p.duration;
+    p.average = Average(p.bytes, n, fps);
 
     // Per second: picture i in second floor(i / fps).
     for (int first = 0; first < n;) {

@@ -42,6 +42,10 @@ struct BitrateProfile {
 // Empty (no pictures) when the record has no sizes or no frame rate.
 BitrateProfile MeasureBitrate(const MpegInfo *info);
 
+// The average alone (bit/s): all pictures' bytes over their duration; 0
+// when MeasureBitrate's profile would be empty.
+double MeasuredBitRate(const MpegInfo *info);
+
 // The picture a bar of the plot stands for, from the frame it shows, and back.
 inline int FrameOfPicture(const BitrateProfile &p, int picture)
 {

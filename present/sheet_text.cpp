@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "container/transport.h"
+#include "present/bitrate.h"
 #include "decoder/input_state.h"
 
 void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title)
@@ -18,6 +19,13 @@ void FormatSheetLines(char lines[4][80], const MpegInfo *info, const char *title
         snprintf(lines[2], 80, "Audio:\t\t%s", info->hasAudio ? "yes" : "no");
     }
     snprintf(lines[3], 80, "Bitrate:    %6.0lf", info->bitRate);
+    // The header's value is often only the "variable" marker: the Details
+    // page says beside it what the pictures take.
+    double measured = MeasuredBitRate(info);
+    if (strcmp(title, "General") != 0 && measured > 0) {
+        size_t n = strlen(lines[3]);
+        snprintf(lines[3] + n, 80 - n, ", measured %.0f kbit/s", measured / 1000);
+    }
 }
 
 void FormatContainerLine(char line[80])

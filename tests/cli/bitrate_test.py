@@ -10,7 +10,8 @@ text table says the same as the JSON. The frame rate is ffprobe's average
 one (its r_frame_rate counts fields in a 3:2 pulldown stream). Then the
 usage mistakes and a PNG that cannot be written.
 
-usage: bitrate_test.py ZUNT_CLI FIXTURES_DIR SAMPLES_DIR
+usage: bitrate_test.py ZUNT_CLI FIXTURES_DIR SAMPLES_DIR plot|noplot
+(noplot: a zunt-cli built without the window, whose --png says so)
 """
 import json
 import math
@@ -20,7 +21,7 @@ import sys
 import tempfile
 from fractions import Fraction
 
-CLI, FIXTURES, SAMPLES = sys.argv[1:4]
+CLI, FIXTURES, SAMPLES, PLOT = sys.argv[1:5]
 DAMAGED = {"ts_lost.ts", "ts_badcc.ts"}  # each reader loses other bytes
 failures = []
 
@@ -111,6 +112,10 @@ def main():
         code, _, err = run(*args)
         check(code == status and err, f"{args}: exit {code}, stderr {err!r}")
     with tempfile.TemporaryDirectory() as d:
+        if PLOT != "plot":
+            code, _, err = run("bitrate", "--png", os.path.join(d, "plot.png"), sample)
+            check(code == 1 and "--png is not available" in err and not os.listdir(d), f"no plot: {code}, {err!r}")
+            return report()
         code, _, err = run("bitrate", "--png", os.path.join(d, "missing", "plot.png"), sample)
         check(code == 1 and "cannot write" in err, f"PNG into a missing folder: exit {code}, {err!r}")
         target = os.path.join(d, "plot.png")
@@ -119,7 +124,10 @@ def main():
         with open(target, "rb") as f:
             check(f.read(8) == b"\x89PNG\r\n\x1a\n", "PNG: not a PNG file")
         check(os.listdir(d) == ["plot.png"], f"PNG: the folder holds {os.listdir(d)}")
+    return report()
 
+
+def report():
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -135,7 +135,9 @@ TEST(CliSheet, PrintsBothPagesAsTheWindowShowsThem)
               "Nr of Pics:         100\n"
               "Nr of Gops:          10\n"
               "Audio:\t\tyes\n"
-              "Bitrate:    104857200\n");
+              // ffprobe's video packets of the clip: 820016 bytes in 100
+              // pictures at 25 per second.
+              "Bitrate:    104857200, measured 1640 kbit/s\n");
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ TEST(CliHelp, EveryVerbExplainsItselfAndItsOptions)
                 std::istringstream options(r.out.substr(open + 1, close - open - 1));
                 std::string option;
                 while (options >> option) {
-                    if (option[0] == '-')  // not an option's argument ("--png FILE.png")
+                    if (option[0] == '-') {  // not an option's argument ("--png FILE.png")
                         EXPECT_NE(r.out.find("\n  " + option + " "), std::string::npos) << verb << " " << option;
+                    }
                 }
             }
         }

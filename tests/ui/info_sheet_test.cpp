@@ -90,8 +90,8 @@ TEST(InfoSheet, PagesShowTheRecordWhenFirstShown)
     ASSERT_EQ(s.details.size(), 4u);
     EXPECT_EQ(s.details[0], "Nr of Pics:         100");
     EXPECT_EQ(s.details[2], "Audio:\t\tyes");
-    // Both pages end with the bit rate.
-    EXPECT_EQ(s.general[3], s.details[3]);
+    // Both pages end with the header's bit rate; Details adds the measured one.
+    EXPECT_EQ(s.details[3], s.general[3] + ", measured 1640 kbit/s");
     EXPECT_EQ(s.general, Expected(currentInfo, "General"));
     EXPECT_EQ(s.details, Expected(currentInfo, "Details"));
 }
