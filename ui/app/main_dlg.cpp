@@ -50,6 +50,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_COMMAND(ID_PREV_IFRAME, OnPrevIFrame)
     ON_COMMAND(ID_PLAY, OnPlay)
     ON_WM_TIMER()
+    ON_COMMAND(ID_BITRATE, OnBitrate)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)

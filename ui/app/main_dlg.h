@@ -69,6 +69,8 @@ protected:
     void OnPlay();
     void OnTimer(UINT_PTR nIDEvent);
     void StopPlay();
+    // The "Bitrate" window for the loaded file (ui/app/bitrate_window.cpp).
+    void OnBitrate();
 
 private:
     void ShowNoFile();

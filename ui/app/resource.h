@@ -37,4 +37,5 @@ constexpr unsigned ID_PREV_FRAME = 32781;
 constexpr unsigned ID_NEXT_IFRAME = 32782;
 constexpr unsigned ID_PREV_IFRAME = 32783;
 constexpr unsigned ID_PLAY = 32784;
+constexpr unsigned ID_BITRATE = 32790;
 constexpr unsigned ID_APP_ABOUT = 0xE140;

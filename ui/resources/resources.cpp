@@ -60,6 +60,7 @@ const DialogResource kDialogs[] = {
 const MenuItemResource kPopupItems[] = {
     {"Save TGA", ID_SAVE_TGA, nullptr, 0},
     {"Show fields", ID_SHOW_FIELDS, nullptr, 0},
+    {"&Bitrate ...\tCtrl+B", ID_BITRATE, nullptr, 0},
     {nullptr, 0, nullptr, 0},
     {"Inf&o about ZUNT ...", ID_APP_ABOUT, nullptr, 0},
 };
@@ -80,6 +81,7 @@ const ACCEL kMainKeys[] = {
     {FVIRTKEY | FCONTROL, VK_RIGHT, ID_NEXT_IFRAME},
     {FVIRTKEY | FCONTROL, VK_LEFT, ID_PREV_IFRAME},
     {FVIRTKEY, VK_SPACE, ID_PLAY},
+    {FVIRTKEY | FCONTROL, 'B', ID_BITRATE},
 };
 
 const AcceleratorTable kAccelerators[] = {
