@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "cli/progress_line.h"
@@ -15,6 +16,31 @@ void PrintError(const char *error)
     fprintf(stderr, "%s%s", error, n && error[n - 1] == '\n' ? "" : "\n");
 }
 
+// A path on one line whatever bytes it holds: control characters as \n,
+// \t, \r or \xHH, a backslash doubled; every other byte as it is.
+std::string OneLine(const std::string &path)
+{
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
 // --list: one line per output, "video e0 PATH" or "audio ID PATH".
 int List()
 {
@@ -24,7 +50,7 @@ int List()
         return 1;
     }
     for (const SplitStream &s : streams)
-        printf("%s %s %s\n", s.kind == SplitKind::video ? "video" : "audio", s.id.c_str(), s.path.c_str());
+        printf("%s %s %s\n", s.kind == SplitKind::video ? "video" : "audio", s.id.c_str(), OneLine(s.path).c_str());
     return 0;
 }
 

@@ -100,10 +100,12 @@ void Consume(int n)
 
 SafeOutput *failedOutput;  // the output whose write failed
 
+bool dryRun;  // the walk writes nothing
+
 bool Write(SafeOutput *out, const unsigned char *bytes, int n)
 {
     payloadWritten += (uint64_t)n;
-    if (OutputWrite(out, bytes, (size_t)n))
+    if (dryRun || OutputWrite(out, bytes, (size_t)n))
         return true;
     failedOutput = out;
     return false;
@@ -242,6 +244,52 @@ const char *KeepDemuxText(std::string text)
     return kept.c_str();
 }
 
+namespace {
+
+// The names of the MPEG-1 system-stream split and their checks, made before
+// anything is read or written.
+const char *PrepareSystemSplit()
+{
+    audioStream = SplitAudioStream();
+    const char *source = currentInfo->path;
+    MakeOutputPath(videoPath, source, "m1v");
+    MakeOutputPath(audioPath, source, "mp3");
+    // Outputs named like the source would replace the file being read.
+    if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
+        return kOverwritesSourceText;
+    std::string names[] = {videoPath, audioPath};
+    size_t refused = 0;
+    int error = 0;
+    OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
+    if (check == OutputStatus::overwritesSource)
+        return kOverwritesSourceText;
+    if (check != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(names[refused], check, error));
+    return nullptr;
+}
+
+// The walk of the split from the file's start; with dry, nothing is
+// written (the listing, which must fail exactly where the split does).
+const char *RunSystemSplit(SafeOutput *video, SafeOutput *audio, bool dry)
+{
+    if (lseek(DecoderInput().fd, 0, SEEK_SET) != 0)
+        return kReadError;
+    fill = 0;
+    atEnd = false;
+    aheadPos = aheadEnd = 0;
+    payloadWritten = 0;
+    failedOutput = nullptr;
+    dryRun = dry;
+    struct stat st;
+    sourceSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
+    sourceRead = nextReport = 0;
+    cancelled = false;
+    const char *result = Split(video, audio);
+    return cancelled ? kDemuxCancelled : result;
+}
+
+}  // namespace
+
 const char *DemuxMPEG()
 {
     demuxWritten.clear();
@@ -252,44 +300,21 @@ const char *DemuxMPEG()
     // MPEG-2 program streams and transport streams have a split of their own.
     if (IsProgramOrTransportStream())
         return SplitProgramStreams();
-    audioStream = SplitAudioStream();
-    const char *source = currentInfo->path;
-    MakeOutputPath(videoPath, source, "m1v");
-    MakeOutputPath(audioPath, source, "mp3");
-    // Outputs named like the source would replace the file being read.
-    if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
-        return kOverwritesSourceText;
     // Both names are checked before anything is created.
-    std::string names[] = {videoPath, audioPath};
-    size_t refused = 0;
-    int error = 0;
-    OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
-    if (check == OutputStatus::overwritesSource)
-        return kOverwritesSourceText;
-    if (check != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(names[refused], check, error));
-    if (lseek(DecoderInput().fd, 0, SEEK_SET) != 0)
+    if (const char *refused = PrepareSystemSplit())
+        return refused;
+    if (DecoderInput().fd < 0)
         return kReadError;
-
     SafeOutput video, audio;
     if (OutputOpen(&video, videoPath, DecoderInput().fd) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(video));
     if (OutputOpen(&audio, audioPath, DecoderInput().fd) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(audio));
-    fill = 0;
-    atEnd = false;
-    aheadPos = aheadEnd = 0;
-    payloadWritten = 0;
-    failedOutput = nullptr;
-    struct stat st;
-    sourceSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
-    sourceRead = nextReport = 0;
-    cancelled = false;
-    const char *result = Split(&video, &audio);
+    const char *result = RunSystemSplit(&video, &audio, false);
     // A run stopped by the user replaces nothing, whatever it wrote; so does
     // one that could not write, or that failed before any payload. The
     // payload before a damaged unit is kept.
-    if (cancelled)
+    if (result == kDemuxCancelled)
         return kDemuxCancelled;
     if (failedOutput)
         return KeepDemuxText(OutputFailureText(*failedOutput));
@@ -310,15 +335,21 @@ const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
         return kNoFile;
     if (!currentInfo->hasAudio)
         return kNoAudio;
-    if (IsProgramOrTransportStream())
-        return ListSplitStreams(streams);
-    uint8_t audio = SplitAudioStream();
-    char path[kOutputPathSize];
-    MakeOutputPath(path, currentInfo->path, "m1v");
-    streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", path});
-    MakeOutputPath(path, currentInfo->path, "mp3");
+    if (IsProgramOrTransportStream()) {
+        if (const char *error = ListSplitStreams(streams))
+            return error;
+        return CheckSplitStreams(*streams);
+    }
+    const char *refused = PrepareSystemSplit();
+    streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", videoPath});
     char id[8];
-    snprintf(id, sizeof id, "%x", audio);
-    streams->push_back({audio, SplitKind::mpegAudio, id, "mp3", path});
-    return nullptr;
+    snprintf(id, sizeof id, "%x", audioStream);
+    streams->push_back({audioStream, SplitKind::mpegAudio, id, "mp3", audioPath});
+    if (refused)
+        return refused;
+    if (DecoderInput().fd < 0)
+        return kReadError;
+    // The split's own walk, writing nothing: its failure is the listing's.
+    SafeOutput video, audio;
+    return RunSystemSplit(&video, &audio, true);
 }

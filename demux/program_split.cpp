@@ -347,15 +347,8 @@ const char *ListSplitStreams(std::vector<SplitStream> *streams)
     return error && *error ? error : nullptr;
 }
 
-const char *SplitProgramStreams()
+const char *CheckSplitStreams(const std::vector<SplitStream> &streams)
 {
-    if (!currentInfo)
-        return kNoFile;
-    if (!currentInfo->hasAudio)
-        return kNoAudio;
-    std::vector<SplitStream> streams;
-    if (const char *error = ListSplitStreams(&streams))
-        return error;
     std::vector<std::string> names;
     for (const SplitStream &s : streams) {
         if (s.kind == SplitKind::lpcm && s.bits != 16)
@@ -368,6 +361,20 @@ const char *SplitProgramStreams()
     OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
     if (check != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(names[refused], check, error));
+    return nullptr;
+}
+
+const char *SplitProgramStreams()
+{
+    if (!currentInfo)
+        return kNoFile;
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
+    std::vector<SplitStream> streams;
+    if (const char *error = ListSplitStreams(&streams))
+        return error;
+    if (const char *refused = CheckSplitStreams(streams))
+        return refused;
     std::map<int, Output> outputs;
     std::vector<SafeOutput *> all;
     const SafeOutput *failed = nullptr;

@@ -15,7 +15,9 @@
 #include "common/temp_file.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
+#include "analysis/progress.h"
 #include "demux/demux.h"
+#include "demux/program_split.h"
 
 namespace zunt_test {
 
@@ -52,6 +54,7 @@ inline Bytes ReadRegular(const std::string &path)
 
 struct DemuxOutcome {
     std::optional<std::string> error;  // none: success
+    std::optional<std::string> listError;  // what the listing before the split said
     Bytes video, audio;
     bool videoExists = false, audioExists = false;
 };
@@ -82,7 +85,16 @@ public:
         DecoderInput().transportStream = 0;
         ForgetScanAudio();
         DecoderInput().fd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
+        // The listing first, unseen by a progress hook the test set.
+        std::vector<SplitStream> listed;
+        ProgressHook hook = SetProgressHook(ProgressHook{});
+        const char *listError = ListDemuxOutputs(&listed);
+        SetProgressHook(hook);
+        std::optional<std::string> listed_error;
+        if (listError)
+            listed_error = listError;
         DemuxOutcome o = Finish(DemuxMPEG());
+        o.listError = listed_error;
         close(DecoderInput().fd);
         DecoderInput().fd = -1;
         currentInfo = nullptr;

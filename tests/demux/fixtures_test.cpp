@@ -7,6 +7,7 @@
 #include <map>
 
 #include "analysis/analysis.h"
+#include "common/paths.h"
 #include "common/expected.h"
 #include "common/run_command.h"
 #include "demux_run.h"
@@ -207,6 +208,18 @@ TEST(CliDemux, ListNamesTheOutputsAndWritesNothing)
     for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file();
     EXPECT_EQ(files, std::size(cases));
+}
+
+// A name with control characters still gives one line per output.
+TEST(CliDemux, ListEscapesControlCharactersInNames)
+{
+    TempDir dir;
+    std::string odd = dir.File("a\nvideo e0 b\\c\x01\t.mpg");
+    std::filesystem::copy_file(FixturePath("ps1_c1.mpg"), odd);
+    CommandResult r = RunCommand(std::string(ZUNT_CLI) + " demux --list " + Quote(odd));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string escaped = dir.File("a\\nvideo e0 b\\\\c\\x01\\t");
+    EXPECT_EQ(r.out, "video e0 " + escaped + ".m1v\naudio c1 " + escaped + ".mp3\n");
 }
 
 // The text's own line break is not doubled.

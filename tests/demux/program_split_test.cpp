@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.h"
 #include "common/quiet.h"
+#include "demux/program_split.h"
 #include "demux_run.h"
 
 using namespace zunt_test;
@@ -61,6 +62,35 @@ TEST(ProgramStreamSplit, SubStreamsLpcmAsWavAndADamagedPacketPassedOver)
     EXPECT_EQ(Le(wav, 40, 4), 8u);
     // Big-endian samples 0102 0304 0506 0708, the third cut by a packet.
     EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), (Bytes{0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07}));
+}
+
+// LPCM samples other than 16 bits are refused before anything is written,
+// by the split and by its listing, with what their header says.
+TEST(ProgramStreamSplit, LpcmThatIsNotSixteenBitsIsRefusedByName)
+{
+    const struct {
+        uint8_t sizeRateChannels;  // sample size in the top two bits
+        const char *error;
+    } cases[] = {
+        {0x41, "LPCM audio of 20 or 24 bits is not split"},
+        {0x81, "LPCM audio of 20 or 24 bits is not split"},
+        {0xC1, "LPCM audio with a reserved sample size code is not split"},
+    };
+    for (const auto &c : cases) {
+        Bytes video = Cat({SequenceHeader(176, 144), Gop(), Picture(1)});
+        Bytes lpcm = Pes(0xBD, {0xA0, 0x01, 0x00, 0x04, 0x00, c.sizeRateChannels, 0x80, 1, 2, 3, 4, 5, 6});
+        TempDir dir;
+        std::string source = dir.Write("clip.vob", Cat({Mpeg2Pack(), Pes(0xE0, video), lpcm, StartCode(0xB9)}));
+        MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
+        ASSERT_EQ(info->hasAudio, 1);
+        std::vector<SplitStream> listed;
+        const char *listError = ListDemuxOutputs(&listed);
+        const char *error = DemuxMPEG();
+        ReleaseMPEG(info);
+        EXPECT_STREQ(error, c.error);
+        EXPECT_STREQ(listError, c.error);
+        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.vob"});
+    }
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_P(Stream, WritesThePayloadsOfStreamsE0AndC0)
     EXPECT_EQ(o.audioExists, kept);
     EXPECT_EQ(o.video, c.video);
     EXPECT_EQ(o.audio, c.audio);
+    // demux --list fails exactly when the split does, with its text.
+    EXPECT_EQ(o.listError, o.error);
 }
 
 const Bytes kPack = Pack();
