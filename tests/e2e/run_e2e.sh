@@ -212,6 +212,11 @@ ABOUT=$(about)
 xdotool windowfocus --sync "$ABOUT" key Escape
 sleep 0.3
 [ -z "$(xdotool search --onlyvisible --name '^about ZUNT$')" ] || fail "the about box did not close"
+# A stray Esc or Enter right after does not close the window.
+key Escape
+key Return
+sleep 0.3
+kill -0 "$APP" 2>/dev/null || fail "Esc or Enter closed the window"
 WINDOWS=$(xdotool search --onlyvisible --pid "$APP" | wc -l)
 key alt+space
 n=0

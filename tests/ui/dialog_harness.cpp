@@ -1,5 +1,7 @@
 #include "dialog_harness.h"
 
+#include <QCloseEvent>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,7 @@ Harness::Harness()
             return std::nullopt;
         std::string status = g_pMainDlg && g_pMainDlg->m_hWnd ? TextOf(*g_pMainDlg, IDC_STATUS).toStdString() : "";
         std::optional<int> answer;
+        std::string suggested = r.fileName;
         switch (r.kind) {
         case ModalRecord::MessageBox:
             answer = IDOK;
@@ -55,6 +58,10 @@ Harness::Harness()
             }
             if (!fileAnswers.empty())
                 fileAnswers.pop_front();
+            if (!filterAnswers.empty()) {
+                r.filterIndex = filterAnswers.front();
+                filterAnswers.pop_front();
+            }
             break;
         case ModalRecord::Menu:
             answer = menuAnswers.empty() ? 0 : menuAnswers.front();
@@ -67,6 +74,7 @@ Harness::Harness()
         }
         shown.push_back({r, status});
         shown.back().record.window = nullptr;
+        shown.back().record.fileName = suggested;  // what the dialog offered
         return answer;
     });
 }
@@ -88,9 +96,15 @@ int Harness::Run(CMainDlg &dlg, const std::function<void()> &steps)
         Activate(dlg);
         steps();
         if (dlg.m_hWnd)
-            QTest::keyClick(WidgetOf(dlg.m_hWnd), Qt::Key_Escape);
+            CloseBox(dlg);
     });
     return dlg.DoModal();
+}
+
+void CloseBox(CWnd &dlg)
+{
+    QCloseEvent e;
+    QApplication::sendEvent(WidgetOf(dlg.m_hWnd), &e);
 }
 
 void Activate(CWnd &dlg)

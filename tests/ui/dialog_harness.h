@@ -39,6 +39,8 @@ public:
 
     // File names the file dialogs get, in order; an empty name cancels.
     std::deque<std::string> fileAnswers;
+    // Filters chosen in the file dialogs (from 1), in order; none: as offered.
+    std::deque<DWORD> filterAnswers;
     // Menu commands chosen, in order; 0 chooses nothing. Unanswered menus
     // choose nothing.
     std::deque<int> menuAnswers;
@@ -49,11 +51,13 @@ public:
 
     std::vector<Shown> Of(ModalRecord::Kind kind) const;
 
-    // Runs dlg modally; steps run inside its loop, then Esc ends it unless
-    // the steps ended it. Returns DoModal's result.
+    // Runs dlg modally; steps run inside its loop, then the close box ends
+    // it unless the steps ended it. Returns DoModal's result.
     int Run(CMainDlg &dlg, const std::function<void()> &steps);
 };
 
+// A click on the window's close box, as the window manager sends it.
+void CloseBox(CWnd &dlg);
 // Makes the dialog the active window, as the window manager would.
 void Activate(CWnd &dlg);
 // Widget of a control of the dialog.

@@ -1,5 +1,6 @@
-// The context menu's "Save TGA": when it is offered, what it writes, and a
-// failed write; its "Show fields" check item.
+// The context menu's "Save frame ...": when it is offered, what it writes
+// (PNG or TGA, by the name or the filter), and a failed write; its "Show
+// fields" check item.
 #include <QContextMenuEvent>
 
 #include "common/temp_file.h"
@@ -24,7 +25,7 @@ bool SaveTgaEnabled(Harness &h, CMainDlg &dlg)
     const ModalRecord &menu = menus.back().record;
     if (menu.items.empty())
         return false;
-    EXPECT_EQ(menu.items[0].text, "Save TGA");
+    EXPECT_EQ(menu.items[0].text, "Save frame ...\tCtrl+S");
     EXPECT_EQ(menu.items[0].id, ID_SAVE_TGA);
     EXPECT_EQ(menu.at.x, w->mapToGlobal(at).x());
     return !menu.items[0].grayed;
@@ -60,30 +61,57 @@ TEST(SaveTga, OfferedExactlyWhileAFrameIsHeld)
     });
 }
 
-TEST(SaveTga, WritesTheShownFrameAsZuntCliDoes)
+TEST(SaveTga, WritesTheShownFrameAsPngOrTgaAsZuntCliDoes)
 {
     zunt_test::TempDir tmp;
-    Harness h;
-    CMainDlg dlg;
-    h.Run(dlg, [&] {
-        dlg.LoadVideo(FixturePath("m2_350x200.m2v").c_str());
-        QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
-        // A name typed without an extension gets "TGA".
-        h.menuAnswers = {ID_SAVE_TGA};
-        h.fileAnswers = {tmp.File("frame")};
-        ASSERT_TRUE(SaveTgaEnabled(h, dlg));
-    });
-    std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_FALSE(files[0].record.open);
-    EXPECT_EQ(files[0].record.defaultExtension, "TGA");
-    EXPECT_EQ(files[0].record.filter, "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||");
-    EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     std::string cli = tmp.File("cli.tga");
     ASSERT_FALSE(CliFrame(FixturePath("m2_350x200.m2v"), 4, cli).isNull());
-    std::vector<uint8_t> saved = zunt_test::ReadAll(tmp.File("frame.TGA"));
-    EXPECT_EQ(saved.size(), 18u + 350 * 200 * 3);
-    EXPECT_TRUE(saved == zunt_test::ReadAll(cli));
+    const std::vector<uint8_t> tga = zunt_test::ReadAll(cli);
+    struct Case {
+        const char *typed;
+        DWORD filter;       // chosen in the dialog: 1 PNG, 2 TGA, 3 all files
+        const char *saved;  // the file written
+        bool png;
+    };
+    const Case cases[] = {
+        {"frame", 1, "frame.png", true},       // the name gets the filter's extension
+        {"frame", 2, "frame.tga", false},
+        {"frame.tga", 1, "frame.tga", false},  // the name's extension wins
+        {"frame.PNG", 2, "frame.PNG", true},
+        {"frame", 3, "frame.png", true},       // "*" names none: the default
+    };
+    for (const Case &c : cases) {
+        zunt_test::TempDir out;
+        Harness h;
+        CMainDlg dlg;
+        h.Run(dlg, [&] {
+            dlg.LoadVideo(FixturePath("m2_350x200.m2v").c_str());
+            QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
+            h.menuAnswers = {ID_SAVE_TGA};
+            h.fileAnswers = {out.File(c.typed)};
+            h.filterAnswers = {c.filter};
+            ASSERT_TRUE(SaveTgaEnabled(h, dlg));
+        });
+        std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_FALSE(files[0].record.open);
+        EXPECT_EQ(files[0].record.defaultExtension, "png");
+        EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+        // Beside the source, named after it and the frame.
+        EXPECT_EQ(files[0].record.fileName, FixturePath("m2_350x200_00004.png"));
+        std::vector<uint8_t> saved = zunt_test::ReadAll(out.File(c.saved));
+        if (!c.png) {
+            EXPECT_TRUE(saved == tga) << c.typed << " " << c.filter;
+            continue;
+        }
+        // The PNG read back holds the TGA's pixels, in a tenth of the bytes or so.
+        ASSERT_GT(saved.size(), 8u) << c.typed;
+        EXPECT_EQ(std::string(saved.begin(), saved.begin() + 4), "\x89PNG") << c.typed;
+        EXPECT_LT(saved.size(), tga.size() / 2) << c.typed;
+        EXPECT_EQ(QImage(QString::fromStdString(out.File(c.saved)), "PNG").convertToFormat(QImage::Format_RGB32),
+                  ReadTga(cli).convertToFormat(QImage::Format_RGB32))
+            << c.typed;
+    }
 }
 
 TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
@@ -121,9 +149,9 @@ TEST(ShowFields, ChecksAndShowsTheFieldsStackedAndBack)
             h.menuAnswers = {(int)ID_SHOW_FIELDS};
             SaveTgaEnabled(h, dlg);
             const ModalRecord &menu = h.Of(ModalRecord::Menu).back().record;
-            ASSERT_GE(menu.items.size(), 2u);
-            EXPECT_EQ(menu.items[1].text, "Show fields");
-            checked.push_back(menu.items[1].checked);
+            ASSERT_GE(menu.items.size(), 3u);
+            EXPECT_EQ(menu.items[2].text, "Show fields");
+            checked.push_back(menu.items[2].checked);
             QImage shown = PictureImage(dlg).convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(shown, i == 0 ? Stacked(woven) : woven) << i;
             EXPECT_EQ(dlg.m_list.m_nSelected, 3);

@@ -1,7 +1,10 @@
 // Stepping through the frames from the keyboard: the arrows, the page keys,
 // Home and End in the list (which has the focus after a load), the "Go to
-// frame" box on Ctrl+G from any control, and Enter and Esc, which close the program only
-// while the focus is elsewhere.
+// frame" box on Ctrl+G from any control; Enter and Esc, which never close
+// the program; Exit, Alt+F4, the close box and Ctrl+Q, which do; Ctrl+O,
+// Ctrl+S and Ctrl+C from any control.
+#include <QClipboard>
+
 #include "common/temp_file.h"
 #include "dialog_harness.h"
 #include "ui/app/goto_dlg.h"
@@ -61,29 +64,92 @@ TEST(Keyboard, KeysMoveTheSelectionAndShowItsFrame)
     });
 }
 
-TEST(Keyboard, EnterAndEscStayInTheListAndCloseFromElsewhere)
+// A stray Enter or Esc (one that closed a box a moment ago) must not lose
+// the user's place: from no control do they close the window. Enter still
+// presses a focused button other than Exit.
+TEST(Keyboard, EnterAndEscNeverCloseTheWindow)
 {
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    zunt_test::TempDir tmp;
+    std::string clip = tmp.Write("clip.mpg", zunt_test::ReadAll(SamplePath()));  // Enter on Demux splits it
+    Harness h;
+    h.fileAnswers = {"", ""};
+    CMainDlg dlg;
+    bool open = true;
+    int result = h.Run(dlg, [&] {
+        Activate(dlg);
+        for (int focus : {IDOK, IDC_INFO, IDC_DEMUX, IDC_LIST, IDC_LOAD}) {
+            dlg.LoadVideo(clip.c_str());
+            Control(dlg, focus)->setFocus();
+            // To the control itself: a box that Enter opened may leave no focus.
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+                QTest::keyClick(Control(dlg, focus), key);
+            open = open && !static_cast<DialogWidget *>(dlg.m_hWnd)->Ended();
+            EXPECT_TRUE(open) << "focus on " << focus;
+        }
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(result, IDCANCEL);  // the harness's close box
+    // Enter on Load opened the file dialog (Return, then the keypad's Enter);
+    // on Info the sheet.
+    EXPECT_EQ(h.Of(ModalRecord::FileDialog).size(), 2u);
+    EXPECT_FALSE(h.Of(ModalRecord::Dialog).empty());
+}
+
+TEST(Keyboard, ExitAltF4TheCloseBoxAndCtrlQClose)
+{
+    enum Way { exitButton, altF4, closeBox, ctrlQ };
+    for (Way way : {exitButton, altF4, closeBox, ctrlQ}) {
         Harness h;
         CMainDlg dlg;
-        bool ended = true;
         QTimer::singleShot(0, [&] {
             Activate(dlg);
             dlg.LoadVideo(SamplePath().c_str());
-            Press(key);
-            ended = static_cast<DialogWidget *>(dlg.m_hWnd)->Ended();
-            // A click on a line gives the list the focus back.
-            Control(dlg, IDC_LOAD)->setFocus();
-            QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 4));
-            EXPECT_EQ(QApplication::focusWidget(), WidgetOf(dlg.m_list.m_hWnd));
-            Press(key);
-            EXPECT_FALSE(static_cast<DialogWidget *>(dlg.m_hWnd)->Ended());
-            Control(dlg, IDOK)->setFocus();
-            Press(key);
+            switch (way) {
+            case exitButton: QTest::mouseClick(Control(dlg, IDOK), Qt::LeftButton); break;
+            case altF4: Press(Qt::Key_F4, Qt::AltModifier); break;
+            case closeBox: CloseBox(dlg); break;
+            case ctrlQ: Press(Qt::Key_Q, Qt::ControlModifier); break;
+            }
+            // Nothing else ends it here: a way that fails ends the loop with 42.
+            if (dlg.m_hWnd && !static_cast<DialogWidget *>(dlg.m_hWnd)->Ended())
+                dlg.EndDialog(42);
         });
-        EXPECT_EQ(dlg.DoModal(), key == Qt::Key_Return ? IDOK : IDCANCEL);
-        EXPECT_FALSE(ended) << key;
+        EXPECT_NE(dlg.DoModal(), 42) << way;
     }
+}
+
+TEST(Keyboard, CtrlOOpensCtrlSSavesCtrlCCopiesFromAnyControl)
+{
+    zunt_test::TempDir tmp;
+    std::string clip = tmp.Write("my clip.m1v", zunt_test::ReadAll(FixturePath("m1_closed.m1v")));
+    Harness h;
+    h.fileAnswers = {clip, tmp.File("saved")};
+    CMainDlg dlg;
+    QImage copied;
+    h.Run(dlg, [&] {
+        Control(dlg, IDC_INFO)->setFocus();
+        Press(Qt::Key_O, Qt::ControlModifier);
+        ASSERT_EQ(dlg.m_list.m_nCount, 50);
+        Press(Qt::Key_End);
+        Control(dlg, IDC_DEMUX)->setFocus();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+        Press(Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->image();
+    });
+    std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].record.open);
+    EXPECT_FALSE(files[1].record.open);
+    // The source's folder and name, the frame shown, PNG first.
+    EXPECT_EQ(files[1].record.initialDir, tmp.path());
+    EXPECT_EQ(files[1].record.fileName, tmp.File("my clip_00049.png"));
+    EXPECT_EQ(files[1].record.defaultExtension, "png");
+    EXPECT_EQ(files[1].record.filter, "PNG Files (*.png)|*.png|TGA Files (*.tga)|*.tga|All Files (*)|*||");
+    QImage frame = CliFrame(clip, 49, tmp.File("49.tga"));
+    // A name typed without an extension gets the chosen filter's: PNG.
+    EXPECT_EQ(QImage(QString::fromStdString(tmp.File("saved.png"))).convertToFormat(QImage::Format_RGB32), frame);
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), frame);
 }
 
 TEST(Keyboard, GoToFrameTakesANumberOrATimeAsTheLabelsWriteIt)

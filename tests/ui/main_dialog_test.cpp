@@ -119,10 +119,12 @@ TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
     std::vector<Shown> files = h.Of(ModalRecord::FileDialog);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_TRUE(files[0].record.open);
+    // "All Files" matches names without a dot too; only existing files are taken.
     EXPECT_EQ(files[0].record.filter,
-              "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts)|"
-              "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts|All Files (*.*)|*.*||");
-    EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+              "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.m1p;*.vob;*.m2p;*.dat;*.ts;*.m2t;*.m2ts;*.mts;*.mod;*.tod)|"
+              "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.m1p;*.vob;*.m2p;*.dat;*.ts;*.m2t;*.m2ts;*.mts;*.mod;*.tod|"
+              "All Files (*)|*||");
+    EXPECT_EQ(files[0].record.flags, (DWORD)(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST));
     EXPECT_EQ(files[0].record.defaultExtension, "");
     // The working directory first, then the folder of the file loaded last.
     EXPECT_EQ(files[0].record.initialDir, "");
@@ -226,7 +228,7 @@ TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
             TextOf(*g_pMainDlg, IDC_STATUS).startsWith("Frame ")) {
             loaded = g_pMainDlg->m_list.m_nCount;
             status = TextOf(*g_pMainDlg, IDC_STATUS).toStdString();
-            QTest::keyClick(WidgetOf(g_pMainDlg->m_hWnd), Qt::Key_Escape);
+            CloseBox(*g_pMainDlg);
         } else {
             QTimer::singleShot(10, poll);
         }
@@ -315,39 +317,6 @@ TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
         EXPECT_EQ(zunt_test::ReadAll(tmp.File("video.m1v")), kept);
         EXPECT_FALSE(fs::exists(tmp.File("video.mp3")));
     });
-}
-
-TEST(MainDialog, EnterAndEscCloseButEnterOnAnotherButtonPressesIt)
-{
-    struct Case {
-        Qt::Key key;
-        int focus;  // control with the focus, 0 for the default
-        int result;
-    };
-    for (const Case &c : {Case{Qt::Key_Return, 0, IDOK}, Case{Qt::Key_Escape, 0, IDCANCEL},
-                          Case{Qt::Key_Escape, IDC_LOAD, IDCANCEL}}) {
-        Harness h;
-        CMainDlg dlg;
-        QTimer::singleShot(0, [&] {
-            Activate(dlg);
-            if (c.focus)
-                Control(dlg, c.focus)->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), c.key);
-        });
-        EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
-    }
-    // Enter on "Load" opens the file dialog and leaves the window open.
-    Harness h;
-    h.fileAnswers = {""};
-    CMainDlg dlg;
-    bool open = false;
-    h.Run(dlg, [&] {
-        Control(dlg, IDC_LOAD)->setFocus();
-        QTest::keyClick(Control(dlg, IDC_LOAD), Qt::Key_Return);
-        open = dlg.m_hWnd != nullptr && WidgetOf(dlg.m_hWnd)->isVisible();
-    });
-    EXPECT_TRUE(open);
-    EXPECT_EQ(h.Of(ModalRecord::FileDialog).size(), 1u);
 }
 
 TEST(MainDialog, AboutBoxThroughTheWindowMenuF1OrTheContextMenuAndNoButtonIsPressed)

@@ -1,4 +1,6 @@
-// The main dialog's context menu: "Save TGA" and "Show fields".
+// The main dialog's context menu: "Save frame ...", "Copy frame" and
+// "Show fields".
+#include <cstdio>
 #include <string>
 
 #include "decoder/decoder.h"
@@ -6,6 +8,8 @@
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
 #include "present/image_writer.h"
+#include "present/status_text.h"
+#include "ui/platform/clipboard.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"
 
@@ -18,18 +22,36 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
     CWnd *pWndPopupOwner = this;
     while (pWndPopupOwner->GetStyle() & WS_CHILD)
         pWndPopupOwner = pWndPopupOwner->GetParent();
-    pPopup->EnableMenuItem(ID_SAVE_TGA, FrameBuffer ? MF_BYCOMMAND | MF_ENABLED
-                                                    : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    for (UINT id : {ID_SAVE_TGA, ID_COPY_FRAME})
+        pPopup->EnableMenuItem(id, FrameBuffer ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     pPopup->CheckMenuItem(ID_SHOW_FIELDS,
                           MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);
     menu.DestroyMenu();
 }
 
+const char kSaveFilter[] = "PNG Files (*.png)|*.png|TGA Files (*.tga)|*.tga|All Files (*)|*||";
+
+std::string SuggestedFrameName(const char *source, int frame)
+{
+    std::string path = source, folder = FolderOf(path);
+    std::string name = folder.empty() ? path : path.substr(folder == "/" ? 1 : folder.size() + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    char number[16];
+    snprintf(number, sizeof number, "_%05d.png", frame < 0 ? 0 : frame);
+    return (folder.empty() ? "" : folder == "/" ? "/" : folder + "/") + name + number;
+}
+
 void CMainDlg::OnSaveTga()
 {
-    CFileDialog dlg(FALSE, "TGA", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "TGA Files (*.tga)|*.tga|All Files (*.*)|*.*||", this);
+    if (!FrameBuffer)
+        return;
+    std::string suggested = SuggestedFrameName(m_pInfo ? m_pInfo->path : "frame", m_list.m_nSelected);
+    std::string folder = FolderOf(suggested);
+    CFileDialog dlg(FALSE, "png", suggested.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSaveFilter, this);
+    dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() != IDOK || !FrameBuffer)
         return;
     // The buffer's own size: it is what the pixels fill. The loaded file is
@@ -37,6 +59,11 @@ void CMainDlg::OnSaveTga()
     std::string path(dlg.GetPathName());
     if (const char *error = WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd))
         MessageBox(("Cannot write " + path + ":\n" + error).c_str(), "Error", MB_OK);
+}
+
+void CMainDlg::OnCopyFrame()
+{
+    SetClipboardImage(FrameBuffer, FrameBufferWidth(), FrameBufferHeight());
 }
 
 void CMainDlg::OnShowFields()

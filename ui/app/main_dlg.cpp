@@ -21,9 +21,10 @@
 
 CMainDlg *g_pMainDlg = nullptr;
 
+// "All Files" is "*": "*.*" would hide names without a dot.
 const char kOpenFilter[] =
-    "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts)|"
-    "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.vob;*.m2p;*.dat;*.ts;*.m2ts;*.mts|All Files (*.*)|*.*||";
+    "MPEG Files (*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.m1p;*.vob;*.m2p;*.dat;*.ts;*.m2t;*.m2ts;*.mts;*.mod;*.tod)|"
+    "*.mpg;*.mpeg;*.m1v;*.m2v;*.mpv;*.m1p;*.vob;*.m2p;*.dat;*.ts;*.m2t;*.m2ts;*.mts;*.mod;*.tod|All Files (*)|*||";
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_CONTEXTMENU()
@@ -36,6 +37,7 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_LBUTTONDOWN()
     ON_COMMAND(ID_SAVE_TGA, OnSaveTga)
     ON_COMMAND(ID_SHOW_FIELDS, OnShowFields)
+    ON_COMMAND(ID_COPY_FRAME, OnCopyFrame)
     ON_BN_CLICKED(IDC_DEMUX, OnDemux)
     ON_WM_MOUSEWHEEL()
     ON_WM_SIZE()
@@ -43,6 +45,8 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_WM_HELPINFO()
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
     ON_COMMAND(ID_GOTO_FRAME, OnGotoFrame)
+    ON_COMMAND(ID_FILE_OPEN, OnLoad)
+    ON_COMMAND(ID_APP_EXIT, OnAppExit)
     ON_STN_CLICKED(IDC_PICTURE_VIEW, OnPictureClicked)
     ON_COMMAND(ID_NEXT_FRAME, OnNextFrame)
     ON_COMMAND(ID_PREV_FRAME, OnPrevFrame)
@@ -115,8 +119,20 @@ BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)
     }
     if (m_hAccel && TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
         return TRUE;
+    // Enter and Esc never close the main window: a stray one (say right
+    // after a box was closed with it) would lose the user's place. Exit,
+    // Alt+F4, the close box and Ctrl+Q do. Enter still presses a focused
+    // button other than Exit.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        CWnd *target = pMsg->hwnd ? CWnd::FromHandle(pMsg->hwnd) : nullptr;
+        return !(dynamic_cast<CButton *>(target) && target->GetDlgCtrlID() != IDOK);
+    }
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
+
+void CMainDlg::OnAppExit() { SendMessage(WM_CLOSE); }
 
 void CMainDlg::OnGotoFrame() { m_list.AskGotoFrame(); }
 
@@ -196,7 +212,7 @@ int CMainDlg::LoadVideo(const char *path)
 
 void CMainDlg::OnLoad()
 {
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kOpenFilter, this);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kOpenFilter, this);
     // Where the last file came from, rather than the working directory.
     std::string folder = FolderOf(m_strLastPath);
     dlg.m_ofn.lpstrInitialDir = folder.c_str();

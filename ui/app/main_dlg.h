@@ -50,7 +50,11 @@ protected:
     void OnLoad();
     void OnInfo();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    // Saves the shown frame as PNG or TGA (by the name or the filter chosen).
     void OnSaveTga();
+    void OnCopyFrame();
+    // Ctrl+Q: as the close box.
+    void OnAppExit();
     // Toggles an interlaced frame's fields stacked instead of woven.
     void OnShowFields();
     void OnDemux();
@@ -93,3 +97,8 @@ extern CMainDlg *g_pMainDlg;
 
 // The open-file dialog's filter: every kind of file the program reads.
 extern const char kOpenFilter[];
+// The save dialog's filter: PNG first, then TGA.
+extern const char kSaveFilter[];
+// The name the save dialog suggests for frame of source: NAME_01234.png in
+// the source's folder.
+std::string SuggestedFrameName(const char *source, int frame);

@@ -38,4 +38,7 @@ constexpr unsigned ID_NEXT_IFRAME = 32782;
 constexpr unsigned ID_PREV_IFRAME = 32783;
 constexpr unsigned ID_PLAY = 32784;
 constexpr unsigned ID_BITRATE = 32790;
+constexpr unsigned ID_COPY_FRAME = 32774;
+constexpr unsigned ID_FILE_OPEN = 0xE101;
+constexpr unsigned ID_APP_EXIT = 0xE141;
 constexpr unsigned ID_APP_ABOUT = 0xE140;

@@ -31,6 +31,16 @@ QStringList QtFilters(const std::string &filter)
 
 }  // namespace
 
+std::string FilterExtension(const std::string &filter, DWORD index)
+{
+    QStringList parts = QString::fromLocal8Bit(filter.c_str()).split(QLatin1Char('|'));
+    int at = 2 * (int)index - 1;
+    if (index < 1 || at >= parts.size())
+        return "";
+    QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\*\\.(\\w+)$")).match(parts[at]);
+    return m.hasMatch() ? m.captured(1).toStdString() : "";
+}
+
 std::string AddDefaultExtension(const std::string &path, const std::string &extension)
 {
     if (extension.empty() || path.empty())
@@ -49,6 +59,12 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 {
 }
 
+std::string CFileDialog::DefaultExtension() const
+{
+    std::string chosen = FilterExtension(m_filter, m_ofn.nFilterIndex);
+    return m_defExt.empty() || chosen.empty() ? m_defExt : chosen;
+}
+
 int CFileDialog::DoModal()
 {
     ModalRecord record(ModalRecord::FileDialog);
@@ -57,19 +73,22 @@ int CFileDialog::DoModal()
     record.filter = m_filter;
     record.flags = m_flags;
     record.fileName = m_fileName;
+    record.filterIndex = m_ofn.nFilterIndex;
     record.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
     if (std::optional<int> answer = AskModalAnswerer(record)) {
-        m_path = *answer == IDOK ? AddDefaultExtension(record.fileName, m_defExt) : "";
+        m_ofn.nFilterIndex = record.filterIndex;
+        m_path = *answer == IDOK ? AddDefaultExtension(record.fileName, DefaultExtension()) : "";
         return *answer;
     }
 
     QFileDialog dialog(WidgetOf(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr));
     dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // Without OFN_FILEMUSTEXIST a name that does not exist may be typed.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(QtFilters(m_filter));
-    if (!m_defExt.empty())
-        dialog.setDefaultSuffix(QString::fromLocal8Bit(m_defExt.c_str()));
+    dialog.setFileMode(m_bOpen && (m_flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QStringList filters = QtFilters(m_filter);
+    dialog.setNameFilters(filters);
+    if (m_ofn.nFilterIndex >= 1 && (int)m_ofn.nFilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[m_ofn.nFilterIndex - 1]);
     if (!m_bOpen && !(m_flags & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!record.initialDir.empty())
@@ -78,7 +97,9 @@ int CFileDialog::DoModal()
         dialog.selectFile(QString::fromLocal8Bit(m_fileName.c_str()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
-    m_path = RawPath(dialog.selectedFiles().first());
+    m_ofn.nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;
+    // The chosen filter's extension for a name typed without one.
+    m_path = AddDefaultExtension(RawPath(dialog.selectedFiles().first()), DefaultExtension());
     return IDOK;
 }
 

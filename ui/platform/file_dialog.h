@@ -18,12 +18,17 @@ public:
     virtual int DoModal();
     CString GetPathName() const { return CString(m_path); }
 
-    // The folder the dialog starts in; null or "" for the working directory.
+    // The folder the dialog starts in (null or "" for the working
+    // directory), and the filter chosen, from 1: set before, read after.
     struct {
         LPCTSTR lpstrInitialDir = nullptr;
+        DWORD nFilterIndex = 1;
     } m_ofn;
 
 private:
+    // The extension a name typed without one gets: the chosen filter's, or
+    // lpszDefExt when the filter names none. None without lpszDefExt.
+    std::string DefaultExtension() const;
     BOOL m_bOpen;
     std::string m_defExt;
     std::string m_fileName;
@@ -36,6 +41,10 @@ private:
 // A name typed without an extension gets the default extension, as the
 // dialog appends it.
 std::string AddDefaultExtension(const std::string &path, const std::string &extension);
+
+// The extension a filter ("Name|*.png|Name|*.tga||") names in its place
+// index (from 1), "" for one of several or of any name ("*").
+std::string FilterExtension(const std::string &filter, DWORD index);
 
 // The bytes of the file that a path given by Qt names. Qt holds file names
 // as text, and a name that is not UTF-8 comes back from it changed; each

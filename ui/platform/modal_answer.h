@@ -31,7 +31,8 @@ struct ModalRecord {
     std::string filter;
     DWORD flags = 0;
     std::string initialDir;
-    std::string fileName;  // the answer: the name the user "typed"
+    std::string fileName;  // the name suggested; the answer: the name the user "typed"
+    DWORD filterIndex = 1;  // the filter chosen (from 1); the answer may change it
     // Dialogs: the template (0 for property sheets) and the live window,
     // valid only while the answerer runs.
     UINT templateId = 0;

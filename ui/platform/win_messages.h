@@ -187,6 +187,7 @@ constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 // ---- common dialogs and property sheets --------------------------------
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x0002;
 constexpr DWORD OFN_HIDEREADONLY = 0x0004;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
 constexpr DWORD PSH_HASHELP = 0x0200;
 constexpr DWORD PSP_USETITLE = 0x0008;

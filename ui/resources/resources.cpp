@@ -58,7 +58,8 @@ const DialogResource kDialogs[] = {
 };
 
 const MenuItemResource kPopupItems[] = {
-    {"Save TGA", ID_SAVE_TGA, nullptr, 0},
+    {"Save frame ...\tCtrl+S", ID_SAVE_TGA, nullptr, 0},
+    {"Copy frame\tCtrl+C", ID_COPY_FRAME, nullptr, 0},
     {"Show fields", ID_SHOW_FIELDS, nullptr, 0},
     {"&Bitrate ...\tCtrl+B", ID_BITRATE, nullptr, 0},
     {nullptr, 0, nullptr, 0},
@@ -82,6 +83,10 @@ const ACCEL kMainKeys[] = {
     {FVIRTKEY | FCONTROL, VK_LEFT, ID_PREV_IFRAME},
     {FVIRTKEY, VK_SPACE, ID_PLAY},
     {FVIRTKEY | FCONTROL, 'B', ID_BITRATE},
+    {FVIRTKEY | FCONTROL, 'O', ID_FILE_OPEN},
+    {FVIRTKEY | FCONTROL, 'Q', ID_APP_EXIT},
+    {FVIRTKEY | FCONTROL, 'S', ID_SAVE_TGA},
+    {FVIRTKEY | FCONTROL, 'C', ID_COPY_FRAME},
 };
 
 const AcceleratorTable kAccelerators[] = {
