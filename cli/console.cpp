@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -64,4 +65,15 @@ MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error, int32_
     if (n && warn)
         fprintf(stderr, "%s\n", info->message);
     return info;
+}
+
+bool ParseFrameNumber(const char *text, int *value)
+{
+    char *end;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (!*text || *end || errno || v < 0 || v > 0x7FFFFFFF)
+        return false;
+    *value = (int)v;
+    return true;
 }

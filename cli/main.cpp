@@ -143,7 +143,8 @@ static int Run(int argc, char **argv)
                 args.push_back(argv[i]);
             }
         }
-        if ((int)args.size() != v.arguments) {
+        int wanted = v.listArguments >= 0 && options.Has("--list") ? v.listArguments : v.arguments;
+        if ((int)args.size() != wanted) {
             fprintf(stderr, "zunt-cli: %s takes %s\nusage: %s\n", v.name, v.usage, VerbUsage(v).c_str());
             return 2;
         }

@@ -27,17 +27,6 @@ int lastWanted;
 int framesWritten;
 bool writeFailed;
 
-bool ParseFrame(const char *text, int *value)
-{
-    char *end;
-    errno = 0;
-    long v = strtol(text, &end, 10);
-    if (!*text || *end || errno || v < 0 || v > 0x7FFFFFFF)
-        return false;
-    *value = (int)v;
-    return true;
-}
-
 std::string OutputName(int frame)
 {
     std::string path = outputPath;
@@ -81,7 +70,7 @@ void Save(int frame)
 int Run(const char *file, const char *firstText, const char *lastText)
 {
     int first, last;
-    if (!ParseFrame(firstText, &first) || !ParseFrame(lastText, &last)) {
+    if (!ParseFrameNumber(firstText, &first) || !ParseFrameNumber(lastText, &last)) {
         fprintf(stderr, "zunt-cli: a frame number is a whole number from 0 on\n");
         return 2;
     }

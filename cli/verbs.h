@@ -32,6 +32,7 @@ struct Verb {
     // argument of the option before it ("--json --png FILE.png").
     const char *options = "";
     const char *help = "";     // what VERB --help adds: one line per option, then notes
+    int listArguments = -1;    // with --list: this many arguments instead (-1: the same)
 };
 
 std::vector<Verb> &Verbs();
@@ -55,3 +56,6 @@ struct MpegInfo;
 MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr, int32_t enoughPictures = 0);
 // AnalyzeMPEG with ConsoleCallback and a progress line on a terminal.
 MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures = 0);
+
+// A frame number as a verb takes it: decimal digits, 0 to INT32_MAX.
+bool ParseFrameNumber(const char *text, int *value);

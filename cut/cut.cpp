@@ -1,0 +1,358 @@
+#include "cut/cut.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+
+#include "analysis/scan_input.h"
+#include "cut/packet_edit.h"
+#include "cut/video_layout.h"
+#include "decoder/decoder.h"
+#include "decoder/input_state.h"
+#include "decoder/start_codes.h"
+
+namespace {
+
+using Run = std::pair<int64_t, int64_t>;  // video positions [first, second)
+
+// The video edits of a cut, in video positions: the runs kept, bytes made
+// for the cut over them, the headers to write before the first run and
+// whether an end code must follow the last.
+struct VideoEdits {
+    std::vector<Run> kept;
+    std::map<int64_t, uint8_t> replaced;
+    std::vector<uint8_t> before;
+    bool addEnd = false;
+
+    bool IsKept(int64_t pos) const
+    {
+        auto it = std::upper_bound(kept.begin(), kept.end(), pos, [](int64_t p, const Run &r) { return p < r.second; });
+        return it != kept.end() && it->first <= pos;
+    }
+};
+
+struct Source {
+    const MpegInfo *info;
+    int fd;
+    VideoLayout layout;
+};
+
+std::string FrameText(int frame) { return "frame " + std::to_string(frame); }
+
+// The first sequence header or GOP start code in (lo, hi), or hi.
+int64_t FirstHeaderIn(const MpegInfo *info, int64_t lo, int64_t hi)
+{
+    int64_t best = hi;
+    const int64_t *gops = info->gopIndex;
+    const int64_t *g = std::upper_bound(gops, gops + info->gopCount, lo);
+    if (g != gops + info->gopCount && *g < hi)
+        best = *g;
+    for (int64_t s = DecoderSequenceHeaderBefore(hi); s >= 0 && s > lo; s = DecoderSequenceHeaderBefore(s))
+        best = std::min(best, s);
+    return best;
+}
+
+// Where the bytes of picture i begin: its picture start code, or the
+// sequence header and GOP header right before it.
+int64_t UnitStart(const Source &src, int i)
+{
+    const PicEntry *index = src.info->picIndex;
+    return FirstHeaderIn(src.info, i > 0 ? (int64_t)index[i - 1].offset : INT64_MIN, index[i].offset);
+}
+
+int64_t UnitEnd(const Source &src, int i)
+{
+    return i + 1 < src.info->picCount ? UnitStart(src, i + 1) : src.layout.End();
+}
+
+// Video bytes with the position of each, for headers that a packet
+// boundary may cut.
+struct VideoBytes {
+    std::vector<uint8_t> bytes;
+    std::vector<int64_t> pos;
+};
+
+bool Read(const Source &src, int64_t from, size_t n, VideoBytes *v)
+{
+    bool ok = ReadVideo(src.layout, src.fd, from, n, &v->bytes);
+    v->pos.clear();
+    size_t i = src.layout.SpanAt(from);
+    int64_t at = from;
+    while (v->pos.size() < v->bytes.size() && i < src.layout.spans.size()) {
+        const VideoSpan &s = src.layout.spans[i];
+        at = std::max(at, s.offset);
+        for (; at < s.offset + s.size && v->pos.size() < v->bytes.size(); at++)
+            v->pos.push_back(at);
+        i++;
+    }
+    return ok;
+}
+
+// The sequence header at pos with its extensions and user data: up to the
+// next start code of anything else.
+std::string SequenceHeaderBytes(const Source &src, int64_t pos, std::vector<uint8_t> *out)
+{
+    VideoBytes v;
+    Read(src, pos, 1 << 16, &v);
+    const std::vector<uint8_t> &b = v.bytes;
+    for (size_t j = 4; j + 3 < b.size(); j++) {
+        if (b[j] == 0 && b[j + 1] == 0 && b[j + 2] == 1 && b[j + 3] != kExtensionCode && b[j + 3] != kUserDataCode) {
+            out->assign(b.begin(), b.begin() + j);
+            return "";
+        }
+    }
+    return "the sequence header before the range is damaged";
+}
+
+// The first GOP of the cut is closed: its kept pictures are numbered from
+// the I-picture on (temporal_reference), up to the next GOP.
+void RenumberFirstGop(const Source &src, int64_t from, int64_t to, VideoEdits *e)
+{
+    VideoBytes v;
+    Read(src, from, (size_t)(to - from), &v);
+    const std::vector<uint8_t> &b = v.bytes;
+    if (b.size() < 6)
+        return;
+    int first = b[4] << 2 | b[5] >> 6;
+    for (size_t j = 0; j + 5 < b.size(); j++) {
+        if (b[j] || b[j + 1] || b[j + 2] != 1 || b[j + 3] != kPictureStartCode || !e->IsKept(v.pos[j]))
+            continue;
+        int tr = ((b[j + 4] << 2 | b[j + 5] >> 6) - first) & 1023;
+        e->replaced[v.pos[j + 4]] = (uint8_t)(tr >> 2);
+        e->replaced[v.pos[j + 5]] = (uint8_t)((tr & 3) << 6 | (b[j + 5] & 0x3F));
+    }
+}
+
+std::string Edits(const Source &src, const KeptRange &range, VideoEdits *e)
+{
+    const MpegInfo *info = src.info;
+    const PicEntry *index = info->picIndex;
+    int first = range.firstPicture;
+    int64_t picture = index[first].offset;
+    int64_t start = UnitStart(src, first);
+    for (int i = first; i <= range.lastPicture; i++) {
+        if (std::binary_search(range.dropped.begin(), range.dropped.end(), i))
+            continue;
+        Run r{i == first ? start : UnitStart(src, i), UnitEnd(src, i)};
+        if (!e->kept.empty() && e->kept.back().second == r.first)
+            e->kept.back().second = r.second;
+        else
+            e->kept.push_back(r);
+    }
+
+    int64_t sequence = DecoderSequenceHeaderBefore(picture);
+    if (sequence < 0)
+        return "no sequence header before " + FrameText(range.firstFrame);
+    if (sequence < start) {
+        std::string error = SequenceHeaderBytes(src, sequence, &e->before);
+        if (!error.empty())
+            return error;
+    }
+
+    const int64_t *gops = info->gopIndex;
+    const int64_t *g = std::upper_bound(gops, gops + info->gopCount, picture);
+    int64_t nextGop = g == gops + info->gopCount ? INT64_MAX : *g;
+    int64_t gop = g == gops ? -1 : g[-1];
+    bool gopHere = gop >= start;
+    VideoBytes head;
+    Read(src, picture, 6, &head);
+    int tr = head.bytes.size() == 6 ? (head.bytes[4] << 2 | head.bytes[5] >> 6) : 0;
+    if (range.dropped.empty() && (gopHere || tr == 0))
+        return "";
+    // The first GOP loses the B-pictures that referred to the GOP before,
+    // or starts at an I-picture inside a GOP: closed, numbered from 0.
+    if (gopHere) {
+        VideoBytes v;
+        Read(src, gop, 8, &v);
+        if (v.bytes.size() == 8)
+            e->replaced[v.pos[7]] = (uint8_t)((v.bytes[7] | 0x40) & ~0x20);
+    } else {
+        std::vector<uint8_t> header = {0, 0, 1, kGroupStartCode, 0x00, 0x08, 0x00, 0x40};
+        if (gop >= 0) {
+            VideoBytes v;
+            Read(src, gop, 8, &v);
+            if (v.bytes.size() == 8)
+                std::copy(v.bytes.begin() + 4, v.bytes.end(), header.begin() + 4);
+            header[7] = (uint8_t)((header[7] | 0x40) & ~0x20);
+        }
+        e->before.insert(e->before.end(), header.begin(), header.end());
+    }
+    RenumberFirstGop(src, picture, std::min(nextGop, e->kept.back().second), e);
+    return "";
+}
+
+bool EndsWithEndCode(const Source &src, int64_t end)
+{
+    int64_t from = src.layout.Back(end, 4);
+    VideoBytes v;
+    if (from < 0 || !Read(src, from, 4, &v) || v.bytes.size() != 4)
+        return false;
+    return v.bytes[0] == 0 && v.bytes[1] == 0 && v.bytes[2] == 1 && v.bytes[3] == kSequenceEndCode;
+}
+
+const std::vector<uint8_t> kEndCode = {0, 0, 1, kSequenceEndCode};
+
+void PatchReplaced(const std::map<int64_t, uint8_t> &replaced, CutPlan *plan)
+{
+    for (auto it = replaced.begin(); it != replaced.end();) {
+        int64_t at = it->first;
+        std::vector<uint8_t> run;
+        for (; it != replaced.end() && it->first == at + (int64_t)run.size(); ++it)
+            run.push_back(it->second);
+        plan->Patch(at, run);
+    }
+}
+
+void PlanElementary(const VideoEdits &e, CutPlan *plan)
+{
+    plan->AddBytes(e.before);
+    for (const Run &r : e.kept)
+        plan->AddRange(r.first, r.second - r.first);
+    if (e.addEnd)
+        plan->AddBytes(kEndCode);
+    PatchReplaced(e.replaced, plan);
+}
+
+// Packs of a system or program stream: whole, from the one holding the
+// first byte of the cut's video to the one holding its last. The headers
+// for the cut take the place of video bytes before the first kept one, the
+// end code the last four of the packet after the last kept one; the rest of
+// the video bytes outside the kept runs become zero bytes (stuffing before
+// a start code), and a packet with nothing left becomes a padding packet.
+std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
+{
+    const VideoLayout &layout = src.layout;
+    int64_t first = e.kept.front().first, last = e.kept.back().second;
+    int64_t head = layout.Back(first, (int64_t)e.before.size());
+    if (head < 0)
+        return "the stream has no room for the headers before the range";
+    for (size_t k = 0; k < e.before.size(); k++)
+        e.replaced[layout.Forward(head, (int64_t)k)] = e.before[k];
+    int64_t tail = last;
+    if (e.addEnd) {
+        int64_t fourth = layout.Forward(last, 3);
+        if (fourth >= 0 && fourth < layout.End()) {
+            const VideoSpan &s = layout.spans[layout.SpanAt(fourth)];
+            tail = s.offset + s.size;
+            int64_t from = layout.Back(tail, 4);
+            for (int k = 0; k < 4; k++)
+                e.replaced[layout.Forward(from, k)] = kEndCode[k];
+        }
+    }
+    size_t firstSpan = layout.SpanAt(head);
+    size_t lastSpan = layout.SpanAt(layout.Back(tail, 1));
+    if (firstSpan >= layout.spans.size() || lastSpan >= layout.spans.size())
+        return "the range's video packets are missing";
+    int64_t from = layout.spans[firstSpan].group;
+    int64_t to = layout.GroupEnd(layout.spans[lastSpan].group);
+    const PicEntry *index = src.info->picIndex;
+    int count = src.info->picCount;
+    auto firstPicture = [&](const VideoSpan &s, bool keptOnly) {
+        const PicEntry *p = std::lower_bound(index, index + count, s.offset,
+                                             [](const PicEntry &a, int64_t o) { return a.offset < o; });
+        for (; p != index + count && p->offset < s.offset + s.size; p++)
+            if (!keptOnly || e.IsKept(p->offset))
+                return (int)(p - index);
+        return -1;
+    };
+    for (size_t i = layout.SpanAt(from); i < layout.spans.size() && layout.spans[i].offset < to; i++) {
+        const VideoSpan &s = layout.spans[i];
+        int64_t end = s.offset + s.size;
+        auto r = e.replaced.lower_bound(s.offset);
+        bool touched = r != e.replaced.end() && r->first < end;
+        auto k = std::upper_bound(e.kept.begin(), e.kept.end(), s.offset, [](int64_t p, const Run &x) { return p < x.second; });
+        if (!touched && k != e.kept.end() && k->first <= s.offset && end <= k->second)
+            continue;  // all kept as it is
+        std::vector<uint8_t> packet((size_t)(s.packetEnd - s.packet));
+        if (pread(src.fd, packet.data(), packet.size(), s.packet) != (ssize_t)packet.size())
+            return "cannot read the source";
+        size_t header = (size_t)(s.offset - s.packet);
+        bool any = false;
+        for (int64_t pos = s.offset; pos < end; pos++) {
+            uint8_t &b = packet[header + (size_t)(pos - s.offset)];
+            auto x = e.replaced.find(pos);
+            if (x != e.replaced.end()) {
+                b = x->second;
+                any = true;
+            } else if (e.IsKept(pos)) {
+                any = true;
+            } else {
+                b = 0;
+            }
+        }
+        if (!any)
+            MakePadding(packet.data(), packet.size());
+        else if (firstPicture(s, false) != firstPicture(s, true))
+            DropTimeStamps(packet.data(), header);
+        plan->Patch(s.packet, packet);
+    }
+    plan->AddRange(from, to - from);
+    plan->AddBytes({0, 0, 1, kSystemEndCode});
+    return "";
+}
+
+}  // namespace
+
+std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
+{
+    const MpegInfo *info = currentInfo;
+    *plan = CutPlan();
+    if (!info || DecoderInput().fd < 0)
+        return "no file loaded";
+    std::string error = FindKeptRange(info->picIndex, info->picCount, first, last, range);
+    if (!error.empty())
+        return error;
+    Source src{info, DecoderInput().fd, {}};
+    struct stat st;
+    if (fstat(src.fd, &st) != 0)
+        return "cannot read the source";
+    if (DecoderInput().transportStream)
+        return "cutting transport streams is not supported yet";
+    if (systemStream) {
+        int next = range->lastPicture + 1;
+        int64_t until = next < info->picCount ? (int64_t)info->picIndex[next].offset + 4 : INT64_MAX;
+        error = ProgramLayout(src.fd, ScanResult().firstOffset, until, &src.layout);
+        if (!error.empty())
+            return error;
+    } else {
+        src.layout = ElementaryLayout(ScanResult().firstOffset, (int64_t)st.st_size);
+    }
+    VideoEdits e;
+    error = Edits(src, *range, &e);
+    if (!error.empty())
+        return error;
+    e.addEnd = !EndsWithEndCode(src, e.kept.back().second);
+    if (!systemStream) {
+        PlanElementary(e, plan);
+        return "";
+    }
+    return PlanProgram(src, std::move(e), plan);
+}
+
+std::string CutMPEG(int first, int last, const char *target, KeptRange *range)
+{
+    CutPlan plan;
+    std::string error = PlanCut(first, last, range, &plan);
+    if (!error.empty())
+        return error;
+    return WriteCutPlan(plan, DecoderInput().fd, target);
+}
+
+std::string CutName(const char *source, const KeptRange &range)
+{
+    std::string path = source;
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    std::string ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        ext = path.substr(dot);
+        path.erase(dot);
+    }
+    char numbers[32];
+    snprintf(numbers, sizeof numbers, "_%05d-%05d", range.firstFrame, range.lastFrame);
+    return path + numbers + ext;
+}

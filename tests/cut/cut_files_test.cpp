@@ -1,0 +1,161 @@
+// zunt-cli cut on real encoders' streams, checked against what FFmpeg and
+// zunt-cli frames make of the saved file and of the source.
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/paths.h"
+#include "common/run_command.h"
+#include "common/temp_file.h"
+
+using namespace zunt_test;
+
+namespace {
+
+const std::string kCli = ZUNT_CLI;
+
+// Picture types in display order, as ffprobe decodes them.
+std::string ProbeTypes(const std::string &path)
+{
+    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 " +
+                                 Quote(path));
+    std::string types;
+    for (char c : r.out)
+        if (c == 'I' || c == 'P' || c == 'B')
+            types += c;
+    return types;
+}
+
+// The MD5 of each decoded video frame, in display order.
+std::vector<std::string> FrameHashes(const std::string &path)
+{
+    CommandResult r = RunCommand("ffmpeg -nostdin -v error -i " + Quote(path) +
+                                 " -map 0:v:0 -fps_mode passthrough -f framemd5 -");
+    std::vector<std::string> hashes;
+    size_t at = 0;
+    while (at < r.out.size()) {
+        size_t end = r.out.find('\n', at);
+        std::string line = r.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? r.out.size() : end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        hashes.push_back(line.substr(line.rfind(',') + 1));
+    }
+    return hashes;
+}
+
+// What the rule keeps, worked out from ffprobe's types of the source.
+std::pair<int, int> RuleRange(const std::string &types, int first, int last)
+{
+    int from = first;
+    while (from > 0 && types[from] != 'I')
+        from--;
+    int to = last;
+    while (to + 1 < (int)types.size() && types[to] != 'I' && types[to] != 'P')
+        to++;
+    return {from, to};
+}
+
+// Ranges of every kind the fixture's frame types offer: from 0, to the
+// last frame, starting on an I, a P and a B, ending on an I, a P and a B,
+// one frame, inside one GOP, across GOPs.
+std::set<std::pair<int, int>> Ranges(const std::string &types)
+{
+    int n = (int)types.size();
+    auto find = [&](char c, int from) {
+        for (int i = from; i < n; i++)
+            if (types[i] == c)
+                return i;
+        return -1;
+    };
+    std::set<std::pair<int, int>> ranges = {{0, 2}, {n - 3, n - 1}, {1, n - 2}};
+    int secondI = find('I', 1);
+    if (secondI > 0) {
+        ranges.insert({secondI, std::min(n - 1, secondI + 2)});
+        ranges.insert({1, secondI});
+    }
+    int p = find('P', secondI > 0 ? secondI : 1);
+    if (p > 0)
+        ranges.insert({p, p});
+    int b = find('B', secondI > 0 ? secondI : 1);
+    if (b > 0)
+        ranges.insert({b, std::min(n - 1, b + 1)});
+    return ranges;
+}
+
+class CutFile : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
+{
+    std::string source = FixturePath(GetParam());
+    std::string types = ProbeTypes(source);
+    std::vector<std::string> hashes = FrameHashes(source);
+    ASSERT_GT(types.size(), 6u);
+    ASSERT_EQ(hashes.size(), types.size());
+    std::string ext = source.substr(source.rfind('.'));
+    TempDir dir;
+    std::string sourceFrames = dir.File("source");
+    std::filesystem::create_directory(sourceFrames);
+    CommandResult all = RunCommand(kCli + " frames " + Quote(source) + " 0 " + std::to_string(types.size() - 1) +
+                                   " " + Quote(sourceFrames));
+    ASSERT_EQ(all.status, 0) << all.err;
+
+    for (auto [first, last] : Ranges(types)) {
+        auto [from, to] = RuleRange(types, first, last);
+        SCOPED_TRACE(std::string(GetParam()) + " " + std::to_string(first) + "-" + std::to_string(last));
+        std::string out = dir.File("cut" + ext);
+        std::string expected = "kept frames " + std::to_string(from) + "-" + std::to_string(to) + " (" +
+                               std::to_string(to - from + 1) + " frames)\n";
+        CommandResult list = RunCommand(kCli + " cut --list " + Quote(source) + " " + std::to_string(first) + " " +
+                                        std::to_string(last));
+        EXPECT_EQ(list.out, expected);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        CommandResult cut = RunCommand(kCli + " cut " + Quote(source) + " " + std::to_string(first) + " " +
+                                       std::to_string(last) + " " + Quote(out));
+        ASSERT_EQ(cut.status, 0) << cut.err;
+        EXPECT_EQ(cut.out, expected);
+
+        EXPECT_EQ(ProbeTypes(out), types.substr(from, to - from + 1));
+        std::vector<std::string> kept(hashes.begin() + from, hashes.begin() + to + 1);
+        EXPECT_EQ(FrameHashes(out), kept);
+        if (ext == ".m1v" || ext == ".m2v") {
+            CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -f null -");
+            EXPECT_EQ(clean.err, "");
+        }
+
+        // Every frame as zunt-cli writes it, against the source's.
+        std::string cutFrames = dir.File("frames");
+        std::filesystem::remove_all(cutFrames);
+        std::filesystem::create_directory(cutFrames);
+        CommandResult frames = RunCommand(kCli + " frames " + Quote(out) + " 0 " + std::to_string(to - from) + " " +
+                                          Quote(cutFrames));
+        ASSERT_EQ(frames.status, 0) << frames.err;
+        char name[32];
+        for (int f = from; f <= to; f++) {
+            snprintf(name, sizeof name, "/%06d.tga", f - from);
+            std::vector<uint8_t> got = ReadAll(cutFrames + name);
+            snprintf(name, sizeof name, "/%06d.tga", f);
+            EXPECT_TRUE(!got.empty() && got == ReadAll(sourceFrames + name)) << "frame " << f;
+        }
+        std::filesystem::remove(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
+                         ::testing::Values("m1_open.m1v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
+                                           "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
+                                           "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
+                                           "mj_svcd.mpg", "mj_dvd.mpg"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 if (!isalnum((unsigned char)c))
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
