@@ -13,7 +13,7 @@
 #include "cut/video_layout.h"
 #include "decoder/decoder.h"
 #include "decoder/input_state.h"
-#include "decoder/start_codes.h"
+#include "container/start_codes.h"
 
 namespace {
 

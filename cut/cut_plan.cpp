@@ -95,7 +95,7 @@ std::string WriteCutPlan(const CutPlan &plan, int sourceFd, const char *target)
 {
     SafeOutput out;
     if (OutputOpen(&out, target, sourceFd) != OutputStatus::ok)
-        return std::string(target) + ": " + OutputErrorText(out);
+        return OutputFailureText(out);
     std::vector<uint8_t> block(kBlock);
     int64_t total = plan.Size(), done = 0, next = 0;
     auto fail = [&](const std::string &text) {
@@ -105,7 +105,7 @@ std::string WriteCutPlan(const CutPlan &plan, int sourceFd, const char *target)
     for (const CutPiece &p : plan.pieces) {
         if (!p.bytes.empty()) {
             if (!OutputWrite(&out, p.bytes.data(), p.bytes.size()))
-                return fail(std::string(target) + ": " + OutputErrorText(out));
+                return fail(OutputFailureText(out));
             done += (int64_t)p.bytes.size();
             continue;
         }
@@ -121,13 +121,13 @@ std::string WriteCutPlan(const CutPlan &plan, int sourceFd, const char *target)
                                     : std::string("the source file ended early"));
             ApplyPatches(plan, at, block.data(), (size_t)got);
             if (!OutputWrite(&out, block.data(), (size_t)got))
-                return fail(std::string(target) + ": " + OutputErrorText(out));
+                return fail(OutputFailureText(out));
             at += got;
             done += got;
         }
     }
     if (OutputCommit(&out) != OutputStatus::ok)
-        return std::string(target) + ": " + OutputErrorText(out);
+        return OutputFailureText(out);
     ReportProgress(&next, 1, total, total);
     return "";
 }

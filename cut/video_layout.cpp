@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "decoder/packet_header.h"
-#include "decoder/raw_reader.h"
-#include "decoder/start_codes.h"
-#include "decoder/system_layer.h"
+#include "container/packet_walker.h"
+#include "container/start_codes.h"
 
 size_t VideoLayout::SpanAt(int64_t pos) const
 {
@@ -71,75 +69,47 @@ VideoLayout ElementaryLayout(int64_t from, int64_t size)
 std::string ProgramLayout(int fd, int64_t from, int64_t until, VideoLayout *layout)
 {
     *layout = VideoLayout();
-    if (lseek(fd, from, SEEK_SET) < 0)
-        return "cannot read the source";
-    RawReader r;
-    if (!RawOpen(&r, fd, 1u << 20))
+    PacketWalker w(fd, from);
+    if (!w.Ready())
         return "not enough memory to cut the file";
-    struct Closer {
-        RawReader *r;
-        ~Closer() { RawClose(r); }
-    } closer{&r};
+    w.Want(kVideoStream0);
     int64_t pack = -1;    // the last pack start met
-    bool inPack = false;  // packets since it belong to it
     for (;;) {
-        if (!RawEnsure(&r, 4))
+        const WalkedUnit &u = w.Next();
+        if (u.item == WalkItem::eof)
             break;
-        const uint8_t *b = RawPtr(&r);
-        int64_t at = RawOffset(&r);
-        if (b[0] != 0 || b[1] != 0 || b[2] != 1) {
-            if (!SkipToPrefix(&r))
-                break;
-            continue;
-        }
-        uint8_t code = b[3];
-        if (code == kSystemEndCode || code == kPackStartCode) {
+        if (u.item == WalkItem::end || u.item == WalkItem::pack) {
             if (pack > until)
                 break;  // the pack after the one asked for ends the walk
-            if (code == kSystemEndCode) {
-                layout->groupsEnd = at;
+            if (u.item == WalkItem::end) {
+                layout->groupsEnd = u.offset;
                 break;
             }
-            if (!RawEnsure(&r, 14))
-                break;
-            b = RawPtr(&r);
-            pack = at;
-            inPack = true;
-            layout->groups.push_back(at);
-            layout->groupsEnd = at + ((b[4] & 0xC0) == 0x40 ? 14 + (b[13] & 7) : 12);
-            RawSkip(&r, (uint64_t)(layout->groupsEnd - at));
+            pack = u.offset;
+            layout->groups.push_back(u.offset);
+            layout->groupsEnd = u.offset + (int64_t)u.size;
             continue;
         }
-        if (code < kFirstStreamCode) {
-            RawSkip(&r, 3);
-            continue;
-        }
-        if (!RawEnsure(&r, 6))
-            break;
-        size_t size = 6 + ((size_t)RawPtr(&r)[4] << 8 | RawPtr(&r)[5]);
-        if (!RawEnsure(&r, size))
-            break;  // a packet cut off by the end of the file is left out
-        b = RawPtr(&r);
-        if (!inPack) {
+        if (u.item != WalkItem::packet || u.truncated)
+            continue;  // damage is passed over; a packet the file's end cuts is left out
+        if (pack < 0) {
             // A stream of packets without packs: each packet is kept whole.
-            if (at > until)
+            if (u.offset > until)
                 break;
-            layout->groups.push_back(at);
+            layout->groups.push_back(u.offset);
         }
-        int payload = 0;
-        if (code == kVideoStream0 && ParsePacketHeader(b, (int)size, &payload) == HeaderResult::ok && (size_t)payload < size) {
+        if (u.streamId == kVideoStream0 && u.header == HeaderResult::ok && u.payloadSize > 0) {
             VideoSpan s;
-            s.offset = at + payload;
-            s.size = (int64_t)size - payload;
-            s.packet = at;
-            s.packetEnd = at + (int64_t)size;
-            s.group = inPack ? pack : at;
+            s.offset = u.payloadOffset;
+            s.size = (int64_t)u.payloadSize;
+            s.packet = u.offset;
+            s.packetEnd = u.offset + (int64_t)u.size;
+            s.group = pack >= 0 ? pack : u.offset;
             layout->spans.push_back(s);
         }
-        layout->groupsEnd = at + (int64_t)size;
-        RawSkip(&r, size);
+        layout->groupsEnd = u.offset + (int64_t)u.size;
     }
-    if (r.state < 0)
+    if (w.ReadFailed())
         return "cannot read the source";
     return "";
 }

@@ -159,3 +159,41 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                          });
 
 }  // namespace
+
+namespace {
+
+// Each refusal says why and leaves nothing in the folder.
+TEST(CutFile, RefusalsLeaveNothing)
+{
+    struct Refusal {
+        const char *fixture;
+        const char *first, *last;
+        const char *text;
+    };
+    const Refusal cases[] = {
+        {"m1_open.m1v", "20", "10", "zunt-cli: first frame 20 is after last frame 10\n"},
+        {"ps2_vob.mpg", "3", "25", "zunt-cli: frame 25 is past the last frame (24)\n"},
+        // Starts with an open GOP: its first two frames have no I-frame before them.
+        {"m1_opencut.m1v", "1", "5", "zunt-cli: no I-frame at or before frame 1\n"},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempDir dir;
+        CommandResult r = RunCommand(kCli + " cut " + Quote(FixturePath(c.fixture)) + " " + c.first + " " + c.last +
+                                     " " + Quote(dir.File("out.mpg")));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    // The source itself is never the output.
+    TempDir dir;
+    std::string copy = dir.File("a.m1v");
+    std::filesystem::copy_file(FixturePath("m1_open.m1v"), copy);
+    std::vector<uint8_t> before = ReadAll(copy);
+    CommandResult r = RunCommand(kCli + " cut " + Quote(copy) + " 0 5 " + Quote(copy));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadAll(copy), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
