@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "present/display_order.h"
 
@@ -44,8 +45,11 @@ void FormatFrameLabel(char *buffer, const MpegInfo *info, int index)
 void FormatFrameStatus(char *buffer, const MpegInfo *info, int index)
 {
     FrameTime t = FrameTimeOf(info, index);
-    snprintf(buffer, 80, "Frame %d of %d, %c, %d:%02d:%02d", index, (int)info->picCount,
-             DisplayedType(info->picIndex, info->picCount, index), t.minutes, t.seconds, t.frame);
+    // Hours, minutes, seconds and the frame within the second after a dot,
+    // so that a time of 49 s does not read as 49 minutes.
+    snprintf(buffer, 80, "Frame %d of %d, %c, %d:%02d:%02d.%02d", index, (int)info->picCount,
+             DisplayedType(info->picIndex, info->picCount, index), t.minutes / 60, t.minutes % 60, t.seconds,
+             t.frame);
 }
 
 namespace {
@@ -73,16 +77,27 @@ bool ParseFrameTarget(const char *text, const MpegInfo *info, int *index)
 {
     while (*text == ' ')
         text++;
-    long part[3];
+    long part[4];
     int parts = 0;
     const char *p = text;
+    // h:mm:ss.ff: three parts up to ':', the seconds up to '.', the frame.
+    bool clock = strchr(text, '.') != nullptr;
     for (;;) {
-        if (parts == 3 || !ReadNumber(p, ':', &part[parts], &p))
+        char stop = clock && parts == 2 ? '.' : ':';
+        if (parts == (clock ? 4 : 3) || !ReadNumber(p, stop, &part[parts], &p))
             return false;
         parts++;
         if (*p == '\0')
             break;
-        p++;  // past ':'
+        p++;  // past ':' or '.'
+    }
+    if (clock) {
+        if (parts != 4 || part[1] > 59)
+            return false;
+        part[0] = part[0] * 60 + part[1];
+        part[1] = part[2];
+        part[2] = part[3];
+        parts = 3;
     }
     if (parts == 1) {
         if (part[0] >= info->picCount)

@@ -19,10 +19,12 @@ void FormatFrameLabel(char *buffer, const MpegInfo *info, int index);
 // The same with a type letter the caller has worked out.
 void FormatFrameLabel(char *buffer, const MpegInfo *info, int index, char type);
 
-// "Frame 1234 of 7500, B, 0:49:09" into buffer (80 characters with the zero).
+// "Frame 1234 of 7500, B, 0:00:49.09" (h:mm:ss.ff) into buffer (80
+// characters with the zero).
 void FormatFrameStatus(char *buffer, const MpegInfo *info, int index);
 
-// A frame number ("1234") or a play time as the labels write it
-// ("0:49:09", minutes:seconds:frame) to the frame it names. False when the
+// A frame number ("1234"), a play time as the labels write it ("0:49:09",
+// minutes:seconds:frame) or as the status line writes it ("0:00:49.09",
+// hours:minutes:seconds.frame) to the frame it names. False when the
 // text is neither or names no frame of the record.
 bool ParseFrameTarget(const char *text, const MpegInfo *info, int *index);

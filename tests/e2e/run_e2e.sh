@@ -103,7 +103,7 @@ BOX=$(timeout 20 xdotool search --sync --onlyvisible --name '^Warning$' | head -
 shot warning
 xdotool windowfocus --sync "$BOX" key Return
 settle
-expect loaded status "Frame 0 of 100, I, 0:00:00" || fail "status line after the load"
+expect loaded status "Frame 0 of 100, I, 0:00:00.00" || fail "status line after the load"
 "$CHECK" "$OUT/loaded.png" "$WX" "$WY" buttons || fail "buttons"
 
 "$CLI" frame "$SAMPLE" 0 "$OUT/frame0.tga" 2>/dev/null || fail "zunt-cli frame 0"
@@ -116,7 +116,7 @@ set -- $LIST
 xdotool mousemove $((WX + $1 + 30)) $((WY + $2 + 2 + 12 * 5 + 6)) click 1
 "$CLI" frame "$SAMPLE" 5 "$OUT/frame5.tga" 2>/dev/null || fail "zunt-cli frame 5"
 expect clicked frame "$OUT/frame5.tga" || fail "frame 5 after the click"
-"$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Frame 5 of 100, B, 0:00:05" || fail "status line after the click"
+"$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Frame 5 of 100, B, 0:00:00.05" || fail "status line after the click"
 
 # No window manager runs here: the grip in the bottom-right corner still
 # resizes the window.
@@ -158,7 +158,7 @@ dismiss_warning
 settle
 xdotool windowfocus --sync "$WID" key --repeat 20 --delay 15 Right
 expect vob_right20 frame "$OUT/vob20.tga" || fail "frame 20 after holding Right"
-"$CHECK" "$OUT/vob_right20.png" "$WX" "$WY" status "Frame 20 of 25, B, 0:00:20" || fail "status line after holding Right"
+"$CHECK" "$OUT/vob_right20.png" "$WX" "$WY" status "Frame 20 of 25, B, 0:00:00.20" || fail "status line after holding Right"
 key ctrl+Left
 expect vob_ctrl_left frame "$OUT/vob12.tga" || fail "the I-frame before after Ctrl+Left"
 stop
@@ -186,7 +186,7 @@ cp "$SAMPLE" "$LATIN1"
 start "$LATIN1"
 dismiss_warning
 settle
-expect latin1 status "Frame 0 of 100, I, 0:00:00" || fail "a Latin-1 name on the command line"
+expect latin1 status "Frame 0 of 100, I, 0:00:00.00" || fail "a Latin-1 name on the command line"
 stop
 rm -f "$LATIN1"
 # A load made long by 64 GB of holes after a short clip: the status line

@@ -138,13 +138,18 @@ TEST(FrameStatus, NumberCountTypeAndTime)
     info.picCount = 7500;
     char buffer[80];
     FormatFrameStatus(buffer, &info, 1234);
-    EXPECT_STREQ(buffer, "Frame 1234 of 7500, B, 0:49:09");
+    EXPECT_STREQ(buffer, "Frame 1234 of 7500, B, 0:00:49.09");
     FormatFrameStatus(buffer, &info, 0);
-    EXPECT_STREQ(buffer, "Frame 0 of 7500, I, 0:00:00");
+    EXPECT_STREQ(buffer, "Frame 0 of 7500, I, 0:00:00.00");
+    info.picCount = 100000;
+    std::vector<PicEntry> hour = Index(std::string(100000, 'P'));
+    info.picIndex = hour.data();
+    FormatFrameStatus(buffer, &info, 92512);  // an hour, a minute, 40 s and 12 frames
+    EXPECT_STREQ(buffer, "Frame 92512 of 100000, P, 1:01:40.12");
 }
 
-// What a user types in "Go to frame": a number, or a time as the labels
-// write it, which must find the line that shows that time.
+// What a user types in "Go to frame": a number, or a time as the labels or
+// the status line write it, which must find the line that shows that time.
 TEST(FrameTarget, NumbersAndLabelTimes)
 {
     std::vector<PicEntry> index = Index(std::string(200000, 'I'));
@@ -161,10 +166,16 @@ TEST(FrameTarget, NumbersAndLabelTimes)
             EXPECT_EQ(found, i) << rate << " " << label;
             ASSERT_TRUE(ParseFrameTarget(std::to_string(i).c_str(), &info, &found));
             EXPECT_EQ(found, i);
+            char status[80];
+            FormatFrameStatus(status, &info, i);
+            found = -1;
+            ASSERT_TRUE(ParseFrameTarget(strrchr(status, ' ') + 1, &info, &found)) << rate << " " << status;
+            EXPECT_EQ(found, i) << rate << " " << status;
         }
         int found = -1;
         for (const char *bad : {"", "x", "-1", "200000", "1:2", "0:60:00", "0:00:00:00", "1.5", "0:0a:00",
-                                "99999999999", ":1:2", "1::2"})
+                                "99999999999", ":1:2", "1::2", "0:60:00.00", "0:00:60.00", "0:00.00", "0:00:00.00.00",
+                                "0:00:00:00.00", "0:00:00.", ".5"})
             EXPECT_FALSE(ParseFrameTarget(bad, &info, &found)) << rate << " '" << bad << "'";
     }
     MpegInfo info{};
@@ -177,6 +188,9 @@ TEST(FrameTarget, NumbersAndLabelTimes)
     EXPECT_EQ(found, 99);
     EXPECT_TRUE(ParseFrameTarget("  0:00:05", &info, &found));
     EXPECT_EQ(found, 5);
+    EXPECT_TRUE(ParseFrameTarget("0:00:03.24", &info, &found));
+    EXPECT_EQ(found, 99);
+    EXPECT_FALSE(ParseFrameTarget("0:00:04.00", &info, &found)) << "past the last frame";
 }
 
 TEST(SheetText, BothPages)

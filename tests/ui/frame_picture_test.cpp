@@ -49,9 +49,9 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
         const char *status;  // after the click (types as ffprobe lists them)
     };
     // 350 pixels wide: rows that are no multiple of 4 bytes.
-    for (const Case &c : {Case{"sample.mpg", 0, 5, "Frame 5 of 100, B, 0:00:05"},
-                         Case{"m2_350x200.m2v", 0, 7, "Frame 7 of 25, B, 0:00:07"},
-                         Case{"sample.mpg", 20, 3, "Frame 23 of 100, P, 0:00:23"}}) {
+    for (const Case &c : {Case{"sample.mpg", 0, 5, "Frame 5 of 100, B, 0:00:00.05"},
+                         Case{"m2_350x200.m2v", 0, 7, "Frame 7 of 25, B, 0:00:00.07"},
+                         Case{"sample.mpg", 20, 3, "Frame 23 of 100, P, 0:00:00.23"}}) {
         std::string file = std::string(c.file) == "sample.mpg" ? SamplePath() : FixturePath(c.file);
         zunt_test::TempDir tmp;
         Harness h;

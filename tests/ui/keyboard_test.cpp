@@ -53,7 +53,7 @@ TEST(Keyboard, KeysMoveTheSelectionAndShowItsFrame)
         Press(Qt::Key_End);
         EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
                   CliFrame(SamplePath(), 99, tmp.File("99.tga")));
-        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 99 of 100, P, 0:03:24");
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 99 of 100, P, 0:00:03.24");
         // Scrolled away, the next key brings the selection back into view.
         DragThumb(dlg, 0);
         Press(Qt::Key_Up);

@@ -110,7 +110,7 @@ TEST(MainDialog, LoadsThroughTheFileDialogWithItsFilterAndShowsTheWarning)
         EXPECT_EQ(dlg.m_list.m_nSelected, 0);
         EXPECT_NE(dlg.m_picture.GetBitmap(), nullptr);
         // Frame 0 is shown: the status line says which.
-        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 0 of 100, I, 0:00:00");
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Frame 0 of 100, I, 0:00:00.00");
         EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9 - sample.mpg");
         QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
         EXPECT_EQ(WidgetOf(dlg.m_hWnd)->windowTitle(), "ZUNT V0.9 - second.m1v");
@@ -236,7 +236,7 @@ TEST(MainDialog, CommandLineFileLoadsAtStartAsADrop)
     QTimer::singleShot(0, poll);
     EXPECT_FALSE(testApp.InitInstance());
     EXPECT_EQ(loaded, 50);
-    EXPECT_EQ(status, "Frame 0 of 50, I, 0:00:00");
+    EXPECT_EQ(status, "Frame 0 of 50, I, 0:00:00.00");
     EXPECT_EQ(testApp.m_pMainWnd, nullptr);
 }
 

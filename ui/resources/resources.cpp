@@ -35,7 +35,7 @@ const DialogItem kInfoItems[] = {
 };
 
 const DialogItem kGotoItems[] = {
-    {ControlKind::Static, -1, "&Frame number or time (m:ss:ff):", 7, 7, 146, 8, SS_LEFT, 0},
+    {ControlKind::Static, -1, "&Frame, m:ss:ff or h:mm:ss.ff:", 7, 7, 146, 8, SS_LEFT, 0},
     {ControlKind::Edit, IDC_GOTO_TEXT, "", 7, 18, 146, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0},
     {ControlKind::Button, IDOK, "OK", 49, 36, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
     {ControlKind::Button, IDCANCEL, "Cancel", 103, 36, 50, 14, WS_TABSTOP, 0},
