@@ -7,6 +7,7 @@
 #include "cli/verbs.h"
 #include "demux/demux.h"
 #include "demux/program_split.h"
+#include "present/status_text.h"
 
 namespace {
 
@@ -54,6 +55,20 @@ int List()
     return 0;
 }
 
+// --no-clobber: the first output that something already stands at, or
+// null when there is none (or the outputs cannot be named: the split says why).
+std::string FirstExisting()
+{
+    std::vector<SplitStream> streams;
+    if (ListDemuxOutputs(&streams))
+        return "";
+    std::vector<std::string> paths;
+    for (const SplitStream &s : streams)
+        paths.push_back(s.path);
+    std::vector<std::string> existing = ExistingPaths(paths);
+    return existing.empty() ? "" : existing.front();
+}
+
 int RunDemux(char **args, const VerbOptions &options)
 {
     MpegInfo *info = AnalyzeForVerb(args[0], false);
@@ -63,6 +78,14 @@ int RunDemux(char **args, const VerbOptions &options)
         int status = List();
         ReleaseMPEG(info);
         return status;
+    }
+    if (options.Has("--no-clobber")) {
+        std::string existing = FirstExisting();
+        if (!existing.empty()) {
+            fprintf(stderr, "zunt-cli: %s exists; nothing written (--no-clobber)\n", existing.c_str());
+            ReleaseMPEG(info);
+            return 1;
+        }
     }
     const char *error;
     {
@@ -80,5 +103,7 @@ int RunDemux(char **args, const VerbOptions &options)
 
 static RegisterVerb demux_verb({"demux", "FILE",
                                 "split FILE into its video and audio streams beside it (--list: only name them)", 1,
-                                RunDemux, "--list",
-                                "  --list  one line per output, \"video|audio ID PATH\"; nothing is written\n"});
+                                RunDemux, "--list --no-clobber",
+                                "  --list        one line per output, \"video|audio ID PATH\"; nothing is written\n"
+                                "  --no-clobber  write nothing when any output exists already (without it,\n"
+                                "                existing outputs are replaced)\n"});

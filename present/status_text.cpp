@@ -57,6 +57,24 @@ std::string SizeText(int64_t bytes)
     return text;
 }
 
+std::vector<std::string> ExistingPaths(const std::vector<std::string> &paths)
+{
+    std::vector<std::string> existing;
+    struct stat st;
+    for (const std::string &p : paths)
+        if (lstat(p.c_str(), &st) == 0)
+            existing.push_back(p);
+    return existing;
+}
+
+std::string ReplaceQuestion(const std::vector<std::string> &existing)
+{
+    std::string text;
+    for (size_t i = 0; i < existing.size(); i++)
+        text += (i == 0 ? "" : i + 1 == existing.size() ? " and " : ", ") + std::string(OwnName(existing[i].c_str()));
+    return text + (existing.size() == 1 ? " exists. Replace it?" : " exist. Replace them?");
+}
+
 std::string SplitStatus(const char *source)
 {
     const std::vector<std::string> &written = DemuxWrittenPaths();

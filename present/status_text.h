@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // caption + " - " + the file's own name, e.g. "ZUNT V0.9 - clip.mpg".
 std::string WindowCaption(const char *caption, const char *path);
@@ -14,3 +15,8 @@ std::string SizeText(int64_t bytes);
 // "Wrote NAME.m1v (12.3 MB) and NAME.mp3 (1.1 MB)": the outputs of a
 // finished split of source, with the sizes they have on disk.
 std::string SplitStatus(const char *source);
+// The names among paths that something already stands at, in order.
+std::vector<std::string> ExistingPaths(const std::vector<std::string> &paths);
+// "NAME.m2v and NAME.c0.mp2 exist. Replace them?" (one: "NAME.m2v exists.
+// Replace it?"), with the files' own names.
+std::string ReplaceQuestion(const std::vector<std::string> &existing);

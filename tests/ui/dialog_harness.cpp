@@ -47,7 +47,13 @@ Harness::Harness()
         std::string suggested = r.fileName;
         switch (r.kind) {
         case ModalRecord::MessageBox:
-            answer = IDOK;
+            if ((r.type & 0xF) != MB_YESNO) {
+                answer = IDOK;
+            } else {
+                answer = yesNoAnswers.empty() ? IDYES : yesNoAnswers.front();
+                if (!yesNoAnswers.empty())
+                    yesNoAnswers.pop_front();
+            }
             break;
         case ModalRecord::FileDialog:
             if (fileAnswers.empty() || fileAnswers.front().empty()) {

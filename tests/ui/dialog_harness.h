@@ -44,6 +44,8 @@ public:
     // Menu commands chosen, in order; 0 chooses nothing. Unanswered menus
     // choose nothing.
     std::deque<int> menuAnswers;
+    // Answers to Yes/No boxes, in order (IDYES, IDNO); unanswered: IDYES.
+    std::deque<int> yesNoAnswers;
     // Called for every other dialog (about box, property sheet) while it
     // is open; returns its result. Default: IDOK.
     std::function<int(ModalRecord &)> onDialog;

@@ -307,12 +307,15 @@ TEST(MainDialog, DemuxSplitsASystemStreamAndReportsFailure)
                   "Wrote clip.m1v (" + SizeText(video) + ") and clip.mp3 (" + SizeText(audio) + ")");
 
         dlg.LoadVideo(elementary.c_str());
+        std::string frameStatus = TextOf(dlg, IDC_STATUS).toStdString();
         before = h.shown.size();
         QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
         ASSERT_EQ(h.shown.size(), before + 1);
         EXPECT_EQ(h.shown.back().record.caption, "Error");
         EXPECT_FALSE(h.shown.back().record.text.empty());
-        EXPECT_EQ(h.shown.back().status, "Ready.");
+        // The frame is still shown, and the status line says which.
+        EXPECT_EQ(h.shown.back().status, frameStatus);
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(), frameStatus);
         EXPECT_NE(dlg.m_pInfo, nullptr);
         EXPECT_EQ(zunt_test::ReadAll(tmp.File("video.m1v")), kept);
         EXPECT_FALSE(fs::exists(tmp.File("video.mp3")));
@@ -395,4 +398,59 @@ TEST(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox)
     EXPECT_EQ(dialogs.size(), 16u);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "ZUNT Version 0.9"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+}
+
+TEST(MainDialog, DemuxAsksOnceBeforeReplacingOutputs)
+{
+    zunt_test::TempDir tmp;
+    std::string clip = CopyInto(tmp.path(), "clip.mpg", SamplePath());
+    const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+    struct Case {
+        std::vector<std::string> existing;
+        const char *question;
+    };
+    const Case cases[] = {
+        {{"clip.m1v"}, "clip.m1v exists. Replace it?"},
+        {{"clip.m1v", "clip.mp3"}, "clip.m1v and clip.mp3 exist. Replace them?"},
+    };
+    for (const Case &c : cases) {
+        for (int answer : {IDNO, IDYES}) {
+            for (const std::string &name : c.existing)
+                tmp.Write(name, kept);
+            Harness h;
+            h.yesNoAnswers = {answer};
+            CMainDlg dlg;
+            h.Run(dlg, [&] {
+                dlg.LoadVideo(clip.c_str());
+                std::string frameStatus = TextOf(dlg, IDC_STATUS).toStdString();
+                size_t before = h.shown.size();
+                QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
+                ASSERT_EQ(h.shown.size(), before + 1) << "one question, nothing else";
+                EXPECT_EQ(h.shown.back().record.text, c.question);
+                EXPECT_EQ(h.shown.back().record.type & 0xF, (UINT)MB_YESNO);
+                for (const std::string &name : c.existing) {
+                    if (answer == IDNO)
+                        EXPECT_EQ(zunt_test::ReadAll(tmp.File(name)), kept) << name;
+                    else
+                        EXPECT_GT(fs::file_size(tmp.File(name)), kept.size()) << name;
+                }
+                if (answer == IDNO) {
+                    EXPECT_EQ(fs::exists(tmp.File("clip.mp3")), c.existing.size() == 2);
+                    EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(), frameStatus);
+                }
+            });
+            fs::remove(tmp.File("clip.m1v"));
+            fs::remove(tmp.File("clip.mp3"));
+        }
+    }
+    // Nothing there: no question.
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(clip.c_str());
+        size_t before = h.shown.size();
+        QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
+        EXPECT_EQ(h.shown.size(), before);
+        EXPECT_TRUE(fs::exists(tmp.File("clip.m1v")));
+    });
 }

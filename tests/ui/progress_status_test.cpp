@@ -92,7 +92,9 @@ TEST(ProgressStatus, EscStopsASplitAndAFrameCalculation)
         std::string status0 = TextOf(dlg, IDC_STATUS).toStdString();
         size_t boxes = h.Of(ModalRecord::MessageBox).size();
 
-        // Esc waiting when the split starts: it stops at its first report.
+        // Esc waiting when the split starts (the earlier output may be
+        // replaced): it stops at its first report.
+        h.yesNoAnswers = {IDYES};
         After(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
         QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
         EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Demultiplexing cancelled");

@@ -6,6 +6,8 @@
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
 #include "demux/demux.h"
+#include "demux/program_split.h"
+#include "present/frame_label.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/frame_sink_host.h"
 #include "ui/app/progress_status.h"
@@ -107,6 +109,15 @@ BOOL CMainDlg::OnInitDialog()
 }
 
 void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
+
+void CMainDlg::ShowFrameStatus()
+{
+    char status[80];
+    bool shown = m_pInfo && ShownFrame >= 0 && ShownFrame < m_pInfo->picCount;
+    if (shown)
+        FormatFrameStatus(status, m_pInfo, ShownFrame);
+    SetStatus(shown ? status : "Ready.");
+}
 
 BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)
 {
@@ -239,17 +250,36 @@ void CMainDlg::OnDemux()
         MessageBox("no file available", "Error", MB_OK);
         return;
     }
+    // Files already at the outputs' names are replaced only when the user says so.
+    std::vector<SplitStream> outputs;
     const char *error;
     {
         CProgressStatus progress(this, "Demultiplexing video/audio ...");
+        error = ListDemuxOutputs(&outputs);
+        // Esc while the outputs are looked for stops the split too.
+        if (progress.Cancelled())
+            error = kDemuxCancelled;
+    }
+    if (!error) {
+        std::vector<std::string> paths;
+        for (const SplitStream &s : outputs)
+            paths.push_back(s.path);
+        std::vector<std::string> existing = ExistingPaths(paths);
+        if (!existing.empty() &&
+            MessageBox(ReplaceQuestion(existing).c_str(), "Demux", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            ShowFrameStatus();
+            return;
+        }
+        CProgressStatus progress(this, "Demultiplexing video/audio ...");
         error = DemuxMPEG();
     }
-    SetStatus("Ready.");
     if (error == kDemuxCancelled) {
         SetStatus(kDemuxCancelled);
         return;
     }
     if (error) {
+        // The frame is still shown: the status line says which.
+        ShowFrameStatus();
         MessageBox(error, "Error", MB_OK);
         return;
     }

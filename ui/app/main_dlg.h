@@ -22,6 +22,8 @@ public:
     // 0: loaded (possibly with a warning); -1: error.
     int LoadVideo(const char *path);
     void SetStatus(LPCTSTR text);
+    // "Frame 12 of 100, B, 0:00:12" for the frame shown, else "Ready.".
+    void ShowFrameStatus();
     // The picture got a bitmap of another size: the layout follows.
     void PictureChanged();
     // Grows the window until the whole frame shows, within the work area.

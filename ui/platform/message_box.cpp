@@ -14,11 +14,15 @@ int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type)
     record.type = type;
     if (std::optional<int> answer = AskModalAnswerer(record))
         return *answer;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLocal8Bit(record.caption.c_str()),
-                    QString::fromLocal8Bit(record.text.c_str()), QMessageBox::Ok, WidgetOf(owner));
+    bool yesNo = (type & 0xF) == MB_YESNO;
+    QMessageBox box(yesNo ? QMessageBox::Question : QMessageBox::NoIcon, QString::fromLocal8Bit(record.caption.c_str()),
+                    QString::fromLocal8Bit(record.text.c_str()),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, WidgetOf(owner));
     // The platform's boxes show the text as it is, never as rich text.
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    int answer = box.exec();
+    if (yesNo)
+        return answer == QMessageBox::Yes ? IDYES : IDNO;
     return IDOK;
 }
 

@@ -1,9 +1,9 @@
-// Message boxes with an OK button.
+// Message boxes with an OK button, or Yes and No (MB_YESNO).
 #pragma once
 
 #include "ui/platform/win_types.h"
 
-// Modal to owner (may be null); returns IDOK.
+// Modal to owner (may be null); returns IDOK, or IDYES or IDNO.
 int ShowMessageBox(HWND owner, LPCTSTR text, LPCTSTR caption, UINT type);
 // Captioned with the application's name.
 int AfxMessageBox(LPCTSTR text, UINT type = 0);
