@@ -9,6 +9,7 @@
 #include <map>
 
 #include "analysis/scan_input.h"
+#include "cut/audio_edges.h"
 #include "cut/packet_edit.h"
 #include "cut/video_layout.h"
 #include "decoder/decoder.h"
@@ -290,6 +291,9 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
             DropTimeStamps(packet.data(), header);
         plan->Patch(s.packet, packet);
     }
+    std::string error = TrimAudioEdges(src.fd, from, to, plan);
+    if (!error.empty())
+        return error;
     plan->AddRange(from, to - from);
     plan->AddBytes({0, 0, 1, kSystemEndCode});
     return "";

@@ -122,10 +122,9 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
         EXPECT_EQ(ProbeTypes(out), types.substr(from, to - from + 1));
         std::vector<std::string> kept(hashes.begin() + from, hashes.begin() + to + 1);
         EXPECT_EQ(FrameHashes(out), kept);
-        if (ext == ".m1v" || ext == ".m2v") {
-            CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -f null -");
-            EXPECT_EQ(clean.err, "");
-        }
+        // Every stream, audio too, decodes without a complaint.
+        CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -map 0 -f null -");
+        EXPECT_EQ(clean.err, "");
 
         // Every frame as zunt-cli writes it, against the source's.
         std::string cutFrames = dir.File("frames");
@@ -149,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                          ::testing::Values("m1_open.m1v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
                                            "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
                                            "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
-                                           "mj_svcd.mpg", "mj_dvd.mpg"),
+                                           "ps2_dvd_dts.mpg", "mj_svcd.mpg", "mj_dvd.mpg"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)

@@ -1,0 +1,228 @@
+#include "cut/audio_edges.h"
+
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+#include "container/packet_walker.h"
+#include "container/start_codes.h"
+#include "cut/audio_frames.h"
+#include "cut/packet_edit.h"
+
+namespace {
+
+struct AudioPacket {
+    int64_t offset;
+    size_t size;
+    size_t data;  // first byte of the frames' bytes (after a private stream's 4 bytes)
+};
+
+struct Stream {
+    AudioCoding coding;
+    std::vector<AudioPacket> packets;
+};
+
+bool ReadPacket(int fd, const AudioPacket &p, std::vector<uint8_t> *bytes)
+{
+    bytes->resize(p.size);
+    return pread(fd, bytes->data(), p.size, p.offset) == (ssize_t)p.size;
+}
+
+// The first frame start in d[from, n) whose frame is followed by another
+// frame start (or by the end of d); n when none.
+size_t FirstFrame(AudioCoding coding, const uint8_t *d, size_t from, size_t n)
+{
+    for (size_t i = from; i < n; i++) {
+        size_t length = AudioFrameLength(coding, d + i, n - i);
+        if (length && (i + length >= n || AudioFrameLength(coding, d + i + length, n - i - length)))
+            return i;
+    }
+    return n;
+}
+
+// The packet with only frames' bytes [a, b) of it kept: the bytes before a
+// become stuffing in the header (up to 5) or a padding packet before it,
+// the bytes after b a padding packet after it (at least 6).
+std::vector<uint8_t> KeepFrames(const std::vector<uint8_t> &p, const AudioPacket &ap, size_t a, size_t b, int frames)
+{
+    size_t prefix = p[3] == kPrivateStream1 ? 4 : 0;
+    size_t header = ap.data - prefix;
+    size_t cutFront = a - ap.data, cutBack = p.size() - b;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> head(p.begin(), p.begin() + (long)header);
+    if (cutFront >= 6) {
+        std::vector<uint8_t> pad(cutFront);
+        pad[2] = 1;
+        pad[4] = (uint8_t)((cutFront - 6) >> 8);
+        pad[5] = (uint8_t)(cutFront - 6);
+        MakePadding(pad.data(), pad.size());
+        out = pad;
+    } else if (cutFront > 0) {
+        if ((head[6] & 0xC0) == 0x80) {
+            head[8] = (uint8_t)(head[8] + cutFront);
+            head.insert(head.end(), cutFront, 0xFF);
+        } else {
+            head.insert(head.begin() + 6, cutFront, 0xFF);
+        }
+    }
+    size_t length = head.size() - 6 + prefix + (b - a);
+    head[4] = (uint8_t)(length >> 8);
+    head[5] = (uint8_t)length;
+    out.insert(out.end(), head.begin(), head.end());
+    if (prefix) {
+        std::vector<uint8_t> pre(p.begin() + (long)header, p.begin() + (long)ap.data);
+        int pointer = (pre[2] << 8 | pre[3]) - (int)cutFront;
+        if (frames == 0 || pointer < 0)
+            pointer = 0;
+        pre[1] = (uint8_t)frames;
+        pre[2] = (uint8_t)(pointer >> 8);
+        pre[3] = (uint8_t)pointer;
+        out.insert(out.end(), pre.begin(), pre.end());
+    }
+    out.insert(out.end(), p.begin() + (long)a, p.begin() + (long)b);
+    if (cutBack) {
+        std::vector<uint8_t> pad(cutBack);
+        pad[2] = 1;
+        pad[4] = (uint8_t)((cutBack - 6) >> 8);
+        pad[5] = (uint8_t)(cutBack - 6);
+        MakePadding(pad.data(), pad.size());
+        out.insert(out.end(), pad.begin(), pad.end());
+    }
+    return out;
+}
+
+int CountFrames(AudioCoding coding, const uint8_t *d, size_t a, size_t b)
+{
+    int n = 0;
+    for (size_t i = a; i < b;) {
+        size_t length = AudioFrameLength(coding, d + i, b - i);
+        if (!length)
+            break;
+        n++;
+        i += length;
+    }
+    return n;
+}
+
+std::string Trim(int fd, const Stream &s, CutPlan *plan)
+{
+    const std::vector<AudioPacket> &ps = s.packets;
+    std::vector<uint8_t> bytes;
+    // Head: packets that hold no frame start only end a frame cut off.
+    size_t first = 0, firstAt = 0;
+    for (; first < ps.size(); first++) {
+        if (!ReadPacket(fd, ps[first], &bytes))
+            return "cannot read the source";
+        firstAt = FirstFrame(s.coding, bytes.data(), ps[first].data, bytes.size());
+        if (firstAt < bytes.size())
+            break;
+        MakePadding(bytes.data(), bytes.size());
+        plan->Patch(ps[first].offset, bytes);
+    }
+    if (first == ps.size())
+        return "";
+    // Tail: the frames from the last packet with a frame start on; what of
+    // them the range does not hold whole goes.
+    size_t k = ps.size() - 1;
+    size_t kAt = 0;
+    for (;; k--) {
+        if (!ReadPacket(fd, ps[k], &bytes))
+            return "cannot read the source";
+        kAt = FirstFrame(s.coding, bytes.data(), k == first ? firstAt : ps[k].data, bytes.size());
+        if (kAt < bytes.size() || k == first)
+            break;
+    }
+    std::vector<uint8_t> joined;
+    std::vector<std::pair<size_t, size_t>> where;  // joined index -> (packet, byte)
+    for (size_t i = k; i < ps.size(); i++) {
+        std::vector<uint8_t> b;
+        if (!ReadPacket(fd, ps[i], &b))
+            return "cannot read the source";
+        for (size_t j = i == k ? kAt : ps[i].data; j < b.size(); j++) {
+            joined.push_back(b[j]);
+            where.emplace_back(i, j);
+        }
+    }
+    std::vector<size_t> starts = {0};  // frame starts in joined; the last is the end of the whole frames
+    while (starts.back() < joined.size()) {
+        size_t length = AudioFrameLength(s.coding, joined.data() + starts.back(), joined.size() - starts.back());
+        if (!length || starts.back() + length > joined.size())
+            break;
+        starts.push_back(starts.back() + length);
+    }
+    // The end of the kept frames as (packet, byte); a cut that leaves 1 to
+    // 5 bytes of a packet keeps one frame fewer (no padding packet fits).
+    size_t endPacket = 0, endByte = 0;
+    for (;;) {
+        size_t e = starts.back();
+        if (e == joined.size()) {
+            endPacket = ps.size() - 1;
+            endByte = ps.back().size;
+        } else {
+            endPacket = where[e].first;
+            endByte = where[e].second;
+        }
+        size_t left = ps[endPacket].size - endByte;
+        if (e == 0 || left == 0 || left >= 6 || starts.size() == 1)
+            break;
+        starts.pop_back();
+    }
+    if (starts.back() == 0 && kAt >= ps[k].size)
+        return "";
+    for (size_t i = first; i < ps.size(); i++) {
+        if (i > endPacket || (i == endPacket && endByte == ps[i].data && i != first)) {
+            if (!ReadPacket(fd, ps[i], &bytes))
+                return "cannot read the source";
+            MakePadding(bytes.data(), bytes.size());
+            plan->Patch(ps[i].offset, bytes);
+            continue;
+        }
+        size_t a = i == first ? firstAt : ps[i].data;
+        size_t b = i == endPacket ? endByte : ps[i].size;
+        if (a == ps[i].data && b == ps[i].size)
+            continue;
+        if (!ReadPacket(fd, ps[i], &bytes))
+            return "cannot read the source";
+        if (b < a)
+            b = a;
+        int frames = bytes[3] == kPrivateStream1 ? CountFrames(s.coding, bytes.data(), a, b) : 0;
+        plan->Patch(ps[i].offset, KeepFrames(bytes, ps[i], a, b, frames));
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string TrimAudioEdges(int fd, int64_t from, int64_t to, CutPlan *plan)
+{
+    PacketWalker w(fd, from);
+    if (!w.Ready())
+        return "not enough memory to cut the file";
+    w.Want(kPrivateStream1);
+    for (int id = kAudioStream0; id <= kLastAudioStream; id++)
+        w.Want(id);
+    std::map<int, Stream> streams;
+    for (;;) {
+        const WalkedUnit &u = w.Next();
+        if (u.item == WalkItem::eof || u.item == WalkItem::end || u.offset >= to)
+            break;
+        if (u.item != WalkItem::packet || u.truncated || u.header != HeaderResult::ok || !u.payloadSize)
+            continue;
+        AudioCoding coding = AudioCodingOf(u.streamId, u.subStreamId);
+        size_t data = (size_t)(u.payloadOffset - u.offset) + (u.streamId == kPrivateStream1 ? 4 : 0);
+        if (coding == AudioCoding::other || data >= u.size)
+            continue;
+        Stream &s = streams[u.streamId << 8 | (u.streamId == kPrivateStream1 ? u.subStreamId : 0)];
+        s.coding = coding;
+        s.packets.push_back({u.offset, (size_t)u.size, data});
+    }
+    if (w.ReadFailed())
+        return "cannot read the source";
+    for (const auto &entry : streams) {
+        std::string error = Trim(fd, entry.second, plan);
+        if (!error.empty())
+            return error;
+    }
+    return "";
+}
