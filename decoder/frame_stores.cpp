@@ -6,6 +6,7 @@
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
+#include "decoder/large_buffer.h"
 #include "decoder/picture_memory.h"
 
 
@@ -36,13 +37,27 @@ Geometry Needed()
     return g;
 }
 
-uint8_t *AlignedPlane(size_t bytes, uint8_t fill)
+// The three planes of a frame in one block (luma black, chroma grey), so
+// that an HD frame's block is large enough for huge pages; planes[0] is the
+// block. False when there is no memory.
+bool AllocatePlanes(unsigned char *planes[3], size_t lumaBytes, size_t chromaBytes)
 {
-    size_t rounded = (bytes + 15) & ~(size_t)15;
-    uint8_t *p = static_cast<uint8_t *>(aligned_alloc(16, rounded ? rounded : 16));
-    if (p)
-        memset(p, fill, rounded);
-    return p;
+    size_t luma = (lumaBytes + 63) & ~(size_t)63, chroma = (chromaBytes + 63) & ~(size_t)63;
+    auto *block = static_cast<unsigned char *>(LargeBufferAlloc(luma + 2 * chroma));
+    if (!block)
+        return false;
+    memset(block, 16, luma);
+    memset(block + luma, 128, 2 * chroma);
+    planes[0] = block;
+    planes[1] = block + luma;
+    planes[2] = block + luma + chroma;
+    return true;
+}
+
+void FreePlanes(unsigned char *planes[3])
+{
+    LargeBufferFree(planes[0]);
+    planes[0] = planes[1] = planes[2] = nullptr;
 }
 
 // Planes that hold no decoded picture: the geometry they were made for, in
@@ -103,13 +118,9 @@ void EnsureFrameStores()
     // 32: every plane has that much room beyond it.
     size_t lumaBytes = (size_t)luma + kSlackRows * (size_t)g.codedWidth;
     size_t chromaBytes = (size_t)chroma + kSlackRows * (size_t)g.chromaWidth;
-    for (int plane = 0; plane < 3; plane++)
-        for (int store = 0; store < 3; store++) {
-            uint8_t *p = AlignedPlane(plane == 0 ? lumaBytes : chromaBytes, plane == 0 ? 16 : 128);
-            if (!p)
-                DecoderError(kStoreTexts[store]);
-            core.stores[store].frame.planes[plane] = p;
-        }
+    for (int store = 0; store < 3; store++)
+        if (!AllocatePlanes(core.stores[store].frame.planes, lumaBytes, chromaBytes))
+            DecoderError(kStoreTexts[store]);
     core.allocated.codedWidth = g.codedWidth;
     core.allocated.codedHeight = g.codedHeight;
     core.allocated.chromaWidth = g.chromaWidth;
@@ -126,15 +137,9 @@ DecoderFrame BlankFrame()
     int luma = g.codedWidth * g.codedHeight;
     int chroma = g.chromaWidth * g.chromaHeight;
     if (!core.blank.planes[0] || luma != core.blankLuma || chroma != core.blankChroma) {
-        for (unsigned char *&p : core.blank.planes) {
-            free(p);
-            p = nullptr;
-        }
-        for (int plane = 0; plane < 3; plane++) {
-            core.blank.planes[plane] = AlignedPlane(plane == 0 ? (size_t)luma : (size_t)chroma, plane == 0 ? 16 : 128);
-            if (!core.blank.planes[plane])
-                DecoderError(kStoreTexts[2]);
-        }
+        FreePlanes(core.blank.planes);
+        if (!AllocatePlanes(core.blank.planes, (size_t)luma, (size_t)chroma))
+            DecoderError(kStoreTexts[2]);
         core.blankLuma = luma;
         core.blankChroma = chroma;
     }
@@ -144,14 +149,8 @@ DecoderFrame BlankFrame()
 
 void FreeFrameStores()
 {
-    for (unsigned char *&p : core.blank.planes) {
-        free(p);
-        p = nullptr;
-    }
+    FreePlanes(core.blank.planes);
     for (FrameStore &s : core.stores)
-        for (unsigned char *&p : s.frame.planes) {
-            free(p);
-            p = nullptr;
-        }
+        FreePlanes(s.frame.planes);
     core.allocated = DecoderFrame{};
 }

@@ -22,6 +22,7 @@ extern "C" {
 #include "decoder/header_parse.h"
 #include "decoder/hooks.h"
 #include "decoder/input.h"
+#include "decoder/large_buffer.h"
 
 namespace {
 
@@ -224,15 +225,16 @@ bool SliceInPicture(const uint8_t *u, size_t n)
 }
 
 // libmpeg2 leaves parts of its own state unset until a stream sets them,
-// and damaged input can make it read them: its memory starts zeroed.
+// and damaged input can make it read them: its memory starts zeroed. Its
+// large buffers come zeroed from the kernel, their pages faulted in only
+// as far as it uses them.
 
 void *ZeroedAlloc(unsigned size, mpeg2_alloc_t)
 {
     size_t n = ((size_t)size + 63) & ~(size_t)63;
-    void *p = aligned_alloc(64, n ? n : 64);
+    void *p = ZeroedBufferAlloc(n ? n : 64);
     if (!p)
         return nullptr;  // libmpeg2 then tries its own allocator
-    memset(p, 0, n ? n : 64);
     core.mpeg2Memory.push_back(p);
     return p;
 }
@@ -243,7 +245,7 @@ int FreeZeroed(void *p)
         if (core.mpeg2Memory[i] == p) {
             core.mpeg2Memory[i] = core.mpeg2Memory.back();
             core.mpeg2Memory.pop_back();
-            free(p);
+            LargeBufferFree(p);
             return 1;
         }
     return 0;  // one of libmpeg2's own

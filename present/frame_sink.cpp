@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decoder/hooks.h"
+#include "decoder/large_buffer.h"
 
 unsigned char *FrameBuffer = nullptr;
 int FrameCounter = 0;
@@ -32,7 +33,7 @@ bool FitBuffer()
     if (FrameBuffer && width == sink.width && height == sink.height)
         return true;
     FreeFrameBuffer();
-    FrameBuffer = static_cast<unsigned char *>(malloc((size_t)width * (size_t)height * 3));
+    FrameBuffer = static_cast<unsigned char *>(LargeBufferAlloc((size_t)width * (size_t)height * 3));
     if (!FrameBuffer)
         return false;
     sink.width = width;
@@ -96,7 +97,7 @@ FieldLayout GetFieldLayout()
 
 void FreeFrameBuffer()
 {
-    free(FrameBuffer);
+    LargeBufferFree(FrameBuffer);
     FrameBuffer = nullptr;
     sink.width = sink.height = 0;
 }
