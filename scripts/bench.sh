@@ -22,7 +22,7 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUNT_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target zunt_bench zunt_bench_rss >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target zunt_bench zunt_bench_rss zunt_bench_libmpeg2 zunt_bench_ffms2 zunt-cli >/dev/null
 
 if [ -n "${ZUNT_BENCH_STREAMS:-}" ]; then
     streams=$ZUNT_BENCH_STREAMS

@@ -9,6 +9,7 @@
 #   vcd.mpg      352x288 MPEG-1 system stream with MP2 audio, 2 minutes
 #   vcd.m1v      its video elementary stream
 #   vcd_big.mpg  vcd.mpg repeated to about 256 MB
+#   vcd_1gb.mpg  vcd.mpg repeated to about 1 GB
 #   vcd_100mb.mpg vcd.mpg repeated to about 100 MB
 #   dvd_4gb.mpg  dvd.mpg repeated to about 4 GB
 #   sd_prog.m2v  720x576 progressive MPEG-2, GOP 12
@@ -85,6 +86,7 @@ repeat "$DIR/dvd.mpg" "$DIR/dvd_1gb.mpg" 1000000000
 [ -s "$DIR/dvd.ts" ] || $FF -i "$DIR/dvd.mpg" -map 0 -c copy -f mpegts "$DIR/dvd.ts"
 repeat "$DIR/dvd.ts" "$DIR/dvd_1gb.ts" 1000000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_big.mpg" 256000000
+repeat "$DIR/vcd.mpg" "$DIR/vcd_1gb.mpg" 1000000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_100mb.mpg" 100000000
 [ -n "${ZUNT_BENCH_NO_4GB:-}" ] || repeat "$DIR/dvd.mpg" "$DIR/dvd_4gb.mpg" 4000000000
 
