@@ -44,3 +44,12 @@ std::string KeptRangeText(const KeptRange &range)
     return "kept frames " + std::to_string(range.firstFrame) + "-" + std::to_string(range.lastFrame) + " (" +
            std::to_string(range.Frames()) + " frames)";
 }
+
+std::string RangeStatusText(int first, int last, const KeptRange &range)
+{
+    std::string marked = "Range " + std::to_string(first) + "-" + std::to_string(last);
+    std::string frames = " (" + std::to_string(range.Frames()) + " frames)";
+    if (first == range.firstFrame && last == range.lastFrame)
+        return marked + frames;
+    return marked + ", saves " + std::to_string(range.firstFrame) + "-" + std::to_string(range.lastFrame) + frames;
+}

@@ -25,3 +25,8 @@ std::string FindKeptRange(const PicEntry *index, int count, int first, int last,
 
 // "kept frames 1230-2347 (1118 frames)"
 std::string KeptRangeText(const KeptRange &range);
+
+// The status line's text for marks first..last: "Range 1234-2345, saves
+// 1230-2347 (1118 frames)", or "Range 1230-2347 (1118 frames)" when the
+// range kept is the one marked.
+std::string RangeStatusText(int first, int last, const KeptRange &range);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cut/cut.h"
 #include "cut/kept_range.h"
 
 namespace {
@@ -71,12 +72,17 @@ TEST(KeptRange, RefusesWhatCannotBeKept)
     EXPECT_EQ(FindKeptRange(noI.data(), 6, 2, 3, &r), "no I-frame at or before frame 2");
 }
 
-TEST(KeptRange, TextNamesTheFrames)
+TEST(KeptRange, TextsNameTheFrames)
 {
     KeptRange r;
     r.firstFrame = 1230;
     r.lastFrame = 2347;
     EXPECT_EQ(KeptRangeText(r), "kept frames 1230-2347 (1118 frames)");
+    EXPECT_EQ(RangeStatusText(1234, 2345, r), "Range 1234-2345, saves 1230-2347 (1118 frames)");
+    EXPECT_EQ(RangeStatusText(1230, 2347, r), "Range 1230-2347 (1118 frames)");
+    EXPECT_EQ(CutName("/videos/holiday.trip.VOB", r), "/videos/holiday.trip_01230-02347.VOB");
+    EXPECT_EQ(CutName("capture", r), "capture_01230-02347");
+    EXPECT_EQ(CutName("./.hidden", r), "./.hidden_01230-02347");
 }
 
 }  // namespace
