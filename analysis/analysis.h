@@ -11,6 +11,10 @@
 // its end as without a limit.
 MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures = 0);
 int ReleaseMPEG(MpegInfo *info);
+// Whether the loads that follow keep each picture's size (picSize; on at
+// first). Off only for the benchmark that weighs what the sizes cost: the
+// record's picSize is then null.
+void KeepPictureSizes(bool keep);
 
 // The message of a load stopped through the progress hook: an error, so
 // nothing of the file is used.

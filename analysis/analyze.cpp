@@ -21,6 +21,12 @@ MpegInfo *TheRecord();
 const char kLoadCancelled[] = "Loading cancelled";
 
 namespace {
+bool keepSizes = true;
+}
+
+void KeepPictureSizes(bool keep) { keepSizes = keep; }
+
+namespace {
 
 void SetMessage(MpegInfo *info, const char *text)
 {
@@ -152,9 +158,9 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     }
 
     info->picIndex = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * 171));
-    info->picSize = static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * 171));
+    info->picSize = keepSizes ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * 171)) : nullptr;
     info->gopIndex = static_cast<int64_t *>(Hooks().indexAlloc(sizeof(int64_t) * 11));
-    if (!info->picIndex || !info->picSize || !info->gopIndex) {
+    if (!info->picIndex || (keepSizes && !info->picSize) || !info->gopIndex) {
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();
         return info;

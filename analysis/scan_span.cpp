@@ -53,13 +53,16 @@ bool GrowPictures(MpegInfo *info)
     if (!Grown(info->picCapacity, &grown))
         return false;
     auto *entries = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * (size_t)grown));
-    auto *sizes = entries ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * (size_t)grown)) : nullptr;
-    if (!sizes) {
+    bool keepSizes = info->picSize != nullptr;
+    auto *sizes = entries && keepSizes ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * (size_t)grown))
+                                       : nullptr;
+    if (!entries || (keepSizes && !sizes)) {
         free(entries);
         return false;
     }
     info->picIndex = Moved(info->picIndex, info->picCapacity, entries);
-    info->picSize = Moved(info->picSize, info->picCapacity, sizes);
+    if (keepSizes)
+        info->picSize = Moved(info->picSize, info->picCapacity, sizes);
     info->picCapacity = grown;
     return true;
 }
@@ -166,13 +169,15 @@ void Taken(ScanState *s, uint8_t b)
     } else if (s->pending == PENDING_PICTURE) {
         MpegInfo *info = s->info;
         info->picIndex[info->picCount].type = TypeLetter(b);
-        if (info->picCount > 0)
-            SetSize(info, info->picCount - 1, s->boundary - s->lastStart);
-        s->lastButOne = s->lastStart;
-        s->lastStart = s->boundary;
+        if (info->picSize) {
+            if (info->picCount > 0)
+                SetSize(info, info->picCount - 1, s->boundary - s->lastStart);
+            s->lastButOne = s->lastStart;
+            s->lastStart = s->boundary;
+            s->pictureOpen = 1;
+        }
         info->picCount++;
         s->afterPicture = 1;
-        s->pictureOpen = 1;
     } else if (s->pending == PENDING_PICTURE_EXTENSION) {
         FieldPictures(s);
     }
@@ -246,6 +251,6 @@ int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 void ScanEnd(ScanState *s)
 {
     // A scan that stopped early stopped where the next picture's headers begin.
-    if (s->info->picCount > 0)
+    if (s->info->picSize && s->info->picCount > 0)
         SetSize(s->info, s->info->picCount - 1, (s->stopped ? s->boundary : s->es) - s->lastStart);
 }
