@@ -7,6 +7,7 @@
 
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
+#include "present/build_version.h"
 
 std::vector<Verb> &Verbs()
 {
@@ -104,7 +105,7 @@ static int Run(int argc, char **argv)
         return 0;
     }
     if (argc == 2 && !strcmp(argv[1], "--version")) {
-        printf("zunt-cli %s\n", ZUNT_VERSION);
+        printf("zunt-cli %s\n", kBuildVersion);
         return 0;
     }
     if (argc < 2) {

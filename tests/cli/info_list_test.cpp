@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 #include "common/paths.h"
@@ -101,7 +102,9 @@ TEST(CliUsage, VersionAndOptionsEndedByTwoDashes)
 {
     CommandResult version = RunCommand(Cli("--version"));
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("zunt-cli ") + ZUNT_VERSION + "\n");
+    // The release, and the commits of the build where it is built from git.
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(std::string("zunt-cli ") + ZUNT_VERSION + "(\\+git[0-9]+)?\n")))
+        << version.out;
     // After "--" a file named like an option is a file.
     TempDir dir;
     std::filesystem::copy_file(std::string(ZUNT_SAMPLES) + "/sample.mpg", dir.File("--json"));

@@ -9,7 +9,9 @@
 
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
+#include "common/run_command.h"
 #include "dialog_harness.h"
+#include "present/build_version.h"
 #include "ui/app/main_app.h"
 #include "ui/app/resource.h"
 #include "present/frame_sink.h"
@@ -396,7 +398,16 @@ TEST(MainDialog, EverySystemCommandFrom16To31OpensTheAboutBox)
     });
     std::vector<Shown> dialogs = h.Of(ModalRecord::Dialog);
     EXPECT_EQ(dialogs.size(), 16u);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "ZUNT Version 0.9"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("ZUNT Version ") + ZUNT_VERSION), texts.end());
+    // The copyright, the licence's notice and the libraries in use, as
+    // pkg-config and Qt itself name their versions.
+    std::string libmpeg2 = zunt_test::RunCommand("pkg-config --modversion libmpeg2").out;
+    libmpeg2.erase(libmpeg2.find_last_not_of("\n") + 1);
+    auto notice = std::find_if(texts.begin(), texts.end(), [](const std::string &t) { return t.find("Copyright") == 0; });
+    ASSERT_NE(notice, texts.end());
+    for (std::string part : {std::string("ABSOLUTELY NO WARRANTY"), std::string("GNU General Public License"),
+                             "libmpeg2 " + libmpeg2, std::string("Qt ") + qVersion(), std::string(kBuildVersion)})
+        EXPECT_NE(notice->find(part), std::string::npos) << part << " not in " << *notice;
     EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
 }
 

@@ -25,6 +25,7 @@ constexpr int IDC_LINE5 = 1024;  // the container line of the "Details" page
 constexpr int IDC_DEMUX = 1021;
 constexpr int IDC_STATUS = 1022;
 constexpr int IDC_GOTO_TEXT = 1030;
+constexpr int IDC_ABOUT_TEXT = 1032;
 constexpr int IDC_PICTURE_VIEW = 1031;
 // The main template's one control without a number of its own.
 constexpr int IDC_STATUS_GROUP = -1;

@@ -2,6 +2,8 @@
 // program.
 #pragma once
 
+#include <string>
+
 #include "ui/platform/object.h"
 #include "ui/platform/win_types.h"
 
@@ -30,3 +32,6 @@ CWinApp *AfxGetApp();
 // Runs the application object's InitInstance under a Qt application; the
 // program's main().
 int AfxWinMain(int argc, char **argv);
+
+// The window toolkit the program runs on, with its version ("Qt 6.4.2").
+std::string ToolkitVersion();

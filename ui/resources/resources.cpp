@@ -20,10 +20,13 @@ const DialogItem kMainItems[] = {
     {ControlKind::Static, IDC_STATUS, "Static", 13, 102, 247, 8, SS_LEFT | WS_GROUP, 0},
 };
 
+// The version is the build's; the notice below it is filled in at run time
+// (it names the toolkit's version in use).
 const DialogItem kAboutItems[] = {
     {ControlKind::Static, -1, nullptr, 7, 7, 20, 20, SS_ICON, IDR_MAINFRAME},
-    {ControlKind::Static, -1, "ZUNT Version 0.9", 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0},
-    {ControlKind::Button, 1, "OK", 178, 34, 32, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0},
+    {ControlKind::Static, -1, "ZUNT Version " ZUNT_VERSION, 40, 10, 119, 8, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0},
+    {ControlKind::Static, IDC_ABOUT_TEXT, "", 40, 24, 170, 96, SS_LEFT | SS_NOPREFIX | WS_GROUP, 0},
+    {ControlKind::Button, 1, "OK", 178, 124, 32, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0},
 };
 
 const DialogItem kInfoItems[] = {
@@ -45,9 +48,9 @@ template <class T, int N>
 constexpr int Count(const T (&)[N]) { return N; }
 
 const DialogResource kDialogs[] = {
-    {IDD_ABOUTBOX, 0, 0, 217, 55, "about ZUNT", "MS Sans Serif", 8,
+    {IDD_ABOUTBOX, 0, 0, 217, 145, "about ZUNT", "MS Sans Serif", 8,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, kAboutItems, Count(kAboutItems)},
-    {IDD_MAIN, 0, 0, 274, 286, "ZUNT V0.9", "MS Sans Serif", 8,
+    {IDD_MAIN, 0, 0, 274, 286, "ZUNT V" ZUNT_VERSION, "MS Sans Serif", 8,
      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | DS_SETFONT,
      WS_EX_APPWINDOW | WS_EX_ACCEPTFILES, kMainItems, Count(kMainItems)},
     {IDD_INFO, 0, 0, 186, 95, "General", "MS Sans Serif", 8,
