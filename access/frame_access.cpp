@@ -10,6 +10,7 @@
 #include "access/frame_cache.h"
 #include "analysis/progress.h"
 #include "decoder/decoder.h"
+#include "decoder/frame_stores.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void EndLiveRun()
 void ReleaseFrameAccess()
 {
     EndLiveRun();
+    FreeFrameStores();  // kept from run to run while the file is loaded
     cache.Clear();
     serving = false;
     FreeColorPlanes();

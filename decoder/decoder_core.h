@@ -59,7 +59,7 @@ struct DecoderCore {
     // sequence header, libmpeg2 may still refer to pictures in stores that
     // are gone (its references, kept across sequences). It is reset then
     // and given the new sequence's headers again, as at a restart.
-    const uint8_t *storesKnown;        // the stores it was given at its last sequence
+    uint64_t storesKnown;              // the generation of the stores it was given at its last sequence (0: none)
     unsigned geometryKnown[4];         // its sizes then: width, height, chroma width, chroma height
     bool restartWanted;
     std::vector<uint8_t> sinceSequence;  // bytes fed since a sequence header began
@@ -75,6 +75,11 @@ struct DecoderCore {
 
     // ---- the frame stores -----------------------------------------------------
     FrameStore stores[3];
+    // The stores outlive a sequence run; what the next one finds in them is
+    // cleared first (storesStale), as in stores made anew, and each making or
+    // clearing is a new generation for the restart rule above.
+    uint64_t storesGeneration = 0;
+    bool storesStale = false;
     DecoderFrame allocated;  // the geometry the stores were made for
     DecoderFrame blank;      // black planes of the record's size, when a frame needs them
     int blankLuma, blankChroma;       // its plane sizes

@@ -37,20 +37,40 @@ Geometry Needed()
     return g;
 }
 
-// The three planes of a frame in one block (luma black, chroma grey), so
-// that an HD frame's block is large enough for huge pages; planes[0] is the
-// block. False when there is no memory.
-bool AllocatePlanes(unsigned char *planes[3], size_t lumaBytes, size_t chromaBytes)
+// Damaged streams can make libmpeg2 reach up to a macroblock row (and a
+// row of half-sample prediction) past the coded picture, as a field
+// picture's last row does when the coded height is not a multiple of 32:
+// every plane has that much room beyond it, in whole cache lines.
+size_t LumaBytes(const Geometry &g)
 {
-    size_t luma = (lumaBytes + 63) & ~(size_t)63, chroma = (chromaBytes + 63) & ~(size_t)63;
+    return ((size_t)g.codedWidth * g.codedHeight + kSlackRows * (size_t)g.codedWidth + 63) & ~(size_t)63;
+}
+
+size_t ChromaBytes(const Geometry &g)
+{
+    return ((size_t)g.chromaWidth * g.chromaHeight + kSlackRows * (size_t)g.chromaWidth + 63) & ~(size_t)63;
+}
+
+// Luma black, chroma grey: the planes of a frame that holds no picture.
+void ClearPlanes(unsigned char *planes[3], const Geometry &g)
+{
+    memset(planes[0], 16, LumaBytes(g));
+    memset(planes[1], 128, 2 * ChromaBytes(g));
+}
+
+// The three planes of a frame in one block, cleared, so that an HD frame's
+// block is large enough for huge pages; planes[0] is the block. False when
+// there is no memory.
+bool AllocatePlanes(unsigned char *planes[3], const Geometry &g)
+{
+    size_t luma = LumaBytes(g), chroma = ChromaBytes(g);
     auto *block = static_cast<unsigned char *>(LargeBufferAlloc(luma + 2 * chroma));
     if (!block)
         return false;
-    memset(block, 16, luma);
-    memset(block + luma, 128, 2 * chroma);
     planes[0] = block;
     planes[1] = block + luma;
     planes[2] = block + luma + chroma;
+    ClearPlanes(planes, g);
     return true;
 }
 
@@ -100,11 +120,19 @@ void NoteDecodedPicture(FrameStore &store, const DecoderFrame &decoded, int prog
 void EnsureFrameStores()
 {
     Geometry g = Needed();
-    int luma = g.codedWidth * g.codedHeight;
-    int chroma = g.chromaWidth * g.chromaHeight;
     if (FrameStoresExist() && g.codedWidth == core.allocated.codedWidth && g.codedHeight == core.allocated.codedHeight &&
         g.chromaWidth == core.allocated.chromaWidth && g.chromaHeight == core.allocated.chromaHeight) {
-        return;  // the pictures they hold keep their own geometry
+        if (!core.storesStale)
+            return;  // the pictures they hold keep their own geometry
+        // Left by a sequence run before: black again, as if made anew.
+        for (FrameStore &s : core.stores) {
+            ClearPlanes(s.frame.planes, g);
+            Describe(s.frame, g);
+            s.progressiveSequence = core.stream.progressiveSequence;
+        }
+        core.storesStale = false;
+        core.storesGeneration++;
+        return;
     }
     // Declined before anything is allocated (the old stores are kept).
     int width = currentInfo ? currentInfo->width : 0, height = currentInfo ? currentInfo->height : 0;
@@ -112,19 +140,15 @@ void EnsureFrameStores()
     if (const char *declined = DeclinePicture(need, width, height))
         DecoderError(declined);
     FreeFrameStores();
-    // Damaged streams can make libmpeg2 reach up to a macroblock row (and a
-    // row of half-sample prediction) past the coded picture, as a field
-    // picture's last row does when the coded height is not a multiple of
-    // 32: every plane has that much room beyond it.
-    size_t lumaBytes = (size_t)luma + kSlackRows * (size_t)g.codedWidth;
-    size_t chromaBytes = (size_t)chroma + kSlackRows * (size_t)g.chromaWidth;
     for (int store = 0; store < 3; store++)
-        if (!AllocatePlanes(core.stores[store].frame.planes, lumaBytes, chromaBytes))
+        if (!AllocatePlanes(core.stores[store].frame.planes, g))
             DecoderError(kStoreTexts[store]);
     core.allocated.codedWidth = g.codedWidth;
     core.allocated.codedHeight = g.codedHeight;
     core.allocated.chromaWidth = g.chromaWidth;
     core.allocated.chromaHeight = g.chromaHeight;
+    core.storesStale = false;
+    core.storesGeneration++;
     for (FrameStore &s : core.stores) {
         Describe(s.frame, g);
         s.progressiveSequence = core.stream.progressiveSequence;
@@ -138,7 +162,7 @@ DecoderFrame BlankFrame()
     int chroma = g.chromaWidth * g.chromaHeight;
     if (!core.blank.planes[0] || luma != core.blankLuma || chroma != core.blankChroma) {
         FreePlanes(core.blank.planes);
-        if (!AllocatePlanes(core.blank.planes, (size_t)luma, (size_t)chroma))
+        if (!AllocatePlanes(core.blank.planes, g))
             DecoderError(kStoreTexts[2]);
         core.blankLuma = luma;
         core.blankChroma = chroma;
@@ -153,4 +177,5 @@ void FreeFrameStores()
     for (FrameStore &s : core.stores)
         FreePlanes(s.frame.planes);
     core.allocated = DecoderFrame{};
+    core.storesStale = false;
 }

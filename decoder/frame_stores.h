@@ -1,4 +1,4 @@
-// The three frame stores of a sequence run (decoderCore.stores): backward
+// The three frame stores of the sequence runs (decoderCore.stores): backward
 // and forward reference and the auxiliary store for B-pictures, three
 // planes each.
 #pragma once
@@ -7,8 +7,9 @@
 
 #include "decoder/decoder_core.h"
 
-// Allocates the stores for the record's size when they are missing or too
-// small (fatal texts on failure); clears new stores to black.
+// Allocates the stores for the record's size when they are missing or of
+// another size (fatal texts on failure); clears new stores to black, and
+// stores a sequence run before left (DecoderEndSequence keeps them).
 void EnsureFrameStores();
 void FreeFrameStores();
 bool FrameStoresExist();

@@ -41,12 +41,12 @@ void OnSequence()
     const mpeg2_sequence_t *seq = info->sequence;
     unsigned geometry[4] = {seq ? seq->width : 0, seq ? seq->height : 0, seq ? seq->chroma_width : 0,
                             seq ? seq->chroma_height : 0};
-    if (core.storesKnown && (core.storesKnown != core.stores[0].frame.planes[0] ||
+    if (core.storesKnown && (core.storesKnown != core.storesGeneration ||
                              memcmp(geometry, core.geometryKnown, sizeof geometry) != 0)) {
         core.restartWanted = true;
         return;
     }
-    core.storesKnown = core.stores[0].frame.planes[0];
+    core.storesKnown = core.storesGeneration;
     memcpy(core.geometryKnown, geometry, sizeof geometry);
     // Its strides are its widths: our stores fit only when they agree.
     core.ownStores = seq && (int)seq->width == core.allocated.codedWidth &&
@@ -124,7 +124,7 @@ void Parse(const uint8_t *p, size_t n)
 void ResetDecoder()
 {
     mpeg2_reset(core.mpeg2, 1);
-    core.storesKnown = nullptr;
+    core.storesKnown = 0;
     core.restartWanted = false;
     core.recording = false;
     core.sinceSequence.clear();
@@ -213,7 +213,7 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     // not take changed the size): its picture would be written into stores
     // of another size, and its references are gone. Nothing is decoded
     // until the next sequence header resets it.
-    if (core.ownStores && core.storesKnown != core.stores[0].frame.planes[0])
+    if (core.ownStores && core.storesKnown != core.storesGeneration)
         return false;
     unsigned row = u[3] - 1u;
     if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
@@ -369,7 +369,8 @@ void DecoderBeginSequence()
 void DecoderEndSequence()
 {
     SequenceRunOpened(false);
-    FreeFrameStores();
+    // Kept for the next sequence run of the same size, cleared before it.
+    core.storesStale = true;
 }
 
 void DecoderDecodePicture(int n, int k)
