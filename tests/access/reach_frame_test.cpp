@@ -180,9 +180,11 @@ TEST(ReachFrame, AfterASequenceChangeAndAfterAnotherFile)
     // Another file of the first one's size, then the first again: nothing
     // of the other file's run or cache is taken.
     std::string other = FixturePath("m1_closed.m1v");
+    ReleaseMPEG(info);
     info = LoadFile(other);
     Show(info, 22);
     Show(info, 23);
+    ReleaseMPEG(info);
     info = LoadFile(grow);
     EXPECT_EQ(FrameAccessCache().Bytes(), 0u);
     EXPECT_FALSE(FrameAccessCanContinueTo(23));
