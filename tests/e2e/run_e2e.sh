@@ -4,7 +4,7 @@
 # The sample clip: the status line, the buttons, frame 0 against zunt-cli's,
 # a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
 # as zunt-cli writes it, then Down, Down, End and Home; Right held for 20
-# frames and Ctrl+Left on a longer one. A 1920x1080 frame
+# frames and Ctrl+Left on a longer one, [ and ] and "Save range ..." there. A 1920x1080 frame
 # (made here with FFmpeg), larger than the screen: dragged to its
 # bottom-right corner. A name that is not UTF-8 on the command line. A load
 # made long, with its percentage, stopped by Esc. F1 and Alt+Space (the
@@ -149,7 +149,8 @@ stop
 # Right held for 20 frames on a longer DVD stream (25 frames, 3 GOPs): the
 # presses come faster than a click's decode run, and the last one shows
 # frame 20, as zunt-cli writes it; Ctrl+Left goes back to the I-frame at 12.
-VOB=$(dirname "$DVD")/ps2_vob.mpg
+VOB=$OUT/ps2_vob.mpg
+cp "$(dirname "$DVD")/ps2_vob.mpg" "$VOB" || fail "copy of ps2_vob.mpg"
 for n in 20 12; do
     "$CLI" frame "$VOB" "$n" "$OUT/vob$n.tga" 2>/dev/null || fail "zunt-cli frame $n of $VOB"
 done
@@ -161,7 +162,27 @@ expect vob_right20 frame "$OUT/vob20.tga" || fail "frame 20 after holding Right"
 "$CHECK" "$OUT/vob_right20.png" "$WX" "$WY" status "Frame 20 of 25, B, 0:00:00.20" || fail "status line after holding Right"
 key ctrl+Left
 expect vob_ctrl_left frame "$OUT/vob12.tga" || fail "the I-frame before after Ctrl+Left"
+# [ at frame 12, ] at 15 mark a range; the context menu's "Save range ..."
+# saves it under the suggested name beside the source, as zunt-cli cut does.
+key bracketleft
+key Right; key Right; key Right
+key bracketright
+expect vob_range status "Range 12-15 (4 frames)" || fail "status line after [ and ]"
+xdotool mousemove $((WX + WW / 2)) $((WY + WH / 2)) click 3
+sleep 0.5
+xdotool key --delay 60 Down Down Down Down Down Down Down Down Return
+sleep 1
+xdotool key Return
+SAVED=$OUT/ps2_vob_00012-00015.mpg
+n=0
+while [ ! -s "$SAVED" ]; do
+    n=$((n + 1)); [ $n -ge 50 ] && fail "Save range wrote no $SAVED"
+    sleep 0.2
+done
+"$CLI" cut "$VOB" 14 15 "$OUT/cli_range.mpg" >/dev/null 2>&1 || fail "zunt-cli cut"
+cmp -s "$SAVED" "$OUT/cli_range.mpg" || fail "the saved range differs from zunt-cli cut's"
 stop
+rm -f "$VOB" "$SAVED" "$OUT/cli_range.mpg"
 
 # A broadcast HD frame, larger than the screen: both scroll bars; a drag
 # from the picture's bottom right towards its top left shows its

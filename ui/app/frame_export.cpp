@@ -24,6 +24,10 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
         pWndPopupOwner = pWndPopupOwner->GetParent();
     for (UINT id : {ID_SAVE_TGA, ID_COPY_FRAME})
         pPopup->EnableMenuItem(id, FrameBuffer ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    for (UINT id : {ID_RANGE_START, ID_RANGE_END})
+        pPopup->EnableMenuItem(id, m_pInfo ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    for (UINT id : {ID_RANGE_CLEAR, ID_RANGE_SAVE})
+        pPopup->EnableMenuItem(id, HasRange() ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     pPopup->CheckMenuItem(ID_SHOW_FIELDS,
                           MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);

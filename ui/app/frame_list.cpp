@@ -19,6 +19,7 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kSelected = RGB(200, 0, 0);
 constexpr int kLineHeight = 12;
 constexpr int kTextLeft = 20;
+constexpr COLORREF kRangeMark = RGB(40, 110, 220);
 constexpr int kBottomMargin = 10;
 constexpr int kClickOffset = 2;
 constexpr int kPage = 5;
@@ -196,7 +197,12 @@ void CLineList::OnPaint()
     CFont *oldFont = dc.SelectObject(&font);
     dc.SetTextColor(kText);
     char line[80];
+    CBrush mark(kRangeMark);
     for (int i = m_nFirst, y = 0; i < m_nCount && y < height - kBottomMargin; i++, y += kLineHeight) {
+        if (IsLineMarked(i)) {
+            CRect bar(4, y, kTextLeft - 8, y + kLineHeight);
+            dc.FillRect(&bar, &mark);
+        }
         GetLineText(line, i);
         if (i == m_nSelected)
             dc.SetTextColor(kSelected);
@@ -212,8 +218,13 @@ void CLineList::OnPaint()
     }
     dc.SelectObject(oldFont);
     font.DeleteObject();
+    mark.DeleteObject();
     brush.DeleteObject();
 }
+
+bool CLineList::IsLineMarked(int) const { return false; }
+
+bool CFrameList::IsLineMarked(int index) const { return g_pMainDlg && g_pMainDlg->InRange(index); }
 
 void CFrameList::AskGotoFrame()
 {

@@ -14,6 +14,8 @@ public:
     // zero). A negative index is a notification: -3, the selected line has
     // been chosen (buffer null).
     virtual void GetLineText(char *buffer, int index);
+    // Whether line index gets the mark in the margin (a marked range).
+    virtual bool IsLineMarked(int index) const;
 
     // kind 0: object is the data source; kind 1: the scroll bar (a CWnd).
     void Connect(int kind, void *object);
@@ -54,6 +56,8 @@ protected:
 class CFrameList : public CLineList {
 public:
     void GetLineText(char *buffer, int index) override;
+    // The lines of the main dialog's marked range.
+    bool IsLineMarked(int index) const override;
     // The "Go to frame" box (Ctrl+G); the frame asked for is chosen.
     void AskGotoFrame();
 

@@ -57,6 +57,10 @@ BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
     ON_COMMAND(ID_PLAY, OnPlay)
     ON_WM_TIMER()
     ON_COMMAND(ID_BITRATE, OnBitrate)
+    ON_COMMAND(ID_RANGE_START, OnSetRangeStart)
+    ON_COMMAND(ID_RANGE_END, OnSetRangeEnd)
+    ON_COMMAND(ID_RANGE_CLEAR, OnClearRange)
+    ON_COMMAND(ID_RANGE_SAVE, OnSaveRange)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd *pParent) : CDialog(IDD_MAIN, pParent)
@@ -165,6 +169,7 @@ void CMainDlg::ShowNoFile()
 int CMainDlg::LoadVideo(const char *path)
 {
     StopPlay();
+    ClearRange();
     if (m_pInfo) {
         ReleaseMPEG(m_pInfo);
         UiHostCallback(-4, nullptr, nullptr);

@@ -77,6 +77,23 @@ protected:
     void StopPlay();
     // The "Bitrate" window for the loaded file (ui/app/bitrate_window.cpp).
     void OnBitrate();
+    // Range marks and "Save range ..." (ui/app/range_marks.cpp).
+    void OnSetRangeStart();
+    void OnSetRangeEnd();
+    void OnClearRange();
+    void OnSaveRange();
+
+public:
+    // Whether frame lies in the marked range; whether a range is marked.
+    bool InRange(int frame) const;
+    bool HasRange() const;
+    // "Range 1234-2345, saves 1230-2347 (1118 frames)"; empty without marks.
+    std::string RangeStatus() const;
+    void ClearRange();
+    int m_nRangeFirst = -1, m_nRangeLast = -1;  // the marks, -1 for none
+
+protected:
+    void RangeChanged();
 
 private:
     void ShowNoFile();

@@ -66,6 +66,11 @@ const MenuItemResource kPopupItems[] = {
     {"Show fields", ID_SHOW_FIELDS, nullptr, 0},
     {"&Bitrate ...\tCtrl+B", ID_BITRATE, nullptr, 0},
     {nullptr, 0, nullptr, 0},
+    {"Set start\t[", ID_RANGE_START, nullptr, 0},
+    {"Set end\t]", ID_RANGE_END, nullptr, 0},
+    {"Clear range", ID_RANGE_CLEAR, nullptr, 0},
+    {"Save range ...", ID_RANGE_SAVE, nullptr, 0},
+    {nullptr, 0, nullptr, 0},
     {"Inf&o about ZUNT ...", ID_APP_ABOUT, nullptr, 0},
 };
 
@@ -90,6 +95,8 @@ const ACCEL kMainKeys[] = {
     {FVIRTKEY | FCONTROL, 'Q', ID_APP_EXIT},
     {FVIRTKEY | FCONTROL, 'S', ID_SAVE_TGA},
     {FVIRTKEY | FCONTROL, 'C', ID_COPY_FRAME},
+    {FVIRTKEY, VK_OEM_4, ID_RANGE_START},
+    {FVIRTKEY, VK_OEM_6, ID_RANGE_END},
 };
 
 const AcceleratorTable kAccelerators[] = {
