@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
@@ -53,7 +56,17 @@ void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double maxRatio)
 }
 
 // What keeping each picture's size costs: loading with the sizes against
-// loading without them, both in every iteration, in turn.
+// loading without them, in turn in every iteration. The load runs on one
+// thread: its processor time (the kernel's copies included) is compared,
+// the fastest of each kind, which other work on the machine disturbs less
+// than the wall clock.
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
 void BM_PictureSizes(benchmark::State &state, const char *name)
 {
     constexpr double kMaxRatio = 1.05;
@@ -65,25 +78,30 @@ void BM_PictureSizes(benchmark::State &state, const char *name)
     }
     auto load = [&](bool keep) {
         KeepPictureSizes(keep);
-        double t0 = Seconds();
+        double t0 = ThreadSeconds();
         MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
-        double t1 = Seconds();
+        double t1 = ThreadSeconds();
         ReleaseMPEG(info);
         return t1 - t0;
     };
-    double with = 0, without = 0;
+    double with = 1e30, without = 1e30;
+    int round = 0;
     for (auto _ : state) {
-        without += load(false);
-        double t = load(true);
-        with += t;
+        // Each kind first every other time: the first load after a
+        // release pays for faults the second does not.
+        bool first = round++ % 2 == 0;
+        double t = first ? load(true) : 0;
+        without = std::min(without, load(false));
+        if (!first)
+            t = load(true);
+        with = std::min(with, t);
         state.SetIterationTime(t);
     }
     KeepPictureSizes(true);
     double ratio = with / without;
     state.counters["ratio"] = ratio;
-    AddResult({std::string("AnalyzeMPEG keeping picture sizes, ") + name,
-               Format("%.0f MB/s", (double)bytes * (double)state.iterations() / 1e6 / with),
-               Format("without: %.0f MB/s", (double)bytes * (double)state.iterations() / 1e6 / without),
+    AddResult({std::string("AnalyzeMPEG keeping picture sizes, ") + name + " (fastest processor time)",
+               Format("%.0f MB/s", (double)bytes / 1e6 / with), Format("without: %.0f MB/s", (double)bytes / 1e6 / without),
                Format("%.3f", ratio), Format("<= %.2f", kMaxRatio), ratio <= kMaxRatio ? Verdict::holds : Verdict::fails});
 }
 
@@ -99,6 +117,6 @@ LOADING(dvd_4gb, "dvd_4gb.mpg", 1.25);
 LOADING(dvd_1gb_ts, "dvd_1gb.ts", 1.5);
 // Keeping the sizes costs at most 5 % of a load.
 #define SIZES(id, file) \
-    BENCHMARK_CAPTURE(BM_PictureSizes, id, file)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(BM_PictureSizes, id, file)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond)
 SIZES(vcd_100mb, "vcd_100mb.mpg");
 SIZES(dvd_1gb_ts, "dvd_1gb.ts");

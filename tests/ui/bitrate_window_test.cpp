@@ -107,7 +107,10 @@ TEST(BitrateWindow, CtrlBOpensItAndAClickOnAnIBarShowsThatFrame)
                     break;
             ASSERT_LT(frame, displayed.size());
             QPoint at = BarFoot(QRectF(plot->rect()), i, (int)keys.size());
-            EXPECT_EQ(plot->grab().toImage().pixel(at) & 0xFFFFFF, PlotTypeColour(0).rgb() & 0xFFFFFF);
+            // The grab is in device pixels (twice the size at 200 %).
+            QImage shown = plot->grab().toImage();
+            QPoint device = (QPointF(at) * shown.devicePixelRatio()).toPoint();
+            EXPECT_EQ(shown.pixel(device) & 0xFFFFFF, PlotTypeColour(0).rgb() & 0xFFFFFF);
             QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, at);
             EXPECT_EQ(dlg.m_list.m_nSelected, (int)frame) << "I-picture " << i;
             EXPECT_NE(TextOf(dlg, IDC_STATUS).indexOf(", I, "), -1) << TextOf(dlg, IDC_STATUS).toStdString();
