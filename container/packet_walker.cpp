@@ -10,8 +10,9 @@
 namespace {
 
 // The most bytes a well-formed packet header takes (an MPEG-2 PES header is
-// at most 9 + 255 bytes, an MPEG-1 one 6 + 16 stuffing + 2 + 10): enough to
-// find a private stream's sub-stream id without reading the whole packet.
+// at most 9 + 255 bytes, an MPEG-1 one 6 + 16 stuffing + 2 + 10), with room
+// to spare: a longer one is damage, and a private stream's sub-stream id
+// is found without reading the whole packet.
 constexpr size_t kHeaderReach = 6 + 300;
 
 bool IsPrefix(const uint8_t *b) { return b[0] == 0 && b[1] == 0 && b[2] == 1; }
@@ -56,7 +57,11 @@ const WalkedUnit &PacketWalker::Next()
     }
     const uint8_t *b = RawPtr(&raw_);
     size_t avail = RawAvail(&raw_);
-    if (avail < 3 || !IsPrefix(b)) {
+    // The MPEG-1 split's rules: four bytes from 0x01000000 to 0x7FFFFFFF
+    // count as a unit of some other stream.
+    if (mpeg1Split_ && b[0] >= 0x01 && b[0] <= 0x7F) {
+        Packet(-1);
+    } else if (avail < 3 || !IsPrefix(b)) {
         Stray();
     } else if (avail == 3) {
         // A start code prefix that the file's end cuts before its code byte.
@@ -121,7 +126,7 @@ void PacketWalker::Pack()
     RawEnsure(&raw_, 14);
     const uint8_t *b = RawPtr(&raw_);
     size_t avail = RawAvail(&raw_);
-    unit_.mpeg2Pack = avail >= 5 && (b[4] & 0xC0) == 0x40;
+    unit_.mpeg2Pack = !mpeg1Split_ && avail >= 5 && (b[4] & 0xC0) == 0x40;
     size_t fixed = unit_.mpeg2Pack ? 14 : 12;
     if (avail < fixed) {
         unit_.header = HeaderResult::cut;
@@ -139,7 +144,7 @@ void PacketWalker::Pack()
     skip_ = unit_.size;
 }
 
-void PacketWalker::Packet(uint8_t code)
+void PacketWalker::Packet(int code)
 {
     unit_.item = WalkItem::packet;
     unit_.streamId = code;
@@ -155,7 +160,7 @@ void PacketWalker::Packet(uint8_t code)
     const uint8_t *b = RawPtr(&raw_);
     size_t size = 6 + ((size_t)b[4] << 8 | b[5]);
     unit_.size = size;
-    bool wanted = wanted_[code];
+    bool wanted = code >= 0 && wanted_[(size_t)code];
     // A wanted packet is read whole (it always fits the block); of a private
     // stream packet that is not, enough for its sub-stream id.
     if (wanted)
@@ -169,7 +174,9 @@ void PacketWalker::Packet(uint8_t code)
     unit_.truncated = unit_.offset + (int64_t)size > fileSize_ || (wanted && avail < size);
     skip_ = size;
     int payload = 0;
-    HeaderResult header = code == kPrivateStream1 || wanted ? ParsePacketHeader(b, (int)avail, &payload) : HeaderResult::ok;
+    HeaderResult header = code == kPrivateStream1 || wanted
+                              ? ParsePacketHeader(b, (int)std::min(avail, kHeaderReach), &payload)
+                              : HeaderResult::ok;
     if (code == kPrivateStream1 && header == HeaderResult::ok && (size_t)payload < avail)
         unit_.subStreamId = b[payload];
     if (!wanted)

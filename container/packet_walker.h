@@ -30,7 +30,8 @@ struct WalkedUnit {
     int streamId = -1;        // packet: the stream id; strayCode: the code byte; else -1
     int subStreamId = -1;     // private stream 1 (0xBD): the payload's first byte, or -1
     // A packet whose payload was asked for: ok, or what is wrong with its
-    // header. cut for any unit whose fixed header the file's end cuts.
+    // header (cut also for a header longer than any well-formed one, 300
+    // bytes). cut for any unit whose fixed header the file's end cuts.
     HeaderResult header = HeaderResult::ok;
     bool truncated = false;   // the file ends before the unit does
     bool mpeg2Pack = false;   // pack: the MPEG-2 form
@@ -60,6 +61,11 @@ public:
     bool Ready() const { return ready_; }
     // The payloads the caller wants, by stream id (0xBB to 0xFF); none at first.
     void Want(int streamId) { wanted_.set((size_t)streamId & 0xFF); }
+    // Units as the MPEG-1 split reads them: every pack header is taken as
+    // 12 bytes, and four bytes that begin no start code but read as a
+    // number from 0x000001BB up to 0x7FFFFFFF are a packet of no stream
+    // (streamId -1), passed over by its length.
+    void UseMpeg1SplitRules() { mpeg1Split_ = true; }
     // The next unit. After a unit whose header is damaged or a stray code,
     // the walk goes on 3 bytes after its start; after end or eof it stays.
     const WalkedUnit &Next();
@@ -71,13 +77,14 @@ public:
 
 private:
     void Pack();
-    void Packet(uint8_t code);
+    void Packet(int code);
     void Stray();
 
     RawReader raw_{};
     int64_t fileSize_ = 0;  // tells a unit the file's end cuts
     bool ready_ = false;
     bool stopped_ = false;
+    bool mpeg1Split_ = false;
     std::bitset<256> wanted_;
     WalkedUnit unit_;
     uint64_t skip_ = 0;  // bytes of the last unit still to pass over

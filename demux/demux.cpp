@@ -1,9 +1,7 @@
-// DemuxMPEG: one pass over the loaded file through a fixed window; the
-// payload of video stream 0xE0 and audio stream 0xC0 goes to two files.
+// DemuxMPEG: one walk over the loaded MPEG-1 system stream; the payload of
+// video stream 0xE0 and of one audio stream goes to two files.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include "analysis/progress.h"
 #include "analysis/scan_input.h"
 #include "container/packet_header.h"
+#include "container/packet_walker.h"
 #include "container/start_codes.h"
 #include "decoder/decoder.h"
 #include "demux/demux.h"
@@ -18,12 +17,6 @@
 #include "output/safe_output.h"
 
 namespace {
-
-constexpr int kWindow = 4096;
-
-// A start code as the window's first four bytes read as a signed number: the
-// values from 0x80000000 up count as below every system code.
-constexpr int32_t Code(uint8_t c) { return (int32_t)StartCodeValue(c); }
 
 const char kNoFile[] = "no file available";
 const char kNoAudio[] = "file contains no audio";
@@ -33,190 +26,106 @@ const char kBadAfterStd[] = "Error 2 in packet header\n";
 const char kBadTimeStamp[] = "Error 3in packet header";
 const char kReadError[] = "read error in the source file";
 const char kCutHeader[] = "file ends inside a unit header";
-// A write failed; the text naming the output is in writeFailure.
+const char kNoMemory[] = "not enough memory to split the file";
+// A write failed; the text naming the output comes from failedOutput.
 const char kWriteFailed[] = "write failed";
 
-unsigned char window[kWindow];
-uint8_t audioStream;  // the stream id whose payload goes to the audio file
-int fill;      // valid bytes at the window's start
-bool atEnd;    // the file has no more bytes
-char videoPath[kOutputPathSize];
-char audioPath[kOutputPathSize];
-// Payload bytes written in this run: a run that fails before any payload
-// leaves no output behind.
-uint64_t payloadWritten;
-
-// The file is read in large blocks below the window: a read call for every
-// few kilobytes costs more than the split itself.
-constexpr size_t kReadAhead = 1u << 20;
-alignas(64) unsigned char readAhead[kReadAhead];
-size_t aheadPos, aheadEnd;
-// Progress through the file, and whether the hook stopped the run.
-int64_t sourceRead, sourceSize, nextReport;
-bool cancelled;
-
-// Up to n bytes of the file: the count, 0 at its end, -1 on a read error.
-ssize_t ReadSource(unsigned char *to, size_t n)
-{
-    if (aheadPos == aheadEnd) {
-        if (ReportProgress(&nextReport, kProgressBytes, sourceRead, sourceSize)) {
-            cancelled = true;
-            return -1;
-        }
-        ssize_t got = read(DecoderInput().fd, readAhead, kReadAhead);
-        if (got <= 0)
-            return got;
-        aheadPos = 0;
-        aheadEnd = (size_t)got;
-        sourceRead += got;
+// One run of the split: the walk over the source, the two outputs and what
+// the run has written. Damage ends the run with its text; the payload
+// before it is kept.
+struct SystemSplit {
+    // dry: nothing is written (the listing, which must fail exactly where
+    // the split does).
+    SystemSplit(int fd, bool dry) : walker(fd, 0), dryRun(dry)
+    {
+        struct stat st;
+        sourceSize = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
     }
-    size_t k = n < aheadEnd - aheadPos ? n : aheadEnd - aheadPos;
-    memcpy(to, readAhead + aheadPos, k);
-    aheadPos += k;
-    return (ssize_t)k;
-}
 
-// Reads until fill reaches limit or the file ends; a short read is no end.
-bool Fill(int limit)
+    const char *Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream);
+    bool Write(SafeOutput *out, const uint8_t *bytes, size_t n);
+
+    PacketWalker walker;
+    bool dryRun;
+    int64_t sourceSize = 0;
+    int64_t nextReport = 0;
+    bool cancelled = false;
+    SafeOutput *failedOutput = nullptr;  // the output whose write failed
+    // Payload bytes written: a run that fails before any payload leaves no
+    // output behind.
+    uint64_t payloadWritten = 0;
+};
+
+bool SystemSplit::Write(SafeOutput *out, const uint8_t *bytes, size_t n)
 {
-    while (fill < limit && !atEnd) {
-        ssize_t n = ReadSource(window + fill, (size_t)(limit - fill));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            atEnd = true;
-        fill += (int)n;
-    }
-    return true;
-}
-
-void Consume(int n)
-{
-    fill -= n;
-    memmove(window, window + n, (size_t)fill);
-}
-
-SafeOutput *failedOutput;  // the output whose write failed
-
-bool dryRun;  // the walk writes nothing
-
-bool Write(SafeOutput *out, const unsigned char *bytes, int n)
-{
-    payloadWritten += (uint64_t)n;
-    if (dryRun || OutputWrite(out, bytes, (size_t)n))
+    payloadWritten += n;
+    if (dryRun || OutputWrite(out, bytes, n))
         return true;
     failedOutput = out;
     return false;
 }
 
-// The part of a unit beyond the window: copied to out (dropped when out is
-// null) as it is read, so packets of any valid length are consumed whole.
-// A file that ends first ends the unit there.
-const char *PassRest(int rest, SafeOutput *out)
+// The header's damage as the split names it.
+const char *HeaderText(const WalkedUnit &u)
 {
-    while (rest > 0 && !atEnd) {
-        fill = 0;
-        if (!Fill(rest < kWindow ? rest : kWindow))
-            return kReadError;
-        if (out && !Write(out, window, fill))
-            return kWriteFailed;
-        rest -= fill;
+    switch (u.header) {
+    case HeaderResult::ok:
+        return nullptr;
+    case HeaderResult::badByte:
+        return kBadHeader;
+    case HeaderResult::badAfterStd:
+        return kBadAfterStd;
+    case HeaderResult::badTimeStamp:
+        return kBadTimeStamp;
+    case HeaderResult::cut:
+        // Only a file that ends inside the header is cut; a packet shorter
+        // than its header is malformed.
+        return u.truncated ? kCutHeader : kBadHeader;
     }
-    fill = 0;
-    return nullptr;
+    return kBadHeader;
 }
 
-// mplex pads sectors with zero bytes between units: they are skipped up to
-// the next 00 00 01. Returns false when something else stands there.
-bool SkipZeros()
+const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream)
 {
-    int k = 0;
-    while (k < fill && window[k] == 0)
-        k++;
-    if (k == fill) {
-        // Two zeros may begin the prefix that the next read completes.
-        Consume(atEnd || k < 2 ? k : k - 2);
-        return true;
-    }
-    if (k < 2 || window[k] != 0x01)
-        return false;
-    Consume(k - 2);
-    return true;
-}
-
-// Reads only when fewer than n bytes are valid, so that small units do not
-// cost a read each. False on a read error.
-bool TopUp(int n)
-{
-    return fill >= n || Fill(kWindow);
-}
-
-const char *Split(SafeOutput *video, SafeOutput *audio)
-{
+    if (!walker.Ready())
+        return walker.ReadFailed() ? kReadError : kNoMemory;
+    walker.UseMpeg1SplitRules();
+    walker.Want(kVideoStream0);
+    walker.Want(audioStream);
     for (;;) {
-        if (!TopUp(3))
-            return kReadError;
-        if (fill == 0)
-            return nullptr;
-        if (window[0] == 0 && !(fill >= 3 && window[1] == 0 && window[2] == 1)) {
-            if (!SkipZeros())
-                return kNoSystemStartCode;
-            continue;
+        if (ReportProgress(&nextReport, kProgressBytes, walker.Offset(), sourceSize)) {
+            cancelled = true;
+            return kDemuxCancelled;
         }
-        if (!TopUp(4))
-            return kReadError;
-        if (fill < 4)
-            return kCutHeader;
-        int32_t code = (int32_t)ReadBigEndian(window, 4);
-        if (code == Code(kSystemEndCode))
+        const WalkedUnit &u = walker.Next();
+        switch (u.item) {
+        case WalkItem::end:
             return nullptr;
-        if (code == Code(kPackStartCode)) {
-            // Always the 12-byte MPEG-1 pack header.
-            if (!TopUp(12))
-                return kReadError;
-            if (fill < 12)
-                return kCutHeader;
-            Consume(12);
-            continue;
-        }
-        if (code < Code(kFirstStreamCode))
+        case WalkItem::eof:
+            return walker.ReadFailed() ? kReadError : nullptr;
+        case WalkItem::stray:
+            // mplex pads sectors with zero bytes between units.
+            if (u.allZero)
+                continue;
             return kNoSystemStartCode;
-        if (!TopUp(6))
-            return kReadError;
-        if (fill < 6)
+        case WalkItem::strayCode:
+            return kNoSystemStartCode;
+        case WalkItem::pack:
+            if (u.header == HeaderResult::cut)
+                return kCutHeader;
+            continue;
+        case WalkItem::packet:
+            break;
+        }
+        // A unit whose start code or length the file's end cuts, of any stream.
+        if (u.header == HeaderResult::cut && u.bytesRead < 6)
             return kCutHeader;
-        int size = 6 + (int)ReadBigEndian(window + 4, 2);
-        // The whole unit when it fits the window; the file may end first.
-        if (!TopUp(size < kWindow ? size : kWindow))
-            return kReadError;
-        int inWindow = size < fill ? size : fill;
-        SafeOutput *out = code == Code(kVideoStream0) ? video : code == Code(audioStream) ? audio : nullptr;
-        if (out) {
-            int payload = 0;
-            switch (ParsePacketHeader(window, inWindow, &payload)) {
-            case HeaderResult::ok:
-                break;
-            case HeaderResult::badByte:
-                return kBadHeader;
-            case HeaderResult::badAfterStd:
-                return kBadAfterStd;
-            case HeaderResult::badTimeStamp:
-                return kBadTimeStamp;
-            case HeaderResult::cut:
-                // Only a file that ends inside the header is cut; a packet
-                // shorter than its header is malformed.
-                return size > fill && atEnd ? kCutHeader : kBadHeader;
-            }
-            if (!Write(out, window + payload, inWindow - payload))
-                return kWriteFailed;
-        }
-        Consume(inWindow);
-        if (size > inWindow) {
-            if (const char *error = PassRest(size - inWindow, out))
-                return error;
-        }
+        if (u.streamId != kVideoStream0 && u.streamId != audioStream)
+            continue;
+        if (const char *damage = HeaderText(u))
+            return damage;
+        if (u.payloadSize > 0 && !Write(u.streamId == kVideoStream0 ? video : audio, u.payload, u.payloadSize))
+            return kWriteFailed;
     }
 }
 
@@ -246,46 +155,33 @@ const char *KeepDemuxText(std::string text)
 
 namespace {
 
+// The MPEG-1 split's outputs: the audio stream it takes and both names.
+struct SystemSplitNames {
+    uint8_t audioStream;
+    char videoPath[kOutputPathSize];
+    char audioPath[kOutputPathSize];
+};
+
 // The names of the MPEG-1 system-stream split and their checks, made before
 // anything is read or written.
-const char *PrepareSystemSplit()
+const char *PrepareSystemSplit(SystemSplitNames *names)
 {
-    audioStream = SplitAudioStream();
+    names->audioStream = SplitAudioStream();
     const char *source = currentInfo->path;
-    MakeOutputPath(videoPath, source, "m1v");
-    MakeOutputPath(audioPath, source, "mp3");
+    MakeOutputPath(names->videoPath, source, "m1v");
+    MakeOutputPath(names->audioPath, source, "mp3");
     // Outputs named like the source would replace the file being read.
     if (HasExtension(source, "m1v") || HasExtension(source, "mp3"))
         return kOverwritesSourceText;
-    std::string names[] = {videoPath, audioPath};
+    std::string targets[] = {names->videoPath, names->audioPath};
     size_t refused = 0;
     int error = 0;
-    OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
+    OutputStatus check = CheckOutputTargets(targets, DecoderInput().fd, &refused, &error);
     if (check == OutputStatus::overwritesSource)
         return kOverwritesSourceText;
     if (check != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(names[refused], check, error));
+        return KeepDemuxText(OutputFailureText(targets[refused], check, error));
     return nullptr;
-}
-
-// The walk of the split from the file's start; with dry, nothing is
-// written (the listing, which must fail exactly where the split does).
-const char *RunSystemSplit(SafeOutput *video, SafeOutput *audio, bool dry)
-{
-    if (lseek(DecoderInput().fd, 0, SEEK_SET) != 0)
-        return kReadError;
-    fill = 0;
-    atEnd = false;
-    aheadPos = aheadEnd = 0;
-    payloadWritten = 0;
-    failedOutput = nullptr;
-    dryRun = dry;
-    struct stat st;
-    sourceSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
-    sourceRead = nextReport = 0;
-    cancelled = false;
-    const char *result = Split(video, audio);
-    return cancelled ? kDemuxCancelled : result;
 }
 
 }  // namespace
@@ -301,30 +197,32 @@ const char *DemuxMPEG()
     if (IsProgramOrTransportStream())
         return SplitProgramStreams();
     // Both names are checked before anything is created.
-    if (const char *refused = PrepareSystemSplit())
+    SystemSplitNames names;
+    if (const char *refused = PrepareSystemSplit(&names))
         return refused;
     if (DecoderInput().fd < 0)
         return kReadError;
     SafeOutput video, audio;
-    if (OutputOpen(&video, videoPath, DecoderInput().fd) != OutputStatus::ok)
+    if (OutputOpen(&video, names.videoPath, DecoderInput().fd) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(video));
-    if (OutputOpen(&audio, audioPath, DecoderInput().fd) != OutputStatus::ok)
+    if (OutputOpen(&audio, names.audioPath, DecoderInput().fd) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(audio));
-    const char *result = RunSystemSplit(&video, &audio, false);
+    SystemSplit split(DecoderInput().fd, false);
+    const char *result = split.Run(&video, &audio, names.audioStream);
     // A run stopped by the user replaces nothing, whatever it wrote; so does
     // one that could not write, or that failed before any payload. The
     // payload before a damaged unit is kept.
-    if (result == kDemuxCancelled)
+    if (split.cancelled)
         return kDemuxCancelled;
-    if (failedOutput)
-        return KeepDemuxText(OutputFailureText(*failedOutput));
-    if (result && payloadWritten == 0)
+    if (split.failedOutput)
+        return KeepDemuxText(OutputFailureText(*split.failedOutput));
+    if (result && split.payloadWritten == 0)
         return result;
     SafeOutput *both[] = {&video, &audio};
     size_t failed = 0;
     if (OutputCommitAll(both, &failed) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(*both[failed]));
-    demuxWritten = {videoPath, audioPath};
+    demuxWritten = {names.videoPath, names.audioPath};
     return result;
 }
 
@@ -340,16 +238,18 @@ const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
             return error;
         return CheckSplitStreams(*streams);
     }
-    const char *refused = PrepareSystemSplit();
-    streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", videoPath});
+    SystemSplitNames names;
+    const char *refused = PrepareSystemSplit(&names);
+    streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", names.videoPath});
     char id[8];
-    snprintf(id, sizeof id, "%x", audioStream);
-    streams->push_back({audioStream, SplitKind::mpegAudio, id, "mp3", audioPath});
+    snprintf(id, sizeof id, "%x", names.audioStream);
+    streams->push_back({names.audioStream, SplitKind::mpegAudio, id, "mp3", names.audioPath});
     if (refused)
         return refused;
     if (DecoderInput().fd < 0)
         return kReadError;
     // The split's own walk, writing nothing: its failure is the listing's.
+    SystemSplit split(DecoderInput().fd, true);
     SafeOutput video, audio;
-    return RunSystemSplit(&video, &audio, true);
+    return split.Run(&video, &audio, names.audioStream);
 }

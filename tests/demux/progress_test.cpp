@@ -45,9 +45,16 @@ TEST(DemuxProgress, ReportsTheBytesReadAndAStoppedSplitLeavesNoOutput)
         DemuxOutcome o = run.Run(stream);
         SetProgressHook(previous);
         ASSERT_GE(r.done.size(), stopAt ? 2u : 3u);
+        // A report at the start, then one a megabyte after the one before,
+        // at the first unit that starts there.
+        const int64_t unit = 6 + 4001;
+        EXPECT_EQ(r.done[0], 0);
         for (size_t i = 0; i < r.done.size(); i++) {
             EXPECT_EQ(r.total[i], (int64_t)stream.size());
-            EXPECT_EQ(r.done[i], (int64_t)i << 20);
+            if (i > 0) {
+                EXPECT_GE(r.done[i] - r.done[i - 1], 1 << 20);
+                EXPECT_LT(r.done[i] - r.done[i - 1], (1 << 20) + unit);
+            }
         }
         if (stopAt) {
             EXPECT_EQ(r.done.size(), 2u);
