@@ -13,3 +13,8 @@
 // For the packs kept, [from, to) of the file at fd. Empty on success, else
 // the message.
 std::string TrimAudioEdges(int fd, int64_t from, int64_t to, CutPlan *plan);
+
+// A cut transport stream's audio: the packets of each audio PID before its
+// first PES start in [from, to) (from: a sync byte) and those of a last PES
+// packet the range cuts short become null packets.
+std::string TrimTransportAudio(int fd, int packetSize, int64_t from, int64_t to, CutPlan *plan);

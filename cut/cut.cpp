@@ -9,6 +9,7 @@
 #include <map>
 
 #include "analysis/scan_input.h"
+#include "container/transport.h"
 #include "cut/audio_edges.h"
 #include "cut/packet_edit.h"
 #include "cut/video_layout.h"
@@ -218,15 +219,26 @@ void PlanElementary(const VideoEdits &e, CutPlan *plan)
     PatchReplaced(e.replaced, plan);
 }
 
-// Packs of a system or program stream: whole, from the one holding the
-// first byte of the cut's video to the one holding its last. The headers
-// for the cut take the place of video bytes before the first kept one, the
-// end code the last four of the packet after the last kept one; the rest of
-// the video bytes outside the kept runs become zero bytes (stuffing before
-// a start code), and a packet with nothing left becomes a padding packet.
+// The last packet at or before pos in offsets (sorted), or -1.
+int64_t LastAtOrBefore(const std::vector<int64_t> &offsets, int64_t pos)
+{
+    auto it = std::upper_bound(offsets.begin(), offsets.end(), pos);
+    return it == offsets.begin() ? -1 : it[-1];
+}
+
+// Packs of a system or program stream (packets of a transport stream):
+// whole, from the one holding the first byte of the cut's video to the one
+// holding its last. The headers for the cut take the place of video bytes
+// before the first kept one, the end code the last four of the packet after
+// the last kept one; the rest of the video bytes outside the kept runs
+// become zero bytes (stuffing before a start code), and a packet of a
+// program stream with nothing left becomes a padding packet. A transport
+// stream starts with its program tables and keeps every packet of the video
+// between, so that the continuity counters run on.
 std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
 {
     const VideoLayout &layout = src.layout;
+    const bool transport = layout.packetSize > 0;
     int64_t first = e.kept.front().first, last = e.kept.back().second;
     int64_t head = layout.Back(first, (int64_t)e.before.size());
     if (head < 0)
@@ -248,10 +260,14 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
     size_t lastSpan = layout.SpanAt(layout.Back(tail, 1));
     if (firstSpan >= layout.spans.size() || lastSpan >= layout.spans.size())
         return "the range's video packets are missing";
+    // A transport stream's video starts with the PES packet that holds it.
     int64_t from = layout.spans[firstSpan].group;
+    if (transport)
+        from = layout.spans[firstSpan].headerPacket - (layout.packetSize - kTsPacket);
     int64_t to = layout.GroupEnd(layout.spans[lastSpan].group);
     const PicEntry *index = src.info->picIndex;
     int count = src.info->picCount;
+    // The first picture starting in a span, of all or of the kept ones.
     auto firstPicture = [&](const VideoSpan &s, bool keptOnly) {
         const PicEntry *p = std::lower_bound(index, index + count, s.offset,
                                              [](const PicEntry &a, int64_t o) { return a.offset < o; });
@@ -260,21 +276,41 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
                 return (int)(p - index);
         return -1;
     };
+    std::map<int64_t, std::vector<uint8_t>> packets;  // edited packets by offset
+    auto packetBytes = [&](int64_t offset, int64_t end) -> std::vector<uint8_t> * {
+        auto it = packets.find(offset);
+        if (it != packets.end())
+            return &it->second;
+        std::vector<uint8_t> bytes((size_t)(end - offset));
+        if (pread(src.fd, bytes.data(), bytes.size(), offset) != (ssize_t)bytes.size())
+            return nullptr;
+        return &packets.emplace(offset, std::move(bytes)).first->second;
+    };
+    // Per PES header: its first picture before and after the cut.
+    std::map<int64_t, std::pair<int, int>> firstOf;
+    std::map<int64_t, const VideoSpan *> headerSpan;
     for (size_t i = layout.SpanAt(from); i < layout.spans.size() && layout.spans[i].offset < to; i++) {
         const VideoSpan &s = layout.spans[i];
         int64_t end = s.offset + s.size;
         auto r = e.replaced.lower_bound(s.offset);
         bool touched = r != e.replaced.end() && r->first < end;
         auto k = std::upper_bound(e.kept.begin(), e.kept.end(), s.offset, [](int64_t p, const Run &x) { return p < x.second; });
-        if (!touched && k != e.kept.end() && k->first <= s.offset && end <= k->second)
+        bool whole = !touched && k != e.kept.end() && k->first <= s.offset && end <= k->second;
+        auto f = firstOf.emplace(s.header, std::make_pair(-1, -1)).first;
+        headerSpan.emplace(s.header, &s);
+        if (f->second.first < 0)
+            f->second.first = firstPicture(s, false);
+        if (f->second.second < 0)
+            f->second.second = whole ? firstPicture(s, false) : firstPicture(s, true);
+        if (whole)
             continue;  // all kept as it is
-        std::vector<uint8_t> packet((size_t)(s.packetEnd - s.packet));
-        if (pread(src.fd, packet.data(), packet.size(), s.packet) != (ssize_t)packet.size())
+        std::vector<uint8_t> *packet = packetBytes(s.packet, s.packetEnd);
+        if (!packet)
             return "cannot read the source";
         size_t header = (size_t)(s.offset - s.packet);
         bool any = false;
         for (int64_t pos = s.offset; pos < end; pos++) {
-            uint8_t &b = packet[header + (size_t)(pos - s.offset)];
+            uint8_t &b = (*packet)[header + (size_t)(pos - s.offset)];
             auto x = e.replaced.find(pos);
             if (x != e.replaced.end()) {
                 b = x->second;
@@ -285,11 +321,37 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
                 b = 0;
             }
         }
-        if (!any)
-            MakePadding(packet.data(), packet.size());
-        else if (firstPicture(s, false) != firstPicture(s, true))
-            DropTimeStamps(packet.data(), header);
-        plan->Patch(s.packet, packet);
+        if (!any && !transport)
+            MakePadding(packet->data(), packet->size());
+    }
+    // Time stamps that would name a picture the cut left out go.
+    for (const auto &[header, picture] : firstOf) {
+        const VideoSpan *s = headerSpan[header];
+        if (picture.first == picture.second || s->headerSize < 9)
+            continue;
+        std::vector<uint8_t> *packet = packetBytes(s->headerPacket, s->headerPacket + (transport ? kTsPacket : s->packetEnd - s->packet));
+        if (!packet)
+            return "cannot read the source";
+        size_t at = (size_t)(header - s->headerPacket);
+        if (at + (size_t)s->headerSize > packet->size() || (!transport && (*packet)[3] == 0xBE))
+            continue;
+        DropTimeStamps(packet->data() + at, (size_t)s->headerSize);
+    }
+    for (auto &[offset, bytes] : packets)
+        plan->Patch(offset, bytes);
+    if (transport) {
+        int64_t stamp = layout.packetSize - kTsPacket;
+        int64_t pat = LastAtOrBefore(layout.patPackets, from - 1);
+        int64_t pmt = LastAtOrBefore(layout.pmtPackets, from - 1);
+        if (pat >= 0 && pmt >= 0) {
+            plan->AddRange(pat, layout.packetSize);
+            plan->AddRange(pmt, layout.packetSize);
+        }
+        std::string error = TrimTransportAudio(src.fd, layout.packetSize, from + stamp, to, plan);
+        if (!error.empty())
+            return error;
+        plan->AddRange(from, to - from);
+        return "";
     }
     std::string error = TrimAudioEdges(src.fd, from, to, plan);
     if (!error.empty())
@@ -314,9 +376,14 @@ std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
     struct stat st;
     if (fstat(src.fd, &st) != 0)
         return "cannot read the source";
-    if (DecoderInput().transportStream)
-        return "cutting transport streams is not supported yet";
-    if (systemStream) {
+    if (DecoderInput().transportStream) {
+        const TransportFormat &ts = DecoderInput().transportFormat;
+        int next = range->lastPicture + 1;
+        int64_t until = next < info->picCount ? (int64_t)info->picIndex[next].offset + 4 * kTsPacketStamped : INT64_MAX;
+        error = TransportLayout(src.fd, ts.packetSize, ts.videoPid, ts.firstPacket, until, &src.layout);
+        if (!error.empty())
+            return error;
+    } else if (systemStream) {
         int next = range->lastPicture + 1;
         int64_t until = next < info->picCount ? (int64_t)info->picIndex[next].offset + 4 : INT64_MAX;
         error = ProgramLayout(src.fd, ScanResult().firstOffset, until, &src.layout);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "container/packet_walker.h"
+#include "container/raw_reader.h"
+#include "container/transport.h"
 #include "container/start_codes.h"
 
 size_t VideoLayout::SpanAt(int64_t pos) const
@@ -105,11 +107,79 @@ std::string ProgramLayout(int fd, int64_t from, int64_t until, VideoLayout *layo
             s.packet = u.offset;
             s.packetEnd = u.offset + (int64_t)u.size;
             s.group = pack >= 0 ? pack : u.offset;
+            s.header = u.offset;
+            s.headerSize = u.payloadOffset - u.offset;
+            s.headerPacket = u.offset;
             layout->spans.push_back(s);
         }
         layout->groupsEnd = u.offset + (int64_t)u.size;
     }
     if (w.ReadFailed())
+        return "cannot read the source";
+    return "";
+}
+
+std::string TransportLayout(int fd, int packetSize, int pid, int64_t from, int64_t until, VideoLayout *layout)
+{
+    *layout = VideoLayout();
+    layout->packetSize = packetSize;
+    if (lseek(fd, from, SEEK_SET) < 0)
+        return "cannot read the source";
+    RawReader r;
+    if (!RawOpen(&r, fd, 1u << 20))
+        return "not enough memory to cut the file";
+    struct Closer {
+        RawReader *r;
+        ~Closer() { RawClose(r); }
+    } closer{&r};
+    TransportLayer t;
+    TransportInit(&t, &r, packetSize, pid, false);
+    const int64_t stamp = packetSize - kTsPacket;
+    TsSectionReader pat;
+    int pmtPid = -1;
+    int64_t header = -1, headerSize = 0, headerPacket = -1;
+    const uint8_t *packet;
+    int64_t at;
+    while (TransportNextPacket(&t, &packet, &at)) {
+        int64_t unit = at - stamp;
+        if (unit > until)
+            break;
+        layout->groups.push_back(unit);
+        layout->groupsEnd = unit + packetSize;
+        TsPacket pk;
+        if (!TsParsePacket(packet, &pk))
+            continue;
+        if (pk.pid == kTsPatPid) {
+            if (pk.unitStart)
+                layout->patPackets.push_back(unit);
+            if (const std::vector<uint8_t> *section = TsSectionFeed(&pat, pk))
+                pmtPid = TsParsePat(*section);
+        } else if (pk.pid == pmtPid && pk.unitStart) {
+            layout->pmtPackets.push_back(unit);
+        }
+        if (pk.pid != pid)
+            continue;
+        const uint8_t *data;
+        size_t n = PesFeed(&t.pes, pk, &data);
+        if (pk.unitStart) {
+            header = at + (pk.payload - packet);
+            headerSize = n > 0 ? data - pk.payload : 0;
+            headerPacket = at;
+        }
+        if (n == 0)
+            continue;
+        VideoSpan v;
+        v.offset = at + (data - packet);
+        v.size = (int64_t)n;
+        v.packet = at;
+        v.packetEnd = at + kTsPacket;
+        v.group = unit;
+        v.header = header;
+        v.headerSize = headerSize;
+        v.headerPacket = headerPacket;
+        layout->spans.push_back(v);
+    }
+    if (r.state < 0)
         return "cannot read the source";
     return "";
 }

@@ -12,6 +12,11 @@ struct VideoSpan {
     int64_t packet = -1;           // the packet's first byte (-1: elementary stream)
     int64_t packetEnd = -1;        // one past its last byte
     int64_t group = 0;             // the pack holding it: the unit a cut keeps whole
+    // The PES header whose time stamps name this payload's first picture:
+    // the file offset of its first byte, its size and the packet holding it.
+    int64_t header = -1;
+    int64_t headerSize = 0;
+    int64_t headerPacket = -1;
 };
 
 struct VideoLayout {
@@ -27,6 +32,10 @@ struct VideoLayout {
     int64_t Forward(int64_t pos, int64_t n) const;
     int64_t Back(int64_t pos, int64_t n) const;
     int64_t End() const { return spans.empty() ? 0 : spans.back().offset + spans.back().size; }
+    // Transport streams: the packet size (0 otherwise) and the packets that
+    // start a PAT or PMT section, in file order.
+    int packetSize = 0;
+    std::vector<int64_t> patPackets, pmtPackets;
     // The end of the pack that starts at group.
     int64_t GroupEnd(int64_t group) const;
 };
@@ -38,6 +47,11 @@ VideoLayout ElementaryLayout(int64_t from, int64_t size);
 // offset from on, up to the end of the first pack that starts after
 // until. Empty on success, else the message.
 std::string ProgramLayout(int fd, int64_t from, int64_t until, VideoLayout *layout);
+
+// The video PES packets of a transport stream (packetSize 188 or 192, PID
+// pid) from the packet at from on, up to the packet after until. Each TS
+// packet is a group (from its time stamp for 192-byte packets).
+std::string TransportLayout(int fd, int packetSize, int pid, int64_t from, int64_t until, VideoLayout *layout);
 
 // n video bytes from pos on (fewer at the end of the stream).
 bool ReadVideo(const VideoLayout &layout, int fd, int64_t pos, size_t n, std::vector<uint8_t> *bytes);

@@ -122,9 +122,28 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
         EXPECT_EQ(ProbeTypes(out), types.substr(from, to - from + 1));
         std::vector<std::string> kept(hashes.begin() + from, hashes.begin() + to + 1);
         EXPECT_EQ(FrameHashes(out), kept);
-        // Every stream, audio too, decodes without a complaint.
-        CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -map 0 -f null -");
-        EXPECT_EQ(clean.err, "");
+        // The video and every audio stream with packets in the saved file
+        // decode without a complaint.
+        CommandResult video = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -map 0:v -f null -");
+        EXPECT_EQ(video.err, "");
+        // "index,packets" per audio stream (a program lists its streams again).
+        CommandResult audio = RunCommand("ffprobe -v error -select_streams a -count_packets -show_entries "
+                                         "stream=index,nb_read_packets -of csv=p=0 " + Quote(out));
+        std::set<int> checked;
+        for (size_t at = 0; at < audio.out.size();) {
+            size_t end = audio.out.find('\n', at);
+            std::string line = audio.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? audio.out.size() : end + 1;
+            size_t comma = line.find(',');
+            if (comma == std::string::npos)
+                continue;
+            int stream = atoi(line.c_str());
+            if (atoi(line.c_str() + comma + 1) <= 0 || !checked.insert(stream).second)
+                continue;
+            CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -map 0:" +
+                                             std::to_string(stream) + " -f null -");
+            EXPECT_EQ(clean.err, "") << "audio stream " << stream;
+        }
 
         // Every frame as zunt-cli writes it, against the source's.
         std::string cutFrames = dir.File("frames");
@@ -148,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                          ::testing::Values("m1_open.m1v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
                                            "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
                                            "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
-                                           "ps2_dvd_dts.mpg", "mj_svcd.mpg", "mj_dvd.mpg"),
+                                           "ps2_dvd_dts.mpg", "mj_svcd.mpg", "mj_dvd.mpg", "ts_m2v_mp2.ts",
+                                           "ts_m1v_ac3.ts", "ts_m2v_aac.ts", "ts_m2ts.m2ts"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)
