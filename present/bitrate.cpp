@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "present/display_order.h"
+
 namespace {
 
 BitrateSpan Span(const MpegInfo *info, int first, int end)
@@ -19,23 +21,15 @@ BitrateSpan Span(const MpegInfo *info, int first, int end)
     return s;
 }
 
-// Frame k shows the picture after it in coding order when that is a
-// B-picture, else the last reference picture at or before it (as the
-// decoder hands frames out; see display_order.h).
+// Which frame shows each picture: the inverse of the frames' pictures.
 void DisplayMap(const MpegInfo *info, BitrateProfile *p)
 {
     int n = info->picCount;
-    p->pictureOf.assign(n, 0);
+    p->pictureOf = DisplayedPictures(info->picIndex, n);
     p->frameOf.assign(n, -1);
-    int lastReference = -1;
-    for (int k = 0; k < n; k++) {
-        if (info->picIndex[k].type != 'B')
-            lastReference = k;
-        int shown = k + 1 < n && info->picIndex[k + 1].type == 'B' ? k + 1 : lastReference >= 0 ? lastReference : k;
-        p->pictureOf[k] = shown;
-        if (p->frameOf[shown] < 0)
-            p->frameOf[shown] = k;
-    }
+    for (int k = 0; k < n; k++)
+        if (p->pictureOf[k] >= 0 && p->pictureOf[k] < n && p->frameOf[p->pictureOf[k]] < 0)
+            p->frameOf[p->pictureOf[k]] = k;
     // A picture no frame shows (a leading B-picture without a reference)
     // stands at its own place.
     for (int j = 0; j < n; j++)

@@ -4,42 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "analysis/analysis.h"
 #include "common/expected.h"
 #include "common/quiet.h"
-#include "common/run_command.h"
+#include "common/probed_packets.h"
 
 using namespace zunt_test;
 
 namespace {
-
-std::vector<long> ProbedPacketSizes(const std::string &path)
-{
-    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
-                                 Quote(path));
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<long> sizes;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty())
-            sizes.push_back(std::stol(line));
-    return sizes;
-}
 
 class PictureSizes : public ::testing::TestWithParam<Fixture> {};
 
 TEST_P(PictureSizes, EqualTheProbedPacketsInStreamOrder)
 {
     const Fixture &f = GetParam();
-    std::vector<long> probed = ProbedPacketSizes(f.Path());
+    std::vector<ProbedPacket> probed = ProbedVideoPackets(f.Path());
     SetLogEnabled(false);
     MpegInfo *info = AnalyzeMPEG(f.Path().c_str(), Quiet);
     ASSERT_EQ(info->picCount, (int)probed.size());
     for (int i = 0; i < info->picCount; i++)
-        EXPECT_EQ((long)info->picSize[i], probed[i]) << "picture " << i << " (" << info->picIndex[i].type << ")";
+        EXPECT_EQ((long)info->picSize[i], probed[i].size) << "picture " << i << " (" << info->picIndex[i].type << ")";
     ReleaseMPEG(info);
 }
 

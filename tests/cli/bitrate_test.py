@@ -86,6 +86,9 @@ def check_file(path):
     check(close(got["peakGop"]["bitRate"], max(g["bytes"] * 8 * fps / g["pictures"] for g in gops)),
           f"{name}: peak GOP")
 
+    code, out, _ = run("info", "--json", path)
+    check(code == 0 and close(json.loads(out)["measuredBitRate"], average), f"{name}: info's measuredBitRate")
+
     # The text form: one row per second with the same rate, then the summary.
     code, out, _ = run("bitrate", path)
     lines = out.splitlines()

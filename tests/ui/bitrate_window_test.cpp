@@ -4,9 +4,8 @@
 // order); a bar stands for a picture, a click on it shows that frame.
 #include <QImage>
 
-#include <sstream>
-
 #include "common/expected.h"
+#include "common/probed_packets.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
 
@@ -21,15 +20,9 @@ namespace {
 // Per packet of the video stream, whether ffprobe calls it a key packet.
 std::vector<bool> KeyPackets(const std::string &path)
 {
-    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 " +
-                                 Quote(path));
-    EXPECT_EQ(r.status, 0) << r.err;
     std::vector<bool> keys;
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty())
-            keys.push_back(line[0] == 'K');
+    for (const ProbedPacket &p : ProbedVideoPackets(path))
+        keys.push_back(p.key);
     return keys;
 }
 

@@ -1,0 +1,37 @@
+// ffprobe's packets of a file's video stream, in stream order: for MPEG
+// video one per frame (a field pair's two fields in one), the independent
+// reading the picture sizes and types are checked against.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_command.h"
+
+namespace zunt_test {
+
+struct ProbedPacket {
+    long size;
+    bool key;  // ffprobe's K flag: an I-picture
+};
+
+inline std::vector<ProbedPacket> ProbedVideoPackets(const std::string &path)
+{
+    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size,flags -of csv=p=0 " +
+                                 Quote(path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<ProbedPacket> packets;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t comma = line.find(',');
+        if (!line.empty() && comma != std::string::npos)
+            packets.push_back({std::stol(line.substr(0, comma)), line.compare(comma + 1, 1, "K") == 0});
+    }
+    return packets;
+}
+
+}  // namespace zunt_test
