@@ -17,6 +17,8 @@ struct FrameSinkState {
     int width = 0;       // the size FrameBuffer was made for
     int height = 0;
     int rowsStored = 0;  // rows stored of the frame being assembled
+    bool fields = false;       // the frame being assembled came as two fields
+    bool lastFields = false;   // so did the last complete one
 };
 FrameSinkState sink;
 
@@ -63,10 +65,12 @@ void Row(const HostRow &r)
     bool sameSize = currentInfo && currentInfo->width == sink.width && currentInfo->height == sink.height;
     if (sink.rowsStored == 0 || r.frame != FrameCounter || !sameSize) {
         sink.rowsStored = 0;
+        sink.fields = false;
         FrameCounter = r.frame;
         if (!FitBuffer())
             return;
     }
+    sink.fields = sink.fields || r.field != 0;
     if (!FrameBuffer || !r.pixels || r.row < 0 || r.row >= sink.height)
         return;
     size_t bytes = (size_t)sink.width * 3;
@@ -74,6 +78,7 @@ void Row(const HostRow &r)
     if (++sink.rowsStored < sink.height)
         return;
     sink.rowsStored = 0;
+    sink.lastFields = sink.fields;
     FrameCounter = r.frame + 1;
     if (r.frame == FrameToShow && Hooks().frameShown)
         Hooks().frameShown(r.frame);
@@ -84,6 +89,7 @@ void Row(const HostRow &r)
 int FrameBufferWidth() { return sink.width; }
 int FrameBufferHeight() { return sink.height; }
 int RowsStored() { return sink.rowsStored; }
+bool LastFrameInterlaced() { return sink.lastFields; }
 
 void SetFieldLayout(FieldLayout l)
 {

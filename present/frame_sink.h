@@ -18,6 +18,8 @@ int FrameBufferWidth();
 int FrameBufferHeight();
 // Rows stored of the frame being assembled.
 int RowsStored();
+// The last frame completed in FrameBuffer came as two fields.
+bool LastFrameInterlaced();
 
 // Where the rows of an interlaced frame (handed out as its two fields) go:
 // woven, each at its own frame row, as the frame is; or the fields stacked,

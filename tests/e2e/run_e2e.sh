@@ -170,7 +170,9 @@ key bracketright
 expect vob_range status "Range 12-15 (4 frames)" || fail "status line after [ and ]"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH / 2)) click 3
 sleep 0.5
-xdotool key --delay 60 Down Down Down Down Down Down Down Down Return
+# The arrows pass over greyed items: "Show fields" is, for these
+# progressive frames, so "Save range ..." is the seventh item reached.
+xdotool key --delay 60 Down Down Down Down Down Down Down Return
 sleep 1
 xdotool key Return
 SAVED=$OUT/ps2_vob_00012-00015.mpg

@@ -152,6 +152,7 @@ TEST(ShowFields, ChecksAndShowsTheFieldsStackedAndBack)
             ASSERT_GE(menu.items.size(), 3u);
             EXPECT_EQ(menu.items[2].text, "Show fields");
             checked.push_back(menu.items[2].checked);
+            EXPECT_FALSE(menu.items[2].grayed);
             QImage shown = PictureImage(dlg).convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(shown, i == 0 ? Stacked(woven) : woven) << i;
             EXPECT_EQ(dlg.m_list.m_nSelected, 3);
@@ -180,4 +181,21 @@ TEST(SaveTga, OntoTheLoadedFileIsRefused)
         EXPECT_NE(boxes.back().record.text.find("output file would overwrite the source file"), std::string::npos);
     });
     EXPECT_TRUE(zunt_test::ReadAll(loaded) == clip);
+}
+
+// A progressive frame has no fields to show apart: the item is greyed.
+TEST(ShowFields, GreyedForAProgressiveFrame)
+{
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        for (const std::string &file : {SamplePath(), FixturePath("m2_prog.m2v"), FixturePath("m2_tff.m2v")}) {
+            dlg.LoadVideo(file.c_str());
+            SaveTgaEnabled(h, dlg);
+            const ModalRecord &menu = h.Of(ModalRecord::Menu).back().record;
+            ASSERT_GE(menu.items.size(), 3u);
+            EXPECT_EQ(menu.items[2].text, "Show fields");
+            EXPECT_EQ(menu.items[2].grayed, file != FixturePath("m2_tff.m2v")) << file;
+        }
+    });
 }

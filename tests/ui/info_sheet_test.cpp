@@ -111,11 +111,10 @@ TEST(InfoSheet, AfterAFailedLoadShowsNothingOfTheFileBefore)
             dlg.LoadVideo(refused.c_str());
             s = OpenSheet(h, dlg);
         });
-        EXPECT_EQ(s.caption, refused);
-        EXPECT_EQ(s.general, (std::vector<std::string>{"Width:           0", "Height:          0", "Framerate:  0.00",
-                                                       "Bitrate:         0"}));
-        EXPECT_EQ(s.details, (std::vector<std::string>{"Nr of Pics:           0", "Nr of Gops:           0",
-                                                       "Audio:\t\tno", "Bitrate:         0"}));
+        // As with no file at all: the failed one is not shown as if loaded.
+        EXPECT_EQ(s.caption, "No video loaded!");
+        EXPECT_EQ(s.general, (std::vector<std::string>{".", ".", ".", "."}));
+        EXPECT_EQ(s.details, (std::vector<std::string>{".", ".", ".", "."}));
     }
 }
 

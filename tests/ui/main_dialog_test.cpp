@@ -465,3 +465,20 @@ TEST(MainDialog, DemuxAsksOnceBeforeReplacingOutputs)
         EXPECT_TRUE(fs::exists(tmp.File("clip.m1v")));
     });
 }
+
+TEST(MainDialog, AfterAFailedLoadDemuxHasNoFile)
+{
+    zunt_test::TempDir tmp;
+    std::string refused = tmp.Write("refused.mpg", {'h', 'e', 'l', 'l', 'o', '\n'});
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(SamplePath().c_str());
+        dlg.LoadVideo(refused.c_str());
+        size_t before = h.shown.size();
+        QTest::mouseClick(Control(dlg, IDC_DEMUX), Qt::LeftButton);
+        ASSERT_EQ(h.shown.size(), before + 1);
+        EXPECT_EQ(h.shown.back().record.text, "no file available");
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1) << "nothing written";
+    });
+}

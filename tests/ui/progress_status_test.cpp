@@ -108,6 +108,13 @@ TEST(ProgressStatus, EscStopsASplitAndAFrameCalculation)
         EXPECT_EQ(PictureImage(dlg), frame0);
         EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(), status0);
         EXPECT_EQ(h.Of(ModalRecord::MessageBox).size(), boxes);
+        // Stopped after the list scrolled to the line asked for: it scrolls
+        // back to the line of the frame shown.
+        After(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        QTest::keyClick(WidgetOf(dlg.m_list.m_hWnd), Qt::Key_End);
+        EXPECT_EQ(dlg.m_list.m_nSelected, 0);
+        EXPECT_EQ(dlg.m_list.m_nFirst, 0);
+        EXPECT_EQ(PictureImage(dlg), frame0);
         EXPECT_TRUE(WidgetOf(dlg.m_hWnd)->isVisible());
     });
 }

@@ -28,6 +28,9 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
         pPopup->EnableMenuItem(id, m_pInfo ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     for (UINT id : {ID_RANGE_CLEAR, ID_RANGE_SAVE})
         pPopup->EnableMenuItem(id, HasRange() ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    // Only an interlaced frame has fields to show apart.
+    pPopup->EnableMenuItem(ID_SHOW_FIELDS, FrameBuffer && LastFrameInterlaced() ? MF_BYCOMMAND | MF_ENABLED
+                                                                                : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     pPopup->CheckMenuItem(ID_SHOW_FIELDS,
                           MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);

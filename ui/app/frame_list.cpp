@@ -267,6 +267,8 @@ void CFrameList::GetLineText(char *buffer, int index)
             // does its line and its status.
             ShownFrame = before;
             m_nSelected = before >= 0 ? before : m_nSelected;
+            ScrollIntoView(m_nSelected);
+            Invalidate(TRUE);
         }
         // Which frame is on screen, once there is one.
         char status[80];

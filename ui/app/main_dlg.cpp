@@ -114,6 +114,12 @@ BOOL CMainDlg::OnInitDialog()
 
 void CMainDlg::SetStatus(LPCTSTR text) { SetDlgItemText(IDC_STATUS, text); }
 
+bool CMainDlg::FileLoaded() const
+{
+    // An error text (not blank-led) means the load failed.
+    return m_pInfo && (m_pInfo->message[0] == '\0' || m_pInfo->message[0] == ' ');
+}
+
 void CMainDlg::ShowFrameStatus()
 {
     char status[80];
@@ -251,7 +257,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CMainDlg::OnDemux()
 {
     StopPlay();
-    if (!m_pInfo) {
+    if (!FileLoaded()) {
         MessageBox("no file available", "Error", MB_OK);
         return;
     }

@@ -35,19 +35,21 @@ BOOL CMpgInfo1::OnInitDialog()
 void CMainDlg::OnInfo()
 {
     StopPlay();
-    CPropertySheet sheet(m_pInfo ? m_pInfo->path : "No video loaded!", nullptr, 0);
+    // A record whose load failed is no file: nothing of it is shown.
+    MpegInfo *info = FileLoaded() ? m_pInfo : nullptr;
+    CPropertySheet sheet(info ? info->path : "No video loaded!", nullptr, 0);
     CMpgInfo1 general;
     CMpgInfo1 details;
     general.m_psp.pszTitle = "General";
     general.m_psp.dwFlags |= PSP_USETITLE;
     general.m_psp.dwFlags &= ~PSP_HASHELP;
-    general.m_pInfo = m_pInfo;
+    general.m_pInfo = info;
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     sheet.m_psh.dwFlags &= ~PSH_HASHELP;
     details.m_psp.pszTitle = "Details";
     details.m_psp.dwFlags |= PSP_USETITLE;
     details.m_psp.dwFlags &= ~PSP_HASHELP;
-    details.m_pInfo = m_pInfo;
+    details.m_pInfo = info;
     sheet.AddPage(&general);
     sheet.AddPage(&details);
     sheet.DoModal();
