@@ -54,6 +54,9 @@ int ScanSystem(ScanState *s, PacketWalker *w)
     w->Want(kVideoStream0);
     for (;;) {
         const WalkedUnit &u = w->Next();
+        // By the bytes passed over, whatever they hold (padding too).
+        if (Cancelled(w->Offset()))
+            return -3;
         if (u.item == WalkItem::end)
             return 0;
         if (u.item == WalkItem::eof)
@@ -73,8 +76,6 @@ int ScanSystem(ScanState *s, PacketWalker *w)
             return -2;  // the file ends inside the header
         if (u.header != HeaderResult::ok || u.payloadSize == 0)
             continue;
-        if (Cancelled(u.payloadOffset))
-            return -3;
         int result = ScanSpan(s, u.payload, u.payloadSize, u.payloadOffset);
         if (result != 1)
             return result;
@@ -105,6 +106,7 @@ int ScanTransport(ScanState *s, RawReader *r)
             s->info->hasAudio = 1;
     TransportLayer t;
     TransportInit(&t, r, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, false);
+    t.passing = [](void *, int64_t offset) { return Cancelled(offset); };
     const size_t size = (size_t)DecoderInput().transportFormat.packetSize;
     const size_t sync = size - kTsPacket;
     struct Region {
@@ -226,7 +228,7 @@ int ScanTransport(ScanState *s, RawReader *r)
             const uint8_t *packet;
             int64_t off;
             if (!TransportNextPacket(&t, &packet, &off))
-                return -2;
+                return t.stopped ? -3 : -2;
             TsPacket pk;
             const uint8_t *data;
             size_t n = TsParsePacket(packet, &pk) && pk.pid == t.pes.pid ? PesFeed(&t.pes, pk, &data) : 0;

@@ -32,9 +32,14 @@ uint32_t Be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
 // first. Damage between packets can be gigabytes of zeros after a failed
 // recording: the buffered bytes are searched with memchr, many bytes per
 // step, instead of one place at a time.
-bool SkipToSyncByte(RawReader *r, size_t size, size_t sync)
+bool SkipToSyncByte(TransportLayer *t, size_t size, size_t sync)
 {
+    RawReader *r = t->raw;
     for (;;) {
+        if (t->passing && t->passing(t->cookie, RawOffset(r))) {
+            t->stopped = true;
+            return false;
+        }
         if (!RawEnsure(r, size))
             return false;
         const uint8_t *p = RawPtr(r);
@@ -281,6 +286,9 @@ void TransportInit(TransportLayer *t, RawReader *raw, int packetSize, int pid, b
     t->raw = raw;
     t->packetSize = packetSize;
     t->ended = false;
+    t->passing = nullptr;
+    t->cookie = nullptr;
+    t->stopped = false;
     PesBegin(&t->pes, pid, synced);
 }
 
@@ -305,7 +313,7 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
         // later (or stands in the file's last packet) is a packet start.
         for (;;) {
             RawSkip(r, 1);
-            if (!SkipToSyncByte(r, size, sync)) {
+            if (!SkipToSyncByte(t, size, sync)) {
                 t->ended = true;
                 return false;
             }

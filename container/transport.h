@@ -115,6 +115,12 @@ struct TransportLayer {
     int packetSize;
     PesAssembler pes;
     bool ended;
+    // Asked with the file offset at each block of bytes that the search for
+    // the next packet passes over, which may be most of a file: true stops
+    // the walk (ended and stopped set). None after TransportInit.
+    bool (*passing)(void *cookie, int64_t offset);
+    void *cookie;
+    bool stopped;
 };
 
 // The reader must stand at a packet start (a lost step is found again).

@@ -38,9 +38,22 @@ constexpr size_t kBlock = 1u << 20;
 // A payload of stream key; false stops the walk.
 using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
 
+// The progress hook, asked by the bytes the walk has passed over, whatever
+// they hold: a gigabyte of padding or null packets reports like any other.
+struct WalkProgress {
+    int64_t size = 0, next = 0;
+    bool cancelled = false;
+    bool Stop(int64_t offset)
+    {
+        if (offset >= next && ReportProgress(&next, kProgressBytes, offset, size))
+            cancelled = true;
+        return cancelled;
+    }
+};
+
 // Program stream: the payload of each video and audio packet; a malformed
 // packet is passed over to the next start code.
-bool WalkProgram(PacketWalker *w, const PayloadSink &sink)
+bool WalkProgram(PacketWalker *w, WalkProgress *progress, const PayloadSink &sink)
 {
     w->Want(kVideoStream0);
     w->Want(kPrivateStream1);
@@ -48,6 +61,8 @@ bool WalkProgram(PacketWalker *w, const PayloadSink &sink)
         w->Want(id);
     for (;;) {
         const WalkedUnit &u = w->Next();
+        if (progress->Stop(w->Offset()))
+            return false;
         if (u.item == WalkItem::end)
             return true;
         if (u.item == WalkItem::eof)
@@ -82,16 +97,20 @@ bool WalkProgram(PacketWalker *w, const PayloadSink &sink)
 }
 
 // Transport stream: the PES payload of each listed PID.
-bool WalkTransport(RawReader *r, const std::vector<int> &pids, const PayloadSink &sink)
+bool WalkTransport(RawReader *r, const std::vector<int> &pids, WalkProgress *progress, const PayloadSink &sink)
 {
     TransportLayer t;
     TransportInit(&t, r, DecoderInput().transportFormat.packetSize, -1, false);
+    t.passing = [](void *cookie, int64_t offset) { return static_cast<WalkProgress *>(cookie)->Stop(offset); };
+    t.cookie = progress;
     std::map<int, PesAssembler> pes;
     for (int pid : pids)
         PesBegin(&pes[pid], pid, false);
     const uint8_t *packet;
     int64_t at;
     while (TransportNextPacket(&t, &packet, &at)) {
+        if (progress->Stop(at))
+            return false;
         TsPacket pk;
         if (!TsParsePacket(packet, &pk))
             continue;
@@ -103,7 +122,7 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, const PayloadSink
         if (n > 0 && !sink(pk.pid, data, n))
             return false;
     }
-    return r->state >= 0;
+    return !t.stopped && r->state >= 0;
 }
 
 std::string Hex(int v)
@@ -217,36 +236,25 @@ const char *Walk(const PayloadSink &sink)
     int64_t from = transport ? DecoderInput().transportFormat.firstPacket : ScanResult().firstOffset;
     if (fd < 0 || lseek(fd, from, SEEK_SET) < 0)
         return kReadError;
-    // The progress hook is asked before each payload, once a megabyte.
     struct stat st;
-    int64_t size = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0, next = 0;
-    bool cancelled = false;
-    std::function<int64_t()> position;
-    PayloadSink reporting = [&](int key, const uint8_t *p, size_t n) {
-        if (ReportProgress(&next, kProgressBytes, position(), size)) {
-            cancelled = true;
-            return false;
-        }
-        return sink(key, p, n);
-    };
+    WalkProgress progress;
+    progress.size = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
     bool ok, readFailed;
     if (transport) {
         RawReader r;
         if (!RawOpen(&r, fd, kBlock))
             return kNoMemory;
-        position = [&r] { return RawOffset(&r); };
-        ok = WalkTransport(&r, TransportPids(), reporting);
+        ok = WalkTransport(&r, TransportPids(), &progress, sink);
         readFailed = r.state < 0;
         RawClose(&r);
     } else {
         PacketWalker w(fd, from, kBlock);
         if (!w.Ready())
             return kNoMemory;
-        position = [&w] { return w.Offset(); };
-        ok = WalkProgram(&w, reporting);
+        ok = WalkProgram(&w, &progress, sink);
         readFailed = w.ReadFailed();
     }
-    if (cancelled)
+    if (progress.cancelled)
         return kDemuxCancelled;
     if (readFailed)
         return kReadError;

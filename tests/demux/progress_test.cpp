@@ -99,4 +99,77 @@ TEST(DemuxProgress, AStoppedSplitOfEveryContainerLeavesNoOutput)
     }
 }
 
+// Padding packets, null packets and a hole of zeros between packets carry
+// no payload, but the load and the split report through them by the bytes
+// passed over, and a stop asked there takes effect there.
+TEST(DemuxProgress, ReportsByTheBytesPassedOverWhateverTheyHold)
+{
+    const size_t kFill = 4u << 20;
+    auto insert = [](const std::string &fixture, size_t at, const Bytes &filler) {
+        Bytes b = ReadAll(FixturePath(fixture));
+        b.insert(b.begin() + (long)at, filler.begin(), filler.end());
+        return b;
+    };
+    Bytes padding;
+    while (padding.size() < kFill) {
+        Bytes packet = Unit(0xBE, {}, Bytes(2042, 0xFF));
+        padding.insert(padding.end(), packet.begin(), packet.end());
+    }
+    Bytes nulls;
+    while (nulls.size() < kFill) {
+        Bytes packet(188, 0xFF);
+        packet[0] = 0x47, packet[1] = 0x1F, packet[2] = 0xFF, packet[3] = 0x10;
+        nulls.insert(nulls.end(), packet.begin(), packet.end());
+    }
+    const struct {
+        const char *what, *name;
+        Bytes file;
+    } cases[] = {
+        {"padding packets", "pad.mpg", insert("ps2_dvd_ac3.mpg", 2048, padding)},
+        {"null packets", "null.ts", insert("ts_m2v_mp2.ts", 10 * 188, nulls)},
+        {"a hole of zeros", "hole.ts", insert("ts_m2v_mp2.ts", 10 * 188, Bytes(kFill, 0))},
+    };
+    for (const auto &c : cases) {
+        TempDir tmp;
+        std::string source = tmp.Write(c.name, c.file);
+        for (size_t stopAt : {0u, 3u}) {
+            SCOPED_TRACE(std::string(c.what) + (stopAt ? ", stopped" : ""));
+            Reports load, split;
+            load.stopAt = split.stopAt = stopAt;
+            ProgressHook previous = SetProgressHook(ProgressHook{Reports::Callback, &load});
+            MpegInfo *info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+            SetProgressHook(previous);
+            if (stopAt) {
+                EXPECT_STREQ(info->message, "Loading cancelled");
+                EXPECT_EQ(load.done.size(), stopAt);
+                ReleaseMPEG(info);
+                info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+            }
+            ASSERT_GT(info->picCount, 0) << info->message;
+            SetProgressHook(ProgressHook{Reports::Callback, &split});
+            const char *error = DemuxMPEG();
+            SetProgressHook(previous);
+            ReleaseMPEG(info);
+            for (Reports *r : {&load, &split}) {
+                // At most 2 MiB between reports, through the whole file.
+                ASSERT_GE(r->done.size(), stopAt ? stopAt : 3u);
+                int64_t last = 0;
+                for (int64_t done : r->done) {
+                    EXPECT_LE(done - last, 2 << 20);
+                    last = done;
+                }
+                if (!stopAt) {
+                    EXPECT_GE(last, (int64_t)c.file.size() - (2 << 20));
+                }
+            }
+            if (stopAt) {
+                EXPECT_EQ(error, std::string(kDemuxCancelled));
+                EXPECT_EQ(split.done.size(), stopAt);
+            } else {
+                EXPECT_EQ(error, nullptr) << error;
+            }
+        }
+    }
+}
+
 }  // namespace
