@@ -80,6 +80,15 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
     echo "back takes the frame from the cache (limit: one conversion); play shows"
     echo "250 frames at the stream's rate and counts the frames skipped."
     echo
+    echo "The process rows time programs as a script runs them, each in turn in every"
+    echo "iteration: \`zunt-cli demux\` against dd bs=1M of the same file (with and"
+    echo "without conv=fsync; ZUNT syncs its outputs before naming them) and against"
+    echo "\`ffmpeg -c copy\` of its video and audio streams; \`zunt-cli frame\` against"
+    echo "a process of libmpeg2 alone that reads the bytes of the same run (restart"
+    echo "picture K to N + 2), decodes them and writes a TGA, and a process of ffms2"
+    echo "(index made once, not timed) that writes frame N as RGB24 TGA. Their TGAs"
+    echo "go to /dev/shm. vcd_1gb.mpg is vcd.mpg repeated to about 1 GB."
+    echo
     cat "$table"
 } >"$RESULTS"
 rm -f "$table"
