@@ -64,7 +64,9 @@ Load Measure(const char *path)
     ResetPeak();
     MpegInfo *info = AnalyzeMPEG(path, FrameSinkCallback);
     l.peak = StatusKiB("VmHWM");
-    l.index = ((double)info->picCapacity * sizeof(PicEntry) + (double)info->gopCapacity * sizeof(int64_t)) / 1024;
+    // Each picture's entry and its size, and each GOP's offset.
+    l.index = ((double)info->picCapacity * (sizeof(PicEntry) + sizeof(uint32_t)) +
+               (double)info->gopCapacity * sizeof(int64_t)) / 1024;
     l.pictures = info->picCount;
     return l;
 }
