@@ -83,6 +83,11 @@ DecodeRun::DecodeRun(int first)
     info->frameNumber = k;
     DecoderInitInput();
     DecoderRestartAt(picture);
+    // A file's first listed I-picture may be followed by B-pictures shown
+    // before it whose forward reference is not in the file: not listed,
+    // they are not decoded either.
+    if (k == 0)
+        DecoderPassOverBPicturesBefore(info->picCount > 1 ? (int64_t)info->picIndex[1].offset : INT64_MAX);
     // Whatever sequence and GOP headers lie in the way, and the header of
     // the restart picture; a run decodes one sequence run whatever it says.
     DecoderReadHeaders();

@@ -184,9 +184,19 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         break;
     }
 
+    KeepShownPictures(info);
     info->keepDecoding = 1;
-    lseek(DecoderInput().fd, 0, SEEK_SET);
+    // The first headers are those of the first sequence header, wherever
+    // the file's first bytes cut in.
+    int64_t sequence = DecoderFirstSequenceHeader();
+    int64_t start = sequence <= 0                     ? 0
+                    : DecoderInput().transportStream ? TransportPacketStart(sequence)
+                    : systemStream                   ? FindPackStartBefore(sequence + 4)
+                                                     : sequence;
+    lseek(DecoderInput().fd, start, SEEK_SET);
     DecoderInitInput();
+    if (sequence > 0)
+        DecoderPassOverBefore(sequence);
 
     unsigned char *clip = static_cast<unsigned char *>(malloc(1024));
     if (!clip)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "analysis/mpeg_info.h"
+
 struct ScanFindings {
     // Where the scan starts: the first start code, found by AnalyzeMPEG.
     int64_t firstOffset = 0;
@@ -19,3 +21,6 @@ const ScanFindings &ScanResult();
 void SetScanStart(int64_t offset, uint32_t code);
 // No MPEG audio stream met, as before a scan.
 void ForgetScanAudio();
+// After the scan: only the pictures a decoder can show from the file's
+// start stay in the index (and the GOPs that hold them).
+void KeepShownPictures(MpegInfo *info);

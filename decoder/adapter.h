@@ -10,3 +10,6 @@ void AdapterFeed(const uint8_t *unit, size_t length);
 void AdapterPictureHeader();
 // True while units that begin before the restart picture are passed over.
 bool AdapterPassOver(int64_t unitOffset);
+// True when the picture whose header was just parsed (starting at
+// unitOffset) is to be passed over whole: a B-picture the run does not list.
+bool AdapterPassOverPicture(int64_t unitOffset);

@@ -52,6 +52,13 @@ void DecoderResetStreamState();
 // and input units that start before pictureOffset are passed over. Call after
 // the descriptor has been positioned and DecoderInitInput has run.
 void DecoderRestartAt(int64_t pictureOffset);
+// After DecoderRestartAt: B-pictures that start before offset are passed
+// over whole (the leading B-pictures of a file's first I-picture, which the
+// index does not list).
+void DecoderPassOverBPicturesBefore(int64_t offset);
+// Input units that start before offset are passed over (as after
+// DecoderRestartAt), for reading headers from a point inside a packet.
+void DecoderPassOverBefore(int64_t offset);
 
 void DecoderBeginSequence();
 void DecoderEndSequence();
@@ -102,3 +109,5 @@ void DecoderNoteSequenceHeader(int64_t offset);
 void DecoderForgetSequenceHeaders();
 // Offset of the last sequence header before pos, or -1.
 int64_t DecoderSequenceHeaderBefore(int64_t pos);
+// Offset of the first sequence header the scan met, or -1.
+int64_t DecoderFirstSequenceHeader();

@@ -15,6 +15,8 @@ void DecoderCore::ResetForFile()
     place = HeaderPlace::Other;
     feeding = false;
     passOverBefore = -1;
+    passOverBBefore = -1;
+    passingPicture = false;
     alreadyFed = 0;
     secondFieldPending = 0;
 }

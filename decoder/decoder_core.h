@@ -54,6 +54,11 @@ struct DecoderCore {
     std::vector<void *> mpeg2Memory;  // its allocations through our zeroing hook
     bool feeding;                     // inside a decode run
     int64_t passOverBefore = -1;      // units starting before this offset are dropped; -1: none
+    // B-pictures (first fields, and the second fields of those) starting
+    // before this offset are passed over whole; -1: none. The picture being
+    // passed over is not fed, up to the next unit that is not its own.
+    int64_t passOverBBefore = -1;
+    bool passingPicture = false;
     size_t alreadyFed;                // bytes of the next unit given to libmpeg2 early
     // When our stores were made anew or the picture size changed at a
     // sequence header, libmpeg2 may still refer to pictures in stores that

@@ -184,8 +184,12 @@ uint8_t TakeUnit()
         return 0xFF;  // passed over, like an unusual code
     }
     ParseHeaderUnit(u, n);
-    if (code == kPictureStartCode)
+    if (code == kPictureStartCode) {
         AdapterPictureHeader();
+        core.passingPicture = AdapterPassOverPicture(at);
+    } else if (code != kExtensionCode && code != kUserDataCode) {
+        core.passingPicture = false;
+    }
     if (!IsSliceCode(code) && !IsUnusualCode(code))
         AdapterFeed(u, n);
     InputConsume(n);
@@ -281,6 +285,16 @@ int DecoderReadHeaders()
                 break;
             TakeUnit();
         }
-        return 1;
+        if (!core.passingPicture)
+            return 1;
+        // A B-picture the run passes over: its slices go unread.
+        for (;;) {
+            DecoderNextStartCode();
+            size_t n;
+            const uint8_t *u = InputUnit(&n);
+            if (!IsSliceCode(u[3]) && !(IsUnusualCode(u[3]) && InputUnitOffset() >= 0))
+                break;
+            InputConsume(n);
+        }
     }
 }

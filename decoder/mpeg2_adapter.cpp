@@ -280,13 +280,17 @@ void DecoderCore::ResetForRun()
     ResetDecoder();
     feeding = true;
     passOverBefore = -1;
+    passOverBBefore = -1;
+    passingPicture = false;
     alreadyFed = 0;
     secondFieldPending = 0;
 }
 
 void AdapterFeed(const uint8_t *unit, size_t length)
 {
-    if (!core.feeding)
+    // A passed-over picture's units are not fed; the start code bytes given
+    // early stay given, and the next picture's equal ones are skipped.
+    if (!core.feeding || core.passingPicture)
         return;
     size_t skip = core.alreadyFed < length ? core.alreadyFed : length;
     core.alreadyFed = 0;
@@ -309,6 +313,22 @@ bool AdapterPassOver(int64_t unitOffset)
         return true;
     core.passOverBefore = -1;
     return false;
+}
+
+bool AdapterPassOverPicture(int64_t unitOffset)
+{
+    return core.passOverBBefore >= 0 && unitOffset >= 0 && unitOffset < core.passOverBBefore &&
+           core.stream.pictureCodingType == 3 && !core.secondFieldPending;
+}
+
+void DecoderPassOverBPicturesBefore(int64_t offset)
+{
+    core.passOverBBefore = offset;
+}
+
+void DecoderPassOverBefore(int64_t offset)
+{
+    core.passOverBefore = offset;
 }
 
 void DecoderRestartAt(int64_t pictureOffset)

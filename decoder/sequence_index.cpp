@@ -15,6 +15,11 @@ void DecoderForgetSequenceHeaders()
     std::vector<int64_t>().swap(decoderCore.sequenceOffsets);
 }
 
+int64_t DecoderFirstSequenceHeader()
+{
+    return decoderCore.sequenceOffsets.empty() ? -1 : decoderCore.sequenceOffsets.front();
+}
+
 int64_t DecoderSequenceHeaderBefore(int64_t pos)
 {
     auto it = std::lower_bound(decoderCore.sequenceOffsets.begin(), decoderCore.sequenceOffsets.end(), pos);

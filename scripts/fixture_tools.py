@@ -65,6 +65,11 @@ def be(data, pos, nbytes):
     return int.from_bytes(chunk, "big")
 
 
+def scan_es_pictures(data):
+    """The picture headers in a piece of a video elementary stream."""
+    return sum(1 for _, code in start_codes(data) if code == 0x00)
+
+
 def scan_es(data):
     """Parse the headers of an MPEG-1/MPEG-2 video elementary stream."""
     info = {
@@ -745,7 +750,23 @@ def describe(outdir, path, log):
     else:
         video = data
         audio = b""
+    # The program lists what a decoder can show from the file's start: from
+    # the first sequence header, the first I-picture after it, without the
+    # B-pictures that follow it in coding order but are shown before it.
+    seq_at = max(video.find(b"\x00\x00\x01\xb3"), 0)
+    before = scan_es_pictures(video[:seq_at]) if seq_at else 0
+    video = video[seq_at:]
     info = scan_es(video)
+    coded = info["frames"]
+    first_i = coded.index("I") if "I" in coded else 0
+    leading = 0
+    if "I" in coded:
+        while first_i + 1 + leading < len(coded) and coded[first_i + 1 + leading] == "B":
+            leading += 1
+    lead = first_i + leading  # frames of the first part not listed
+    info["frames"] = coded[first_i:first_i + 1] + coded[first_i + 1 + leading:]
+    if before + lead:
+        kv.append(("skipped", "%d,%d" % (before + first_i, leading)))
     w, h = info["sizes"][0]
     kv += [("mpeg", info["mpeg"]), ("width", w), ("height", h),
            ("chroma", info["chroma"])]
@@ -832,6 +853,8 @@ def describe(outdir, path, log):
     # Parts a decoder treats apart, and FFmpeg's decode of each on its own
     # (a whole-file decode loses frames where the size changes).
     parts = sequence_parts(video)
+    for part in parts:
+        part["offset"] += seq_at
     # MPEG version and chroma format of the first part, as width and height
     kv = [(k, parts[0][k] if k in ("mpeg", "chroma") else v) for k, v in kv]
     if kind != "es" and len(parts) > 1:
@@ -850,7 +873,7 @@ def describe(outdir, path, log):
                 pprobe = ffprobe_frames(tmp)
             finally:
                 os.remove(tmp)
-        shown = part["display"]
+        shown = part["display"][lead:] if i == 0 else part["display"]
         drop = len(shown) - len(pprobe)
         kept = shown[drop:] if drop >= 0 else []
         if [t for t in ("".join(f["type"] for f in kept))] != [
@@ -890,7 +913,7 @@ def describe(outdir, path, log):
             notes.append("ffprobe %s count %d vs scan %d"
                          % (t, ptypes.count(t), frames.count(t)))
     kv.append(("ffprobe", "".join(ptypes)))
-    shown = [f for part in parts for f in part["display"]]
+    shown = [f for part in parts for f in part["display"]][lead:]
     kv.append(("types", "".join(f["type"] for f in shown)))
     kv.append(("pf", "".join("p" if f["progressive"] else "i" for f in shown)))
     kv.append(("parts", ",".join(listed)))

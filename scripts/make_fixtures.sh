@@ -126,6 +126,12 @@ python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
     -c:a mp2 -b:a 128k -ac 2 "${BX[@]}" -f mpeg "$TMP/c0.mpg"
 python3 "$TOOLS" restream "$TMP/c0.mpg" "$OUT/ps1_c1.mpg" c0 c1
 
+# ------------------------------------------------- files cut anywhere
+# A DVD program stream cut at a pack inside its first GOP (as a VOB of a
+# set cut mid-VOBU): it starts with pictures of a GOP whose sequence header
+# and I-picture are gone, then an open GOP.
+tail -c +$((2048 * 7 + 1)) "$OUT/ps2_dvd_ac3.mpg" > "$OUT/ps2_cutpack.mpg"
+
 # ---------------------------------------------------------------- MPEG-2 ES
 "${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
     -flags +bitexact "${BX[@]}" -f mpeg2video "$OUT/m2_prog.m2v"
@@ -280,7 +286,8 @@ cd "$OUT"
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
-        ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg
+        ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
+        ps2_cutpack.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

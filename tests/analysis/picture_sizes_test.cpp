@@ -18,7 +18,7 @@ class PictureSizes : public ::testing::TestWithParam<Fixture> {};
 TEST_P(PictureSizes, EqualTheProbedPacketsInStreamOrder)
 {
     const Fixture &f = GetParam();
-    std::vector<ProbedPacket> probed = ProbedVideoPackets(f.Path());
+    std::vector<ProbedPacket> probed = ListedPackets(f, ProbedVideoPackets(f.Path()));
     SetLogEnabled(false);
     MpegInfo *info = AnalyzeMPEG(f.Path().c_str(), Quiet);
     ASSERT_EQ(info->picCount, (int)probed.size());

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/expected.h"
 #include "common/run_command.h"
 
 namespace zunt_test {
@@ -30,6 +32,23 @@ inline std::vector<ProbedPacket> ProbedVideoPackets(const std::string &path)
         size_t comma = line.find(',');
         if (!line.empty() && comma != std::string::npos)
             packets.push_back({std::stol(line.substr(0, comma)), line.compare(comma + 1, 1, "K") == 0});
+    }
+    return packets;
+}
+
+// The packets of the pictures the program lists. Key skipped names the
+// B-pictures right after the first listed picture; FFmpeg's parser makes
+// packets of its own of the bytes before the first sequence header, so the
+// listed ones are counted from the end.
+inline std::vector<ProbedPacket> ListedPackets(const Fixture &f, std::vector<ProbedPacket> packets)
+{
+    int before = 0, leading = 0;
+    if (!f.Has("skipped") || sscanf(f.Get("skipped").c_str(), "%d,%d", &before, &leading) != 2)
+        return packets;
+    long first = (long)packets.size() - (f.Int("pics") - 1) - leading - 1;
+    if (first >= 0 && first + 1 + leading <= (long)packets.size()) {
+        packets.erase(packets.begin() + first + 1, packets.begin() + first + 1 + leading);
+        packets.erase(packets.begin(), packets.begin() + first);
     }
     return packets;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -83,6 +85,16 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     const int pictures = (int)f.Int("pics");
     const int gops = (int)f.Int("gops");
     auto offset = [&l](size_t pos) { return FileOffset(l, pos); };
+    // Pictures the index does not list: those before the first listed one,
+    // and the B-pictures right after it (key skipped).
+    int skippedBefore = 0, skippedLeading = 0;
+    if (f.Has("skipped"))
+        sscanf(f.Get("skipped").c_str(), "%d,%d", &skippedBefore, &skippedLeading);
+    const bool pairs = f.Has("fields");
+    auto picturesBefore = [&](size_t pos, bool fieldPairs) {
+        int n = PicturesBefore(l, pos, fieldPairs) - skippedBefore;
+        return n <= 0 ? 0 : n - std::min(skippedLeading, n - 1);
+    };
     std::vector<Case> cases;
     auto frames = [&](std::string name, Bytes bytes, std::string message, int pics = -1, int g = -1) {
         Case c(std::move(name), std::move(bytes), Expect::Frames, std::move(message));
@@ -99,22 +111,22 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     cases.emplace_back("empty", Bytes{}, Expect::Message, kUnrecognised);
     cases.emplace_back("cut inside the first start code", Cut(b, 2), Expect::Message, kUnrecognised);
     std::vector<size_t> seqs = CodesOf(l, 0xB3), pics = CodesOf(l, 0x00), groups = CodesOf(l, 0xB8);
-    const bool pairs = f.Has("fields");
-    EXPECT_EQ((int)pics.size(), pairs ? 2 * pictures : pictures) << "the layout disagrees with expected.txt";
+    EXPECT_EQ((int)pics.size(), (pairs ? 2 : 1) * (pictures + skippedBefore + skippedLeading))
+        << "the layout disagrees with expected.txt";
     frames("cut inside the first sequence header", Cut(b, offset(seqs.at(0)) + 7), kMissingEnd, 0, 0);
     size_t p = pics.size() / 2;
     if (Contiguous(l, pics[p], 4)) {
-        int before = PicturesBefore(l, pics[p], pairs);
+        int before = picturesBefore(pics[p], pairs);
         frames("cut inside a picture start code", Cut(b, offset(pics[p]) + 2), kMissingEnd, before);
         frames("picture start code as the last bytes", Cut(b, offset(pics[p]) + 4), kMissingEnd, before);
     }
     if (groups.size() >= 2 && Contiguous(l, groups[groups.size() / 2], 4)) {
         size_t g = groups[groups.size() / 2];
-        frames("GOP start code as the last bytes", Cut(b, offset(g) + 4), kMissingEnd, PicturesBefore(l, g, pairs),
+        frames("GOP start code as the last bytes", Cut(b, offset(g) + 4), kMissingEnd, picturesBefore(g, pairs),
                (int)(groups.size() / 2));
     }
     if (size_t s = FirstSliceByteAfter(l, pics[p], 40))
-        frames("cut inside a slice", Cut(b, offset(s)), kMissingEnd, PicturesBefore(l, s, pairs));
+        frames("cut inside a slice", Cut(b, offset(s)), kMissingEnd, picturesBefore(s, pairs));
     for (int k = 1; k <= 10; k++)
         frames("cut at " + std::to_string(k) + "/11", Cut(b, b.size() * k / 11), kMissingEnd);
 
@@ -122,17 +134,20 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     frames("bytes of slice data flipped", FlipSliceBytes(b, l, seed, 32), intact, pictures, gops);
     if (size_t s = FirstSliceByteAfter(l, pics[p], 8))
         frames("0x000001B9 inside slice data", OverwriteVideo(b, l, s, {0, 0, 1, 0xB9}), "",
-               PicturesBefore(l, s, pairs));
+               picturesBefore(s, pairs));
+    // The picture after the first listed one (and its leading B-pictures),
+    // which the run for frame 0 decodes.
+    const size_t second = pics.at((pairs ? 2 : 1) * (skippedBefore + 1 + skippedLeading) - (pairs ? 1 : 0));
     // A sequence header of another size among the slices (the fuzzer's
     // first find: the stores and the record disagreed about the size).
-    if (size_t s = FirstSliceByteAfter(l, pics.at(1), 16))
+    if (size_t s = FirstSliceByteAfter(l, second, 16))
         frames("sequence header inside slice data",
                OverwriteVideo(b, l, s, {0, 0, 1, 0xB3, 0x3A, 0x02, 0xA9, 0x4A, 0x72, 0x12, 0x5F, 0x2F}), intact,
                pictures, gops);
 
     // Sequence extensions among the slices switch the chroma format (the
     // second find: the pixel output read 4:2:2 rows from 4:2:0 planes).
-    if (size_t s = FirstSliceByteAfter(l, pics.at(1), 16)) {
+    if (size_t s = FirstSliceByteAfter(l, second, 16)) {
         frames("sequence extension for 4:2:2 inside slice data",
                OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0x14, 0x8C, 0x00, 0x01, 0x00, 0x00}), intact, pictures, gops);
         frames("sequence extension for 4:2:0 inside slice data",
