@@ -49,9 +49,28 @@ def close(a, b):
     return math.isclose(a, b, rel_tol=1e-9)
 
 
+def listed_packets(name, packets):
+    """The packets of the pictures the program lists: expected.txt's key
+    skipped names the B-pictures right after the first listed one, and
+    FFmpeg's parser makes its own packets of the bytes before the first
+    sequence header, so the listed ones are counted from the end."""
+    keys = {}
+    expected = os.path.join(FIXTURES, "expected.txt")
+    if os.path.exists(expected):
+        for line in open(expected):
+            if line.startswith(name + " "):
+                keys = dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
+    if "skipped" not in keys:
+        return packets
+    leading = int(keys["skipped"].split(",")[1])
+    first = len(packets) - (int(keys["pics"]) - 1) - leading - 1
+    return packets[first:first + 1] + packets[first + 1 + leading:]
+
+
 def check_file(path):
     name = os.path.basename(path)
     packets, rate = probe(path)
+    packets = listed_packets(name, packets)
     fps = float(rate)
     sizes = [s for s, _ in packets]
     code, out, err = run("bitrate", "--json", path)

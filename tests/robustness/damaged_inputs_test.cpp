@@ -155,7 +155,7 @@ std::vector<Case> CasesFor(const Fixture &f, const Bytes &b, unsigned seed)
     }
     // Extensions the decoder refuses, met in the run for frame 0 (which
     // ends once the picture after frame 0 is decoded).
-    if (size_t s = FirstSliceByteAfter(l, pics.at(0), 16)) {
+    if (size_t s = FirstSliceByteAfter(l, pics.at((pairs ? 2 : 1) * skippedBefore), 16)) {
         fatal("picture temporal scalable extension inside slice data",
               OverwriteVideo(b, l, s, {0, 0, 1, 0xB5, 0xA0, 0x00, 0x00, 0x00}), "temporal scalability not supported\n");
         fatal("sequence scalable extension for temporal scalability inside slice data",
