@@ -1,5 +1,6 @@
 // AnalyzeMPEG: open, recognise, scan, and read the first headers.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,7 +169,20 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     info->picCapacity = 171;
     info->gopCapacity = 11;
 
-    switch (ScanStartCodes(enoughPictures)) {
+    int scanned = ScanStartCodes(enoughPictures);
+    // The pictures a decoder cannot show from the file's start are not
+    // listed; a scan stopped early goes again as much further.
+    int32_t limit = enoughPictures;
+    while (scanned == 2) {
+        int32_t all = info->picCount;
+        KeepShownPictures(info);
+        if (info->picCount >= enoughPictures || limit > INT32_MAX / 2 - all)
+            break;
+        limit = std::max(2 * limit, enoughPictures + (all - info->picCount));
+        DecoderForgetSequenceHeaders();
+        scanned = ScanStartCodes(limit);
+    }
+    switch (scanned) {
     case -1:
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();
@@ -184,7 +198,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         break;
     }
 
-    KeepShownPictures(info);
+    KeepShownPictures(info);  // once more after a scan stopped early: the same index
     info->keepDecoding = 1;
     // The first headers are those of the first sequence header, wherever
     // the file's first bytes cut in.
