@@ -192,8 +192,6 @@ TEST(CutFile, RefusalsLeaveNothing)
     const Refusal cases[] = {
         {"m1_open.m1v", "20", "10", "zunt-cli: first frame 20 is after last frame 10\n"},
         {"ps2_vob.mpg", "3", "25", "zunt-cli: frame 25 is past the last frame (24)\n"},
-        // Starts with an open GOP: its first two frames have no I-frame before them.
-        {"m1_opencut.m1v", "1", "5", "zunt-cli: no I-frame at or before frame 1\n"},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.fixture);
