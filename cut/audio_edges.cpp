@@ -196,32 +196,51 @@ std::string Trim(int fd, const Stream &s, CutPlan *plan)
     return "";
 }
 
-}  // namespace
+// Only the packets near the ends of a long range are looked at: what lies
+// between is kept as it is.
+constexpr int64_t kWindow = 4 << 20;
 
-std::string TrimAudioEdges(int fd, int64_t from, int64_t to, CutPlan *plan)
+bool WalkAudio(int fd, int64_t from, int64_t to, std::map<int, Stream> *streams, int64_t *lastSeen)
 {
     PacketWalker w(fd, from);
     if (!w.Ready())
-        return "not enough memory to cut the file";
+        return false;
     w.Want(kPrivateStream1);
     for (int id = kAudioStream0; id <= kLastAudioStream; id++)
         w.Want(id);
-    std::map<int, Stream> streams;
     for (;;) {
         const WalkedUnit &u = w.Next();
         if (u.item == WalkItem::eof || u.item == WalkItem::end || u.offset >= to)
             break;
-        if (u.item != WalkItem::packet || u.truncated || u.header != HeaderResult::ok || !u.payloadSize)
+        if (u.item != WalkItem::packet || u.truncated || u.header != HeaderResult::ok || !u.payloadSize ||
+            u.offset <= *lastSeen)
             continue;
         AudioCoding coding = AudioCodingOf(u.streamId, u.subStreamId);
         size_t data = (size_t)(u.payloadOffset - u.offset) + (u.streamId == kPrivateStream1 ? 4 : 0);
         if (coding == AudioCoding::other || data >= u.size)
             continue;
-        Stream &s = streams[u.streamId << 8 | (u.streamId == kPrivateStream1 ? u.subStreamId : 0)];
+        Stream &s = (*streams)[u.streamId << 8 | (u.streamId == kPrivateStream1 ? u.subStreamId : 0)];
         s.coding = coding;
         s.packets.push_back({u.offset, (size_t)u.size, data});
+        *lastSeen = u.offset;
     }
-    if (w.ReadFailed())
+    return !w.ReadFailed();
+}
+
+}  // namespace
+
+std::string TrimAudioEdges(int fd, int64_t from, int64_t to, CutPlan *plan)
+{
+    std::map<int, Stream> streams;
+    int64_t lastSeen = -1;
+    bool ok;
+    if (to - from <= 2 * kWindow) {
+        ok = WalkAudio(fd, from, to, &streams, &lastSeen);
+    } else {
+        ok = WalkAudio(fd, from, from + kWindow, &streams, &lastSeen) &&
+             WalkAudio(fd, std::max(from, FindPackStartBefore(fd, to - kWindow)), to, &streams, &lastSeen);
+    }
+    if (!ok)
         return "cannot read the source";
     for (const auto &entry : streams) {
         std::string error = Trim(fd, entry.second, plan);
@@ -245,8 +264,15 @@ std::string TrimTransportAudio(int fd, int packetSize, int64_t from, int64_t to,
     };
     std::map<int, std::vector<Seen>> packets;
     std::vector<uint8_t> block((size_t)packetSize * 4096);
+    // The packets near the ends: a long range's middle is kept as it is.
+    int64_t window = kWindow / packetSize * packetSize;
+    int64_t skipFrom = to - from > 2 * window ? from + window : to;
+    int64_t skipTo = to - from > 2 * window ? from + (to - from - window) / packetSize * packetSize : to;
     for (int64_t at = from; at < to;) {
-        size_t want = (size_t)std::min<int64_t>((int64_t)block.size(), to - at);
+        if (at >= skipFrom && at < skipTo)
+            at = skipTo;
+        int64_t stop = at < skipFrom ? skipFrom : to;
+        size_t want = (size_t)std::min<int64_t>((int64_t)block.size(), stop - at);
         ssize_t got = pread(fd, block.data(), want, at);
         if (got <= 0)
             return "cannot read the source";

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "analysis/scan_input.h"
+#include "container/packet_walker.h"
 #include "container/transport.h"
 #include "cut/audio_edges.h"
 #include "cut/packet_edit.h"
@@ -361,6 +362,60 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
     return "";
 }
 
+// The layout of a system, program or transport stream around the range's
+// two ends, where the cut changes bytes: the middle of a long range is
+// copied as it is and is not walked.
+std::string WindowLayout(const Source &src, const KeptRange &range, VideoLayout *layout)
+{
+    constexpr int64_t kMargin = 1 << 20;
+    const MpegInfo *info = src.info;
+    const PicEntry *index = info->picIndex;
+    const bool transport = DecoderInput().transportStream;
+    const TransportFormat &ts = DecoderInput().transportFormat;
+    int64_t picture = index[range.firstPicture].offset;
+    int64_t sequence = DecoderSequenceHeaderBefore(picture);
+    int64_t headFrom = std::min(sequence >= 0 ? sequence : picture, UnitStart(src, range.firstPicture)) - kMargin;
+    const int64_t *gops = info->gopIndex;
+    const int64_t *g = std::upper_bound(gops, gops + info->gopCount, picture);
+    int64_t nextGop = g == gops + info->gopCount ? INT64_MAX : *g;
+    int64_t headTo = std::min(nextGop, (int64_t)index[range.lastPicture].offset) + kMargin;
+    int64_t tailFrom = UnitStart(src, range.lastPicture) - kMargin;
+    int next = range.lastPicture + 1;
+    int64_t until = next < info->picCount ? (int64_t)index[next].offset + 4 * kTsPacketStamped : INT64_MAX;
+    auto start = [&](int64_t pos) {
+        if (transport) {
+            int64_t size = ts.packetSize;
+            return pos <= ts.firstPacket ? ts.firstPacket : ts.firstPacket + (pos - ts.firstPacket) / size * size;
+        }
+        int64_t first = ScanResult().firstOffset;
+        return pos <= first ? first : std::max(first, FindPackStartBefore(src.fd, pos));
+    };
+    auto walk = [&](int64_t from, int64_t to, VideoLayout *l) {
+        return transport ? TransportLayout(src.fd, ts.packetSize, ts.videoPid, from, to, l)
+                         : ProgramLayout(src.fd, from, to, l);
+    };
+    if (headTo + kMargin >= tailFrom)
+        return walk(start(headFrom), until, layout);
+    std::string error = walk(start(headFrom), headTo, layout);
+    VideoLayout tail;
+    if (error.empty())
+        error = walk(start(tailFrom), until, &tail);
+    if (!error.empty())
+        return error;
+    int64_t lastSpan = layout->spans.empty() ? -1 : layout->spans.back().offset;
+    for (const VideoSpan &v : tail.spans)
+        if (v.offset > lastSpan)
+            layout->spans.push_back(v);
+    int64_t lastGroup = layout->groups.empty() ? -1 : layout->groups.back();
+    for (int64_t group : tail.groups)
+        if (group > lastGroup)
+            layout->groups.push_back(group);
+    layout->groupsEnd = tail.groupsEnd;
+    layout->patPackets.insert(layout->patPackets.end(), tail.patPackets.begin(), tail.patPackets.end());
+    layout->pmtPackets.insert(layout->pmtPackets.end(), tail.pmtPackets.begin(), tail.pmtPackets.end());
+    return "";
+}
+
 }  // namespace
 
 std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
@@ -376,17 +431,8 @@ std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
     struct stat st;
     if (fstat(src.fd, &st) != 0)
         return "cannot read the source";
-    if (DecoderInput().transportStream) {
-        const TransportFormat &ts = DecoderInput().transportFormat;
-        int next = range->lastPicture + 1;
-        int64_t until = next < info->picCount ? (int64_t)info->picIndex[next].offset + 4 * kTsPacketStamped : INT64_MAX;
-        error = TransportLayout(src.fd, ts.packetSize, ts.videoPid, ts.firstPacket, until, &src.layout);
-        if (!error.empty())
-            return error;
-    } else if (systemStream) {
-        int next = range->lastPicture + 1;
-        int64_t until = next < info->picCount ? (int64_t)info->picIndex[next].offset + 4 : INT64_MAX;
-        error = ProgramLayout(src.fd, ScanResult().firstOffset, until, &src.layout);
+    if (systemStream) {
+        error = WindowLayout(src, *range, &src.layout);
         if (!error.empty())
             return error;
     } else {
