@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "access/access.h"
@@ -18,6 +20,7 @@
 #include "common/run_command.h"
 #include "common/temp_file.h"
 #include "decoder/hooks.h"
+#include "demux/demux.h"
 #include "present/frame_sink.h"
 
 using namespace zunt_test;
@@ -108,6 +111,16 @@ const Way kWays[] = {
          return true;
      },
      Way::Continues},
+    {"back from a click on N+1",
+     [](MpegInfo *info, int n) {
+         // When N+1 restarts later than N, its run hands out N from the
+         // B-pictures before its I-picture, which lack their reference.
+         if (n + 1 >= info->picCount)
+             return false;
+         Show(info, n + 1);
+         return true;
+     },
+     Way::Any},
     {"from the cache after stepping on and back",
      [](MpegInfo *info, int n) {
          if (n + 3 >= info->picCount)
@@ -124,14 +137,16 @@ struct Target {
     std::vector<int> frames;
 };
 
-// Every kind: MPEG-1 closed and open GOPs, MPEG-2 frame pictures (4:2:2,
-// interlaced), field pictures, program, system and transport streams,
-// joined sequences of two sizes and of two chroma formats.
+// Every kind: MPEG-1 closed and open GOPs (with up to seven B-pictures
+// shown before their I-picture), MPEG-2 frame pictures (4:2:2, interlaced),
+// field pictures, program, system and transport streams, joined sequences
+// of two sizes and of two chroma formats.
 const Target kTargets[] = {
     {"m1_closed.m1v", {13, 29}},   {"m1_open.m1v", {14, 27}},     {"m2_422i.m2v", {15}},
     {"m2_tff.m2v", {17}},          {"fld_dc.m2v", {14, 23}},      {"mj_dvd.mpg", {7}},
     {"ps1_p2048.mpg", {20}},       {"ts_m2v_mp2.ts", {16}},       {"cat_grow.m1v", {20, 27}},
-    {"cat_chroma.m2v", {14}},
+    {"cat_chroma.m2v", {14}},      {"m1_bf3.m1v", {15, 27}},      {"m2_bf7.m2v", {19, 26}},
+    {"mj_open.m2v", {13, 21}},
 };
 
 TEST(ReachFrame, EveryWayGivesTheFrameZuntCliWrites)
@@ -189,6 +204,43 @@ TEST(ReachFrame, AfterASequenceChangeAndAfterAnotherFile)
     EXPECT_EQ(FrameAccessCache().Bytes(), 0u);
     EXPECT_FALSE(FrameAccessCanContinueTo(23));
     EXPECT_TRUE(Show(info, 23) == CliFrame(grow, 23));
+    ReleaseMPEG(info);
+    FrameSinkCallback(-4, nullptr, nullptr);
+}
+
+TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
+{
+    // The split reads the loaded file through the decoder's descriptor
+    // between two steps; the run goes on where it was.
+    TempDir dir;
+    for (const char *name : {"mj_dvd.mpg", "ts_m2v_mp2.ts"}) {
+        std::string path = dir.Write(name, ReadAll(FixturePath(name)));
+        MpegInfo *info = LoadFile(path);
+        Show(info, 3);
+        ASSERT_EQ(DemuxMPEG(), nullptr) << name;
+        ASSERT_TRUE(FrameAccessCanContinueTo(4)) << name;
+        EXPECT_TRUE(Show(info, 4) == CliFrame(path, 4)) << name;
+        ReleaseMPEG(info);
+    }
+    // m1_closed and m1_nob by turns, more than the input reads ahead: the descriptor
+    // moved back to the start between two steps, and the steps after it
+    // need bytes not read yet.
+    const std::vector<uint8_t> clips[2] = {ReadAll(FixturePath("m1_closed.m1v")), ReadAll(FixturePath("m1_nob.m1v"))};
+    std::vector<uint8_t> many;
+    const int copies = 10;
+    for (int i = 0; i < copies; i++)
+        many.insert(many.end(), clips[i % 2].begin(), clips[i % 2].end());
+    std::string path = dir.Write("many.m1v", many);
+    MpegInfo *info = LoadFile(path);
+    ASSERT_EQ(info->picCount, 50 * copies);
+    for (int n = 0; n <= 200; n++)
+        Show(info, n);
+    ASSERT_LT(lseek(DecoderInput().fd, 0, SEEK_CUR), (off_t)many.size()) << "the input has read it all";
+    lseek(DecoderInput().fd, 0, SEEK_SET);
+    for (int n = 201; n < 480; n++)
+        Show(info, n);
+    ASSERT_TRUE(FrameAccessCanContinueTo(480));
+    EXPECT_TRUE(Show(info, 480) == CliFrame(path, 480));
     ReleaseMPEG(info);
     FrameSinkCallback(-4, nullptr, nullptr);
 }
