@@ -188,6 +188,31 @@ int main(int argc, char **argv)
                compared.height());
         return differing == 0 ? 0 : 1;
     }
+    // Both scroll bars of the frame's view on screen, at the window's right
+    // and bottom edges: grey bars, not the picture painted over them.
+    if (what == "bars" && argc == 7) {
+        int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QPoint picture = window + PixelRect(*Item(IDC_PICTURE)).topLeft();
+        QPoint end = window + QPoint(atoi(argv[5]), atoi(argv[6]));
+        QRect vertical(QPoint(end.x() - bar, picture.y()), QPoint(end.x() - 1, end.y() - bar - 1));
+        QRect horizontal(QPoint(picture.x(), end.y() - bar), QPoint(end.x() - bar - 1, end.y() - 1));
+        int failed = 0;
+        for (const QRect &r : {vertical, horizontal}) {
+            if (r.isEmpty() || !shot.rect().contains(r))
+                return 1;
+            long grey = 0, all = 0;
+            for (int y = r.top(); y <= r.bottom(); y++)
+                for (int x = r.left(); x <= r.right(); x++, all++) {
+                    QRgb p = shot.pixel(x, y);
+                    int hi = std::max({qRed(p), qGreen(p), qBlue(p)}), lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+                    grey += hi - lo <= 12;
+                }
+            printf("scroll bar %dx%d at %d,%d: %ld of %ld pixels grey\n", r.width(), r.height(), r.x(), r.y(), grey,
+                   all);
+            failed += grey * 100 < all * 95;
+        }
+        return failed ? 1 : 0;
+    }
     if (what == "where-list") {
         QPoint list = PixelRect(*Item(IDC_LIST)).topLeft();
         printf("%d %d\n", list.x(), list.y());

@@ -2,11 +2,12 @@
 # End-to-end test: the real zunt under its own Xvfb at 1600x1200, looked at
 # in screenshots, driven with real input (xdotool to the focused window).
 # The sample clip: the status line, the buttons, frame 0 against zunt-cli's,
-# a click on line 5. A 720x576 interlaced DVD stream: every pixel of frame 0
+# a click on line 5, Tab round to the list and Ctrl+G from a button. A 720x576 interlaced DVD stream: every pixel of frame 0
 # as zunt-cli writes it, then Down, Down, End and Home; Right held for 20
 # frames and Ctrl+Left on a longer one, [ and ] and "Save range ..." there. A 1920x1080 frame
 # (made here with FFmpeg), larger than the screen: dragged to its
-# bottom-right corner. A name that is not UTF-8 on the command line. A load
+# bottom-right corner; its scroll bars show after the load, the drag and
+# a resize; a 16x16 file opened next shrinks the window. A name that is not UTF-8 on the command line. A load
 # made long, with its percentage, stopped by Esc. F1 and Alt+Space (the
 # window menu) to the about box. Screenshots stay in OUTDIR.
 #
@@ -117,6 +118,20 @@ xdotool mousemove $((WX + $1 + 30)) $((WY + $2 + 2 + 12 * 5 + 6)) click 1
 "$CLI" frame "$SAMPLE" 5 "$OUT/frame5.tga" 2>/dev/null || fail "zunt-cli frame 5"
 expect clicked frame "$OUT/frame5.tga" || fail "frame 5 after the click"
 "$CHECK" "$OUT/clicked.png" "$WX" "$WY" status "Frame 5 of 100, B, 0:00:00.05" || fail "status line after the click"
+# Tab goes round the four buttons back to the list (Down: frame 6); Ctrl+G
+# asks for a frame from a button too.
+"$CLI" frame "$SAMPLE" 6 "$OUT/frame6.tga" 2>/dev/null || fail "zunt-cli frame 6"
+"$CLI" frame "$SAMPLE" 3 "$OUT/frame3.tga" 2>/dev/null || fail "zunt-cli frame 3"
+for n in 1 2 3 4 5; do key Tab; done
+key Down
+expect tab_down frame "$OUT/frame6.tga" || fail "Tab did not come round to the list"
+key Tab
+key ctrl+g
+GOTO=$(timeout 5 xdotool search --sync --onlyvisible --name '^Go to frame$' | head -n 1)
+[ -n "$GOTO" ] || fail "Ctrl+G from a button asked for no frame"
+xdotool windowfocus --sync "$GOTO" type 3
+xdotool key Return
+expect goto3 frame "$OUT/frame3.tga" || fail "frame 3 after Ctrl+G"
 
 # No window manager runs here: the grip in the bottom-right corner still
 # resizes the window.
@@ -197,9 +212,29 @@ start "$HD"
 dismiss_warning
 settle
 expect hd_top frame "$OUT/hd0.tga" top-left || fail "HD frame's top-left corner"
+"$CHECK" "$OUT/hd_top.png" "$WX" "$WY" bars "$WW" "$WH" || fail "scroll bars after the load"
 xdotool mousemove $((WX + WW - 60)) $((WY + WH - 60)) mousedown 1 \
     mousemove $((WX + WW / 2)) $((WY + WH / 2)) mousemove $((WX + 20)) $((WY + 200)) mouseup 1
 expect hd_corner frame "$OUT/hd0.tga" bottom-right "$WW" "$WH" || fail "HD frame's bottom-right corner"
+"$CHECK" "$OUT/hd_corner.png" "$WX" "$WY" bars "$WW" "$WH" || fail "scroll bars after the drag"
+# Made smaller with the grip, the bars follow the window's edges.
+xdotool mousemove $((WX + WW - 4)) $((WY + WH - 4)) mousedown 1 \
+    mousemove $((WX + WW - 200)) $((WY + WH - 150)) mousemove $((WX + WW - 400)) $((WY + WH - 300)) mouseup 1
+settle
+expect hd_smaller bars "$WW" "$WH" || fail "scroll bars after a resize"
+# A tiny file opened next (Ctrl+O, its name typed): the window fits it again.
+TINY=$OUT/tiny.m1v
+ffmpeg -hide_banner -loglevel error -f lavfi -i testsrc2=size=16x16:rate=25 -frames:v 2 \
+    -c:v mpeg1video -y "$TINY" || fail "ffmpeg"
+HDW=$WW HDH=$WH
+key ctrl+o
+OPEN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1)
+[ -n "$OPEN" ] || fail "Ctrl+O opened no file dialog"
+xdotool windowfocus --sync "$OPEN" type --delay 20 "$TINY"
+xdotool key Return
+dismiss_warning
+settle
+[ "$WW" -lt 700 ] && [ "$WH" -lt 700 ] && [ "$WW" -lt "$HDW" ] || fail "the window kept ${WW}x$WH after a 16x16 file (HD: ${HDW}x$HDH)"
 stop
 
 # A file whose name is not UTF-8 ("cafe" with a Latin-1 e acute), named on the

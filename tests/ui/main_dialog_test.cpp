@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "common/temp_file.h"
 #include "common/run_command.h"
 #include "dialog_harness.h"
+#include "ui/platform/message_box.h"
 #include "present/build_version.h"
 #include "ui/app/main_app.h"
 #include "ui/app/resource.h"
@@ -481,4 +483,17 @@ TEST(MainDialog, AfterAFailedLoadDemuxHasNoFile)
         EXPECT_EQ(h.shown.back().record.text, "no file available");
         EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1) << "nothing written";
     });
+}
+
+// A window manager cuts a caption its box is too narrow for ("W...ng").
+TEST(MessageBoxes, WideEnoughForTheirCaption)
+{
+    Harness h;
+    for (const char *caption : {"Warning", "Error", "Go to frame"}) {
+        QMessageBox box(QMessageBox::NoIcon, caption, "x", QMessageBox::Ok);
+        int narrow = box.sizeHint().width();
+        WidenForCaption(box);
+        int need = QFontMetrics(box.font()).horizontalAdvance(caption) + 160;
+        EXPECT_GE(box.sizeHint().width(), need) << caption << " was " << narrow;
+    }
 }

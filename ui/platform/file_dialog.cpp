@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <dirent.h>
@@ -95,6 +96,8 @@ int CFileDialog::DoModal()
         dialog.setDirectory(QFile::decodeName(record.initialDir.c_str()));
     if (!m_fileName.empty())
         dialog.selectFile(QString::fromLocal8Bit(m_fileName.c_str()));
+    // Wide enough for the name, size, type and date columns side by side.
+    dialog.resize(std::max(dialog.sizeHint().width(), 860), std::max(dialog.sizeHint().height(), 540));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     m_ofn.nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;
