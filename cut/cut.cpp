@@ -147,6 +147,27 @@ std::string Edits(const Source &src, const KeptRange &range, VideoEdits *e)
             e->kept.push_back(r);
     }
 
+    // B-pictures the index passes over after the file's first I-picture
+    // (an open GOP cut off from the one before it) are left out too.
+    bool leadingLeftOut = false;
+    if (first == 0 && info->picCount > 1) {
+        int64_t next = UnitStart(src, 1);
+        VideoBytes v;
+        Read(src, picture + 4, (size_t)std::max<int64_t>(0, next - picture - 4), &v);
+        const std::vector<uint8_t> &b = v.bytes;
+        for (size_t j = 0; j + 5 < b.size(); j++) {
+            if (b[j] || b[j + 1] || b[j + 2] != 1 || b[j + 3] != kPictureStartCode || ((b[j + 5] >> 3) & 7) != 3)
+                continue;
+            Run &r = e->kept.front();
+            int64_t end = r.second;
+            r.second = v.pos[j];
+            if (end > next)
+                e->kept.insert(e->kept.begin() + 1, Run{next, end});
+            leadingLeftOut = true;
+            break;
+        }
+    }
+
     int64_t sequence = DecoderSequenceHeaderBefore(picture);
     if (sequence < 0)
         return "no sequence header before " + FrameText(range.firstFrame);
@@ -164,7 +185,7 @@ std::string Edits(const Source &src, const KeptRange &range, VideoEdits *e)
     VideoBytes head;
     Read(src, picture, 6, &head);
     int tr = head.bytes.size() == 6 ? (head.bytes[4] << 2 | head.bytes[5] >> 6) : 0;
-    if (range.dropped.empty() && (gopHere || tr == 0))
+    if (range.dropped.empty() && !leadingLeftOut && (gopHere || tr == 0))
         return "";
     // The first GOP loses the B-pictures that referred to the GOP before,
     // or starts at an I-picture inside a GOP: closed, numbered from 0.

@@ -120,6 +120,11 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
         EXPECT_EQ(cut.out, expected);
 
         EXPECT_EQ(ProbeTypes(out), types.substr(from, to - from + 1));
+        // No picture the decoders pass over (a B-picture without its
+        // reference) is left in the file: as many video packets as frames.
+        CommandResult packets = RunCommand("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                                           "stream=nb_read_packets -of csv=p=0 " + Quote(out));
+        EXPECT_EQ(atoi(packets.out.c_str()), to - from + 1);
         std::vector<std::string> kept(hashes.begin() + from, hashes.begin() + to + 1);
         EXPECT_EQ(FrameHashes(out), kept);
         // The video and every audio stream with packets in the saved file
@@ -164,7 +169,7 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
-                         ::testing::Values("m1_open.m1v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
+                         ::testing::Values("m1_open.m1v", "m1_opencut.m1v", "mj_open.m2v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
                                            "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
                                            "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
                                            "ps2_dvd_dts.mpg", "mj_svcd.mpg", "mj_dvd.mpg", "ts_m2v_mp2.ts",
