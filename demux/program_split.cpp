@@ -1,6 +1,6 @@
 // One pass over a program or transport stream hands each packet's payload
-// to the stream it belongs to: the listing keeps the first bytes of each,
-// the split writes them.
+// to the stream it belongs to: the listing describes each stream at its
+// first payload, the split opens its output there and writes them all.
 
 #include "demux/program_split.h"
 
@@ -254,6 +254,11 @@ const char *Walk(const PayloadSink &sink)
         ok = WalkProgram(&w, &progress, sink);
         readFailed = w.ReadFailed();
     }
+    // The end of a whole walk is reported too: the progress reaches 100 %.
+    if (ok && !readFailed && !progress.cancelled) {
+        progress.next = progress.size;
+        progress.Stop(progress.size);
+    }
     if (progress.cancelled)
         return kDemuxCancelled;
     if (readFailed)
@@ -378,43 +383,58 @@ const char *SplitProgramStreams()
         return kNoFile;
     if (!currentInfo->hasAudio)
         return kNoAudio;
+    // One pass: each stream's output opens at its first payload, under a
+    // temporary name until all of them are committed together.
     std::vector<SplitStream> streams;
-    if (const char *error = ListSplitStreams(&streams))
-        return error;
-    if (const char *refused = CheckSplitStreams(streams))
-        return refused;
     std::map<int, Output> outputs;
+    std::map<int, bool> passedOver;  // streams met that are not split
     std::vector<SafeOutput *> all;
     const SafeOutput *failed = nullptr;
-    for (const SplitStream &s : streams) {
-        Output &o = outputs[s.key];
-        o.stream = s;
-        all.push_back(&o.out);
-        if (OutputOpen(&o.out, s.path.c_str(), DecoderInput().fd) != OutputStatus::ok) {
-            failed = &o.out;
-            break;
+    const char *refused = nullptr;
+    auto open = [&](int key, const uint8_t *p, size_t n) -> Output * {
+        SplitStream s;
+        if (!Describe(key, p, n, &s)) {
+            passedOver[key] = true;
+            return nullptr;
         }
-        if (s.kind == SplitKind::lpcm) {
+        streams.push_back(s);
+        NameStreams(&streams);
+        // Its name, with the names before it, is checked before its first byte.
+        if ((refused = CheckSplitStreams(streams)))
+            return nullptr;
+        Output &o = outputs[key];
+        o.stream = streams.back();
+        all.push_back(&o.out);
+        if (OutputOpen(&o.out, o.stream.path.c_str(), DecoderInput().fd) != OutputStatus::ok) {
+            failed = &o.out;
+            return nullptr;
+        }
+        if (o.stream.kind == SplitKind::lpcm) {
             uint8_t header[44];
-            WavHeader(header, s, 0);
+            WavHeader(header, o.stream, 0);  // its sizes once the walk is done
             if (!OutputWrite(&o.out, header, sizeof header)) {
                 failed = &o.out;
-                break;
+                return nullptr;
             }
         }
-    }
-    const char *walked = nullptr;
-    if (!failed)
-        walked = Walk([&](int key, const uint8_t *p, size_t n) {
-            auto it = outputs.find(key);
-            if (it == outputs.end())
+        return &o;
+    };
+    const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
+        auto it = outputs.find(key);
+        Output *o = it != outputs.end() ? &it->second : nullptr;
+        if (!o) {
+            if (passedOver.count(key))
                 return true;
-            Output &o = it->second;
-            bool ok = o.stream.kind == SplitKind::lpcm ? WriteLpcm(&o, p, n) : OutputWrite(&o.out, p, n);
-            if (!ok)
-                failed = &o.out;
-            return ok;
-        });
+            if (!(o = open(key, p, n)))
+                return !refused && !failed;
+        }
+        bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWrite(&o->out, p, n);
+        if (!ok)
+            failed = &o->out;
+        return ok;
+    });
+    if (refused)
+        return refused;
     if (failed)
         return KeepDemuxText(OutputFailureText(*failed));
     if (walked && *walked)
@@ -432,7 +452,7 @@ const char *SplitProgramStreams()
     size_t which = 0;
     if (OutputCommitAll(all, &which) != OutputStatus::ok)
         return KeepDemuxText(OutputFailureText(*all[which]));
-    for (const SplitStream &s : streams)
-        NoteDemuxWritten(s.path);
+    for (const SplitStream &st : streams)
+        NoteDemuxWritten(st.path);
     return nullptr;
 }

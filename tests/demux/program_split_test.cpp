@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
+#include "analysis/progress.h"
 #include "common/quiet.h"
 #include "demux/program_split.h"
 #include "demux_run.h"
@@ -91,6 +92,45 @@ TEST(ProgramStreamSplit, LpcmThatIsNotSixteenBitsIsRefusedByName)
         EXPECT_STREQ(listError, c.error);
         EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.vob"});
     }
+}
+
+// The split reads the file once: its progress goes up to the whole file
+// and never back, and the outputs hold every payload.
+TEST(ProgramStreamSplit, OnePassWithProgressUpToTheWholeFile)
+{
+    Bytes video = Cat({SequenceHeader(176, 144), Gop(), Picture(1)}), audio;
+    Bytes file = Cat({Mpeg2Pack(), Pes(0xE0, video)});
+    for (int i = 0; i < 400; i++) {
+        Bytes a = Cat({{0xFF, 0xFD}, Filled(3000, (uint8_t)i)});
+        Append(file, Cat({Mpeg2Pack(), Pes(0xC0, a)}));
+        Append(audio, a);
+    }
+    Append(file, StartCode(0xB9));
+    TempDir dir;
+    std::string source = dir.Write("clip.vob", file);
+    MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
+    ASSERT_EQ(info->hasAudio, 1);
+    struct Reports {
+        std::vector<int64_t> done;
+        int64_t total = 0;
+    } r;
+    ProgressHook previous = SetProgressHook(ProgressHook{[](void *cookie, int64_t done, int64_t total) {
+                                                              auto *self = static_cast<Reports *>(cookie);
+                                                              self->done.push_back(done);
+                                                              self->total = total;
+                                                              return 0;
+                                                          },
+                                                          &r});
+    const char *error = DemuxMPEG();
+    SetProgressHook(previous);
+    ReleaseMPEG(info);
+    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(ReadAll(dir.File("clip.c0.mp2")), audio);
+    EXPECT_EQ(r.total, (int64_t)file.size());
+    ASSERT_GE(r.done.size(), 3u);  // the start, each megabyte, the end
+    for (size_t i = 1; i < r.done.size(); i++)
+        EXPECT_GT(r.done[i], r.done[i - 1]) << "report " << i;
+    EXPECT_EQ(r.done.back(), (int64_t)file.size());
 }
 
 }  // namespace
