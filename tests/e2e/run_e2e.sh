@@ -39,6 +39,9 @@ done
 DISPLAY=:$(cat "$OUT/display")
 export DISPLAY
 export QT_QPA_PLATFORM=xcb
+# What the program remembers between runs stays here, not in the user's settings.
+rm -rf "$OUT/config"
+export XDG_CONFIG_HOME="$OUT/config"
 unset QT_SCALE_FACTOR
 
 cd "$OUT"

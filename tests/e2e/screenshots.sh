@@ -20,6 +20,8 @@ XVFB=$!
 while [ ! -s "$OUT/display" ]; do sleep 0.1; done
 DISPLAY=:$(cat "$OUT/display")
 export DISPLAY QT_QPA_PLATFORM=xcb
+rm -rf "$OUT/config"
+export XDG_CONFIG_HOME="$OUT/config"
 cd "$OUT"
 "$ZUNT" "$ROOT/samples/sample.mpg" >/dev/null 2>&1 &
 APP=$!

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/temp_file.h"
+#include "ui/platform/profile.h"
 
 namespace ui_test {
 
@@ -36,8 +37,13 @@ const testing::Environment *const kQt = testing::AddGlobalTestEnvironment(new Qt
 
 }  // namespace
 
-Harness::Harness()
+Harness::Harness(bool freshSettings)
 {
+    // The settings of a test run live in a folder of their own, never the
+    // user's; each harness starts from none unless it continues a run.
+    static zunt_test::TempDir settings;
+    if (freshSettings)
+        UseProfileFolder(settings.path());
     ModalHistory().clear();
     SetModalAnswerer([this](ModalRecord &r) -> std::optional<int> {
         if (r.kind == ModalRecord::Dialog && r.templateId == IDD_MAIN)

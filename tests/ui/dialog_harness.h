@@ -34,7 +34,8 @@ struct Shown {
 
 class Harness {
 public:
-    Harness();
+    // freshSettings: forget what an earlier harness's windows remembered.
+    explicit Harness(bool freshSettings = true);
     ~Harness();
 
     // File names the file dialogs get, in order; an empty name cancels.

@@ -12,6 +12,7 @@
 #include "ui/platform/clipboard.h"
 #include "ui/platform/file_dialog.h"
 #include "ui/platform/menu.h"
+#include "ui/platform/profile.h"
 
 void CMainDlg::OnContextMenu(CWnd *, CPoint point)
 {
@@ -33,6 +34,7 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
                                                                                 : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     pPopup->CheckMenuItem(ID_SHOW_FIELDS,
                           MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
+    AppendRecentMenu(pPopup);
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);
     menu.DestroyMenu();
 }
@@ -76,6 +78,7 @@ void CMainDlg::OnCopyFrame()
 void CMainDlg::OnShowFields()
 {
     SetFieldLayout(GetFieldLayout() == FieldLayout::Stacked ? FieldLayout::Woven : FieldLayout::Stacked);
+    WriteProfileInt("View", "ShowFields", GetFieldLayout() == FieldLayout::Stacked);
     // The shown frame again, in the other layout.
     if (m_pInfo && m_list.m_nSelected >= 0 && m_list.m_nSelected < m_list.m_nCount)
         m_list.SelectLine(m_list.m_nSelected);

@@ -108,6 +108,7 @@ BOOL CMainDlg::OnInitDialog()
     m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
     m_hAccel = LoadAccelerators(IDR_MAINFRAME);
     InitLayout();
+    RestoreSettings();
     SetStatus("use Load or Drag 'n Drop to load file");
     return TRUE;
 }
@@ -224,6 +225,7 @@ int CMainDlg::LoadVideo(const char *path)
         MessageBox(m_pInfo->message, "Warning", MB_OK);
     }
     SetWindowText(WindowCaption(m_strCaption, path).c_str());
+    RememberLoadedFile(path);
     m_list.SetLineCount(m_pInfo->picCount);
     m_list.OnLButtonDown(0, CPoint(20, 10));
     FitToFrame();
@@ -236,7 +238,7 @@ void CMainDlg::OnLoad()
 {
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kOpenFilter, this);
     // Where the last file came from, rather than the working directory.
-    std::string folder = FolderOf(m_strLastPath);
+    std::string folder = StartFolder();
     dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() == IDOK)
         LoadVideo(dlg.GetPathName());
@@ -244,6 +246,10 @@ void CMainDlg::OnLoad()
 
 LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && LOWORD(wParam) >= ID_RECENT_FIRST && LOWORD(wParam) < ID_RECENT_FIRST + kRecentFileCount) {
+        OpenRecent(LOWORD(wParam) - ID_RECENT_FIRST);
+        return 0;
+    }
     if (message == WM_DROPFILES) {
         // The whole path, however long: a cut one names another file.
         UINT length = DragQueryFileA((HDROP)wParam, 0, nullptr, 0);

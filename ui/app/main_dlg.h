@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/mpeg_info.h"
 #include "ui/app/frame_list.h"
@@ -10,6 +11,8 @@
 #include "ui/app/picture_view.h"
 #include "ui/platform/controls.h"
 #include "ui/platform/dialog.h"
+
+class CMenu;
 
 // The frame picture; the frame sink gives it its bitmap.
 class CFramePicture : public CStatic {};
@@ -59,6 +62,9 @@ protected:
     void OnCopyFrame();
     // Ctrl+Q: as the close box.
     void OnAppExit();
+    // Exit and the close box: the settings are saved first.
+    void OnOK() override;
+    void OnCancel() override;
     // Toggles an interlaced frame's fields stacked instead of woven.
     void OnShowFields();
     void OnDemux();
@@ -98,6 +104,14 @@ protected:
     void RangeChanged();
 
 private:
+    // The window's remembered place, size and "Show fields" (main_settings.cpp).
+    void RestoreSettings();
+    void SaveSettings();
+    // Where the open dialog starts: the last file's folder, in this run or before.
+    std::string StartFolder() const;
+    // Fills the menu's "Recent" submenu.
+    void AppendRecentMenu(CMenu *pPopup);
+    void OpenRecent(int i);
     void ShowNoFile();
     int SelectedFrame() const;
     // Stops playing and chooses line frame, when the list has it.
@@ -115,6 +129,11 @@ private:
 };
 
 extern CMainDlg *g_pMainDlg;
+
+// The files loaded last, newest first, as remembered between runs.
+std::vector<std::string> RecentFiles();
+// A load succeeded: path heads the recent files, its folder is the last.
+void RememberLoadedFile(const std::string &path);
 
 // The open-file dialog's filter: every kind of file the program reads.
 extern const char kOpenFilter[];

@@ -47,3 +47,6 @@ constexpr unsigned ID_COPY_FRAME = 32774;
 constexpr unsigned ID_FILE_OPEN = 0xE101;
 constexpr unsigned ID_APP_EXIT = 0xE141;
 constexpr unsigned ID_APP_ABOUT = 0xE140;
+// The context menu's "Recent" files, newest first.
+constexpr unsigned ID_RECENT_FIRST = 0xE110;
+constexpr int kRecentFileCount = 8;

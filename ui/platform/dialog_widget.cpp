@@ -431,11 +431,13 @@ int RunModalWindow(CWnd *dlg, DialogWidget *window, UINT templateId, BOOL (*init
     QWidget *owner = window->parentWidget();
     if (init(dlg))
         FocusFirstTabStop(window);
-    // Centred over the owner, or on the screen for the main window.
+    // Centred over the owner, or on the screen for the main window, unless
+    // its initialisation placed it (a place remembered from the last run).
     QRect area = owner ? owner->frameGeometry()
                        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                            : QRect(0, 0, 800, 600));
-    window->move(area.center() - window->rect().center());
+    if (!window->property("zuntPlaced").toBool())
+        window->move(area.center() - window->rect().center());
 
     CWinApp *app = AfxGetApp();
     if (app && app->m_pMainWnd == dlg && (window->ExStyle() & WS_EX_ACCEPTFILES) && app->m_lpCmdLine &&

@@ -85,39 +85,73 @@ UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
     return (UINT)-1;
 }
 
+namespace {
+
+void Record(const std::vector<CMenu::Item> &items, const std::string &popup, ModalRecord &record)
+{
+    for (const CMenu::Item &item : items) {
+        record.items.push_back({item.text, item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0,
+                                (item.flags & MF_CHECKED) != 0, popup});
+        if (item.popup)
+            Record(item.popup->Items(), item.text, record);
+    }
+}
+
+void AddActions(QMenu &menu, const std::vector<CMenu::Item> &items)
+{
+    for (const CMenu::Item &item : items) {
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+            continue;
+        }
+        if (item.popup) {
+            QMenu *sub = menu.addMenu(QString::fromLocal8Bit(item.text.c_str()));
+            sub->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)) && !item.popup->Items().empty());
+            AddActions(*sub, item.popup->Items());
+            continue;
+        }
+        QAction *a = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
+        a->setData(item.id);
+        a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+        if (item.flags & MF_CHECKED) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    }
+}
+
+// A command of an item that may be chosen: on the menu or a submenu, not grayed.
+bool Offered(const std::vector<CMenu::Item> &items, UINT id)
+{
+    for (const CMenu::Item &item : items) {
+        if (item.popup && !(item.flags & (MF_GRAYED | MF_DISABLED)) && Offered(item.popup->Items(), id))
+            return true;
+        if (!item.popup && item.id == id && !(item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd *pWnd, const RECT *)
 {
     (void)nFlags;  // left/top aligned; Qt menus take either mouse button
     ModalRecord record(ModalRecord::Menu);
     record.at = POINT{x, y};
-    for (const Item &item : m_items)
-        record.items.push_back({item.text, item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) != 0,
-                                (item.flags & MF_CHECKED) != 0});
+    Record(m_items, "", record);
     int chosen = 0;
     if (std::optional<int> answer = AskModalAnswerer(record)) {
         chosen = *answer;
     } else {
         QMenu menu(WidgetOf(pWnd ? pWnd->m_hWnd : nullptr));
-        for (const Item &item : m_items) {
-            if (item.flags & MF_SEPARATOR) {
-                menu.addSeparator();
-                continue;
-            }
-            QAction *a = menu.addAction(QString::fromLocal8Bit(item.text.c_str()));
-            a->setData(item.id);
-            a->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-            if (item.flags & MF_CHECKED) {
-                a->setCheckable(true);
-                a->setChecked(true);
-            }
-        }
+        AddActions(menu, m_items);
         if (QAction *a = menu.exec(QPoint(x, y)))
             chosen = a->data().toInt();
     }
     // A grayed item cannot be chosen.
-    for (const Item &item : m_items)
-        if (chosen && item.id == (UINT)chosen && (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
-            chosen = 0;
+    if (chosen && !Offered(m_items, (UINT)chosen))
+        chosen = 0;
     if (chosen && pWnd && pWnd->m_hWnd)
         pWnd->m_hWnd->Deliver(m_system ? WM_SYSCOMMAND : WM_COMMAND, (WPARAM)chosen, 0);
     return TRUE;

@@ -16,6 +16,7 @@ struct ShownMenuItem {
     UINT id;
     bool grayed;
     bool checked = false;
+    std::string popup;  // the text of the submenu it is on, "" for the menu itself
 };
 
 struct ModalRecord {

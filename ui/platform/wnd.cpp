@@ -319,6 +319,8 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
         w->resize(std::max(0, nWidth - (frame.width() - inner.width())),
                   std::max(0, nHeight - (frame.height() - inner.height())));
         w->move(x, y);
+        // Placed by its owner: a dialog placed while it starts is not centred.
+        w->setProperty("zuntPlaced", true);
     } else {
         w->setGeometry(origin.x() + x, origin.y() + y, std::max(0, nWidth), std::max(0, nHeight));
     }

@@ -60,6 +60,9 @@ const DialogResource kDialogs[] = {
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, kGotoItems, Count(kGotoItems)},
 };
 
+// Filled with the files loaded last when the menu opens.
+const MenuItemResource kRecentItems[] = {{nullptr, 0, nullptr, 0}};
+
 const MenuItemResource kPopupItems[] = {
     {"Save frame ...\tCtrl+S", ID_SAVE_TGA, nullptr, 0},
     {"Copy frame\tCtrl+C", ID_COPY_FRAME, nullptr, 0},
@@ -71,6 +74,7 @@ const MenuItemResource kPopupItems[] = {
     {"Clear range", ID_RANGE_CLEAR, nullptr, 0},
     {"Save range ...", ID_RANGE_SAVE, nullptr, 0},
     {nullptr, 0, nullptr, 0},
+    {"Recent", 0, kRecentItems, 0},
     {"Inf&o about ZUNT ...", ID_APP_ABOUT, nullptr, 0},
 };
 
