@@ -13,6 +13,13 @@ constexpr size_t kMapped = 64u << 10;  // zeroed buffers are mapped from here on
 // Room before the bytes handed out: the mapping's length, or 0 for a block
 // from the heap. 64 keeps the bytes aligned for any vector load.
 constexpr size_t kHeader = 64;
+// Under the address sanitizer every buffer comes from its heap, which
+// checks the bounds of each (and caps a buffer's size as the tests ask).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMapping = false;
+#else
+constexpr bool kMapping = true;
+#endif
 
 void *Mapped(size_t bytes)
 {
@@ -54,7 +61,7 @@ void *Heap(size_t bytes)
 
 void *LargeBufferAlloc(size_t bytes)
 {
-    if (bytes >= kHugePage)
+    if (kMapping && bytes >= kHugePage)
         if (void *p = Mapped(bytes))
             return p;
     return Heap(bytes);
@@ -62,7 +69,7 @@ void *LargeBufferAlloc(size_t bytes)
 
 void *ZeroedBufferAlloc(size_t bytes)
 {
-    if (bytes >= kMapped)
+    if (kMapping && bytes >= kMapped)
         if (void *p = Mapped(bytes))
             return p;  // anonymous pages read as zero
     void *p = Heap(bytes);
