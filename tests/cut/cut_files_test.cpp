@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/damaged_vob.h"
 #include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
@@ -216,6 +217,53 @@ TEST(CutFile, RefusalsLeaveNothing)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(ReadAll(copy), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Damage inside the range is kept as it is: FFmpeg decodes the saved file
+// to the same frames as the source there, damage and all.
+TEST(CutFile, DamageInsideTheRangeIsNoWorse)
+{
+    TempDir dir;
+    std::string source = dir.Write("damaged.mpg", DamagedVob());
+    std::vector<std::string> hashes = FrameHashes(source);
+    for (auto [first, last] : {std::pair{0, 24}, {3, 10}, {5, 8}}) {
+        SCOPED_TRACE(std::to_string(first) + "-" + std::to_string(last));
+        std::string out = dir.File("cut.mpg");
+        CommandResult r = RunCommand(kCli + " cut " + Quote(source) + " " + std::to_string(first) + " " +
+                                     std::to_string(last) + " " + Quote(out));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> got = FrameHashes(out);
+        ASSERT_LE(got.size(), hashes.size());
+        EXPECT_GT(got.size(), (size_t)(last - first));
+        EXPECT_EQ(got, std::vector<std::string>(hashes.begin(), hashes.begin() + (long)got.size()));
+        std::filesystem::remove(out);
+    }
+}
+
+// The video demultiplexed from a cut program or transport stream shows the
+// same frames as the cut of the demultiplexed video.
+TEST(CutFile, DemuxOfTheCutIsTheCutOfTheDemux)
+{
+    for (const char *name : {"ps2_vob.mpg", "ps2_dvd_ac3.mpg", "mj_vcd.mpg", "ts_m2v_mp2.ts"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string ext = std::string(name).substr(std::string(name).rfind('.'));
+        std::string source = dir.File(std::string("src") + ext), cut = dir.File(std::string("cut") + ext);
+        std::filesystem::copy_file(FixturePath(name), source);
+        ASSERT_EQ(RunCommand(kCli + " cut " + Quote(source) + " 13 20 " + Quote(cut)).status, 0);
+        ASSERT_EQ(RunCommand(kCli + " demux " + Quote(source)).status, 0);
+        ASSERT_EQ(RunCommand(kCli + " demux " + Quote(cut)).status, 0);
+        std::string videoExt = std::filesystem::exists(dir.File("src.m2v")) ? ".m2v" : ".m1v";
+        std::string cutOfDemux = dir.File("cut_of_demux" + videoExt);
+        ASSERT_EQ(RunCommand(kCli + " cut " + Quote(dir.File("src" + videoExt)) + " 13 20 " + Quote(cutOfDemux)).status, 0);
+        std::vector<std::string> a = FrameHashes(dir.File("cut" + videoExt)), b = FrameHashes(cutOfDemux);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, b);
+    }
 }
 
 }  // namespace
