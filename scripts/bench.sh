@@ -10,16 +10,7 @@ RESULTS=${BENCH_RESULTS:-bench/RESULTS.md}
 
 # What only the benchmarks need: Google Benchmark and ffms2, the peer that
 # frame access is measured against.
-missing=""
-for p in libbenchmark-dev libffms2-dev ffmpeg; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    $SUDO apt-get update
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
-fi
+scripts/deps.sh libbenchmark-dev libffms2-dev ffmpeg
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUNT_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target zunt_bench zunt_bench_rss zunt_bench_libmpeg2 zunt_bench_ffms2 zunt-cli >/dev/null

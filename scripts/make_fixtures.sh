@@ -13,12 +13,8 @@ command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
 command -v mpeg2enc >/dev/null 2>&1 || need="$need mjpegtools"
 command -v mplex >/dev/null 2>&1 || need="$need mjpegtools"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
-if [ -n "$need" ]; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-    $SUDO apt-get update
-    # shellcheck disable=SC2086
-    $SUDO apt-get install -y $need
-fi
+# shellcheck disable=SC2086
+[ -z "$need" ] || scripts/deps.sh $need
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT

@@ -5,11 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v ffmpeg >/dev/null 2>&1; then
-    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-    $SUDO apt-get update
-    $SUDO apt-get install -y ffmpeg
-fi
+command -v ffmpeg >/dev/null 2>&1 || scripts/deps.sh ffmpeg
 
 mkdir -p samples
 ffmpeg -nostdin -hide_banner -loglevel error -y \
