@@ -71,7 +71,7 @@ words=$(bash -c ". '$ROOT/usr/share/bash-completion/completions/zunt-cli'
     COMP_WORDS=(zunt-cli fr); COMP_CWORD=1; _zunt_cli; echo \${COMPREPLY[*]}
     COMP_WORDS=(zunt-cli info --); COMP_CWORD=2; _zunt_cli; echo \${COMPREPLY[*]}")
 [ "$words" = "frame frames
---json --" ] || fail "bash completion gave: $words"
+--json -- --help" ] || fail "bash completion gave: $words"
 
 # Installed for real (root only, and only where ZUNT is not installed).
 if [ "$(id -u)" -ne 0 ] || dpkg-query -W zunt >/dev/null 2>&1; then
