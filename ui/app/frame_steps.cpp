@@ -74,8 +74,15 @@ void CMainDlg::StopPlay()
 
 void CMainDlg::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kPlayTimer || !m_player.Playing())
+    // A frame that takes long shows its progress, whose message pump lets
+    // the timer in again: that look waits for the frame under way.
+    static bool inTick = false;
+    if (nIDEvent != kPlayTimer || !m_player.Playing() || inTick)
         return;
+    struct Tick {
+        Tick() { inTick = true; }
+        ~Tick() { inTick = false; }
+    } tick;
     // No file any more, or a line chosen meanwhile (a click): play stops.
     if (!m_pInfo || m_list.m_nCount <= 0 || SelectedFrame() != m_player.LastShown()) {
         StopPlay();
