@@ -3,6 +3,7 @@
 // so that a frame after the last one decoded continues the run instead of
 // starting again at its restart picture.
 
+#include <algorithm>
 #include <memory>
 
 #include "access/access.h"
@@ -25,6 +26,27 @@ void EndLiveRun()
     liveRun.reset();
 }
 
+// The last frame handed out when the cache does not keep it (a frame that
+// depends on pictures before the run's restart).
+FrameCache held;
+
+// Sends frame as each of the frames from..to-1 (none when to <= from), in
+// the record's picture size only; returns the number after the last sent.
+template <typename Report>
+int StandIn(const HandedFrame &frame, int from, int to, const Report &report)
+{
+    const MpegInfo *record = currentInfo;
+    if (frame.width != record->width || frame.height != record->height)
+        return from;
+    for (; from < to && record->keepDecoding; from++) {
+        HandedFrame stand = frame;
+        stand.number = from;
+        SendFrame(stand);
+        report(from);
+    }
+    return from;
+}
+
 }  // namespace
 
 void ReleaseFrameAccess()
@@ -32,6 +54,7 @@ void ReleaseFrameAccess()
     EndLiveRun();
     FreeFrameStores();  // kept from run to run while the file is loaded
     cache.Clear();
+    held.Clear();
     serving = false;
     FreeColorPlanes();
 }
@@ -87,18 +110,38 @@ void DecodeMPEG(MpegInfo *info)
         }
         from = liveRun->NextNumber();
         HandedFrame frame;
+        int lastHanded = -1;
         while (record->keepDecoding && liveRun->Next(&frame)) {
-            if (liveRun->Reliable(frame.number))
+            bool reliable = liveRun->Reliable(frame.number);
+            if (reliable)
                 cache.Put(frame);
-            if (frame.number >= n)
+            // Numbers the run passes over (a damaged stream can lose a
+            // picture the index holds) show the frame it hands out next:
+            // every frame asked for comes out, and none outside the window.
+            n = StandIn(frame, n, std::min(frame.number, last + 1), report);
+            if (frame.number >= n && frame.number <= last) {
                 SendFrame(frame);
+                n = frame.number + 1;
+            }
             report(frame.number);
+            lastHanded = frame.number;
+            if (!reliable) {
+                held.Clear();
+                held.Put(frame);
+            }
             if (frame.number >= last) {
                 done = true;
                 break;
             }
-            if (frame.number >= n)
-                n = frame.number + 1;
+        }
+        // The file ended first: the frames left show the last one handed out.
+        if (!done && record->keepDecoding && lastHanded >= 0) {
+            const HandedFrame *kept = cache.Find(lastHanded, record->width, record->height);
+            if (!kept)
+                kept = held.Find(lastHanded, record->width, record->height);
+            if (kept)
+                n = StandIn(*kept, n, last + 1, report);
+            done = n > last;
         }
     }
     // The caller stops asking: the run waits for the next call.

@@ -295,7 +295,8 @@ TEST_P(DamagedInputs, EndInAMessageWholeFramesOrAFatalText)
 }
 
 // Inputs the fuzzers found (tests/robustness/findings/): each ends in whole
-// frames or a message, within its bound, and without a fault.
+// frames or a message, within its bound, and without a fault; every frame
+// asked for of those listed comes out.
 TEST(Findings, EndInAMessageOrWholeFrames)
 {
     int files = 0;
@@ -308,7 +309,7 @@ TEST(Findings, EndInAMessageOrWholeFrames)
         EXPECT_FALSE(out.fatal) << out.fatalText;
         for (size_t i = 0; i < out.decoded.size(); i++) {
             EXPECT_LE(out.decoded[i], MostPictures(bytes));
-            EXPECT_LE(out.delivered[i], out.wanted[i] + 1);
+            EXPECT_EQ(out.delivered[i], 1) << "frame " << out.wanted[i] << " of " << out.picCount;
         }
         files++;
     }
