@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "analysis/scan_input.h"
@@ -34,19 +36,23 @@ void SetMessage(MpegInfo *info, const char *text)
     snprintf(info->message, sizeof info->message, "%s", text);
 }
 
+// A file cut anywhere is searched this far for its first pack, run of
+// transport packets or sequence header.
+constexpr size_t kSearchBytes = 2u << 20;
+
 // A transport stream: the sync byte repeats at packet distance from the
-// start. Its first program's tables give the video PID. Returns 1 for a
-// usable transport stream, 0 for none, -1 for one without MPEG video.
-int RecogniseTransport()
+// start, or (anywhere) from a packet start in head. Its first program's
+// tables give the video PID. Returns 1 for a usable transport stream, 0 for
+// none, -1 for one without MPEG video.
+int RecogniseTransport(const std::vector<uint8_t> &head, bool anywhere)
 {
-    uint8_t head[8 * kTsPacketStamped];
-    ssize_t got = pread(DecoderInput().fd, head, sizeof head, 0);
-    int size = got > 0 ? TransportDetect(head, (size_t)got) : 0;
+    int64_t first = 0;
+    int size = anywhere ? TransportFind(head.data(), head.size(), &first) : TransportDetect(head.data(), head.size());
     if (!size)
         return 0;
-    if (!TransportReadPrograms(DecoderInput().fd, size, 0, &DecoderInput().transportStreams))
+    if (!TransportReadPrograms(DecoderInput().fd, size, first, &DecoderInput().transportStreams))
         return -1;
-    DecoderInput().transportFormat = {size, 0, -1, 0};
+    DecoderInput().transportFormat = {size, first, -1, 0};
     for (const TsElementary &e : DecoderInput().transportStreams) {
         if (e.kind == TS_VIDEO && DecoderInput().transportFormat.videoPid < 0) {
             DecoderInput().transportFormat.videoPid = e.pid;
@@ -54,6 +60,28 @@ int RecogniseTransport()
         }
     }
     return DecoderInput().transportFormat.videoPid >= 0 ? 1 : -1;
+}
+
+// The first start code of code in d at or after from, or -1; for a pack
+// start only one whose marker bits are those of an MPEG-1 or MPEG-2 pack.
+int64_t FindCode(const std::vector<uint8_t> &d, uint8_t code)
+{
+    const uint8_t pattern[4] = {0, 0, 1, code};
+    for (size_t i = 0; i + 5 <= d.size(); i++) {
+        const void *at = memmem(d.data() + i, d.size() - i, pattern, 4);
+        if (!at)
+            return -1;
+        i = (size_t)((const uint8_t *)at - d.data());
+        uint8_t next = i + 4 < d.size() ? d[i + 4] : 0;
+        if (code != kPackStartCode || (next & 0xC0) == 0x40 || (next & 0xF0) == 0x20)
+            return (int64_t)i;
+    }
+    return -1;
+}
+
+bool BeginsWith(const std::vector<uint8_t> &d, uint8_t code)
+{
+    return d.size() >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 1 && d[3] == code;
 }
 
 void CloseInput()
@@ -122,7 +150,16 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         return info;
     }
     fcntl(DecoderInput().fd, F_SETFL, fcntl(DecoderInput().fd, F_GETFL) & ~O_NONBLOCK);
-    int transport = RecogniseTransport();
+    std::vector<uint8_t> head(kSearchBytes);
+    ssize_t got = pread(DecoderInput().fd, head.data(), head.size(), 0);
+    head.resize(got > 0 ? (size_t)got : 0);
+    // A file that does not begin with a pack, a video packet or a sequence
+    // header may be a program or transport stream cut at any byte.
+    bool cut = !BeginsWith(head, kPackStartCode) && !BeginsWith(head, kVideoStream0) &&
+               !BeginsWith(head, kSequenceHeaderCode);
+    int transport = RecogniseTransport(head, false);
+    if (transport == 0 && cut)
+        transport = RecogniseTransport(head, true);
     if (transport < 0) {
         SetMessage(info, "Unable to recognize stream type");
         CloseInput();
@@ -137,7 +174,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     DecoderInitInput();
     if (DecoderInput().transportStream) {
         // Recognised above; the scan reads its packets.
-    } else if (DecoderPeekBits(8) == 0x47) {
+    } else if (DecoderPeekBits(8) == 0x47 && FindCode(head, kPackStartCode) < 0) {
         SetMessage(info, "Decoder currently does not parse transport streams");
         CloseInput();
         return info;
@@ -146,6 +183,20 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         DecoderNextStartCode();
         uint32_t first = DecoderPeekBits(32);
         int64_t firstOffset = DecoderInputOffset();
+        if (cut) {
+            // Its first pack; or, in a file without packs, its first
+            // sequence header when no packet or header comes first.
+            int64_t pack = FindCode(head, kPackStartCode);
+            int64_t sequence = FindCode(head, kSequenceHeaderCode);
+            if (pack >= 0) {
+                first = StartCodeValue(kPackStartCode);
+                firstOffset = pack;
+            } else if (first != StartCodeValue(kVideoStream0) && first != StartCodeValue(kSequenceHeaderCode) &&
+                       sequence >= 0) {
+                first = StartCodeValue(kSequenceHeaderCode);
+                firstOffset = sequence;
+            }
+        }
         SetScanStart(firstOffset, first);
         if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) &&
             firstOffset >= 0) {

@@ -12,17 +12,19 @@ namespace {
 // The sync byte of each packet lies this far into it (after the time stamp).
 int SyncAt(int packetSize) { return packetSize - kTsPacket; }
 
+// The sync byte at most of the first packets from d: 6 of 8 (all of fewer),
+// enough to tell a stream from a text that starts with "G" while one
+// damaged sync byte or a lost byte among them does not hide the stream.
 bool RepeatsAt(const uint8_t *d, size_t n, int packetSize)
 {
     size_t packets = n / (size_t)packetSize;
     if (packets < 2)
         return false;
-    // Enough packets to tell a stream from a text that starts with "G".
     packets = std::min<size_t>(packets, 8);
+    size_t hits = 0;
     for (size_t k = 0; k < packets; k++)
-        if (d[k * (size_t)packetSize + (size_t)SyncAt(packetSize)] != 0x47)
-            return false;
-    return true;
+        hits += d[k * (size_t)packetSize + (size_t)SyncAt(packetSize)] == 0x47;
+    return packets < 8 ? hits == packets : hits >= 6;
 }
 
 uint32_t Be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
@@ -60,6 +62,21 @@ int TransportDetect(const uint8_t *d, size_t n)
         return kTsPacket;
     if (RepeatsAt(d, n, kTsPacketStamped))
         return kTsPacketStamped;
+    return 0;
+}
+
+int TransportFind(const uint8_t *d, size_t n, int64_t *first)
+{
+    for (const uint8_t *s = d; (s = (const uint8_t *)memchr(s, 0x47, (size_t)(d + n - s))) != nullptr; s++) {
+        size_t at = (size_t)(s - d);
+        for (int size : {kTsPacket, kTsPacketStamped}) {
+            size_t start = at - (size_t)SyncAt(size);
+            if (at < (size_t)SyncAt(size) || !RepeatsAt(d + start, n - start, size))
+                continue;
+            *first = (int64_t)start;
+            return size;
+        }
+    }
     return 0;
 }
 

@@ -32,6 +32,11 @@ struct TransportFormat {
 // from the start of d (n bytes, the file's first bytes), else 0. A file of
 // fewer than two packets is no transport stream.
 int TransportDetect(const uint8_t *d, size_t n);
+// The first packet start in d (n bytes from the file's start, cut at any
+// byte) from which the sync byte repeats as TransportDetect asks, with a
+// sync byte at that first packet: its packet size, and its offset in
+// *first; 0 when there is none.
+int TransportFind(const uint8_t *d, size_t n, int64_t *first);
 
 // One packet's header fields.
 struct TsPacket {

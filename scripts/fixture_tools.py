@@ -535,6 +535,17 @@ def ts_packet_size(data):
     return 0
 
 
+def first_packet_or_pack(data):
+    """Offset of the first transport packet from which the sync byte
+    repeats, or else of the first pack start code (0 when neither)."""
+    for q in range(min(len(data), 1 << 20)):
+        for size, sync in ((188, 0), (192, 4)):
+            if q >= sync and data[q] == 0x47 and ts_packet_size(data[q - sync:]) == size:
+                return q - sync
+    at = data.find(b"\x00\x00\x01\xba")
+    return max(at, 0)
+
+
 def ts_packets(data):
     """Yield (offset of the sync byte, pid, unit start, error, cc, payload
     offset, payload) for each packet."""
@@ -730,6 +741,9 @@ def describe(outdir, path, log):
     name = os.path.basename(path)
     base = os.path.splitext(name)[0]
     data = open(path, "rb").read()
+    # A file cut at any byte is described from its first packet or pack.
+    if not ts_packet_size(data) and data[:3] != b"\x00\x00\x01":
+        data = data[first_packet_or_pack(data):]
     kind = "ps" if data[:4] == b"\x00\x00\x01\xba" else "es"
     if ts_packet_size(data):
         kind = "ts"

@@ -127,6 +127,10 @@ python3 "$TOOLS" restream "$TMP/c0.mpg" "$OUT/ps1_c1.mpg" c0 c1
 # set cut mid-VOBU): it starts with pictures of a GOP whose sequence header
 # and I-picture are gone, then an open GOP.
 tail -c +$((2048 * 7 + 1)) "$OUT/ps2_dvd_ac3.mpg" > "$OUT/ps2_cutpack.mpg"
+# The same stream cut at an odd byte inside a pack, and a transport stream
+# cut at an odd byte inside a packet.
+tail -c +$((2048 * 7 + 1001)) "$OUT/ps2_dvd_ac3.mpg" > "$OUT/ps2_cutodd.mpg"
+tail -c +$((188 * 60 + 101)) "$OUT/ts_m2v_mp2.ts" > "$OUT/ts_cutodd.ts"
 
 # ---------------------------------------------------------------- MPEG-2 ES
 "${FF[@]}" -f lavfi -i "$(src 176x144 2)" "${M2[@]}" -b:v 300k -g 12 -bf 2 \
@@ -283,7 +287,7 @@ cd "$OUT"
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
-        ps2_cutpack.mpg
+        ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

@@ -113,6 +113,56 @@ Bytes Filled(size_t n, uint8_t from)
     return b;
 }
 
+// Most sync bytes of the first packets make a transport stream: one
+// damaged, or one byte lost, does not hide it; a file cut at any byte is
+// found from its first whole packet.
+TEST(TransportDetect, AMajorityOfSyncBytesFromTheFirstWholePacket)
+{
+    Bytes ts = SimpleTs({Cat({Head(), Picture(1), Filled(3000, 0x20), Picture(2), Filled(3000, 0x20)})});
+    ASSERT_GE(ts.size(), 12 * 188u);
+    Bytes stamped;
+    for (size_t at = 0; at < ts.size(); at += 188) {
+        Append(stamped, {0x12, 0x34, 0x56, 0x78});
+        stamped.insert(stamped.end(), ts.begin() + (ptrdiff_t)at, ts.begin() + (ptrdiff_t)at + 188);
+    }
+    auto damaged = [](Bytes b, size_t at) {
+        b[at] = 0x00;
+        return b;
+    };
+    auto lost = [](Bytes b, size_t at) {
+        b.erase(b.begin() + (ptrdiff_t)at);
+        return b;
+    };
+    auto from = [](const Bytes &b, size_t at) { return Bytes(b.begin() + (ptrdiff_t)at, b.end()); };
+    struct Case {
+        const char *name;
+        Bytes bytes;
+        int detected;       // TransportDetect at the start
+        int found;          // TransportFind
+        int64_t first;      // and its first packet
+    } cases[] = {
+        {"whole", ts, 188, 188, 0},
+        {"stamped", stamped, 192, 192, 0},
+        {"fourth sync byte damaged", damaged(ts, 3 * 188), 188, 188, 0},
+        {"first sync byte damaged", damaged(ts, 0), 188, 188, 188},
+        {"a byte lost in the third packet", lost(ts, 2 * 188 + 50), 0, 188, 3 * 188 - 1},
+        {"cut at an odd byte", from(ts, 188 * 2 + 101), 0, 188, 188 - 101},
+        {"stamped, cut inside a time stamp", from(stamped, 192 * 2 + 2), 0, 192, 192 - 2},
+        {"stamped, cut after a sync byte", from(stamped, 192 * 2 + 5), 0, 192, 192 - 5},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TransportDetect(c.bytes.data(), c.bytes.size()), c.detected) << c.name;
+        int64_t first = -1;
+        EXPECT_EQ(TransportFind(c.bytes.data(), c.bytes.size(), &first), c.found) << c.name;
+        EXPECT_EQ(first, c.first) << c.name;
+    }
+    std::string text(4000, 'x');
+    for (size_t i = 0; i < text.size(); i += 97)
+        text[i] = 'G';
+    int64_t first = -1;
+    EXPECT_EQ(TransportFind((const uint8_t *)text.data(), text.size(), &first), 0) << "a text with G's";
+}
+
 TEST(TransportPes, PayloadsJoinAcrossHeadersAdaptationFieldsAndRepeats)
 {
     Bytes a = Filled(170, 1), b = Filled(184, 2), c = Filled(100, 3);

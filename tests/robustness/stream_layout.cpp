@@ -46,7 +46,13 @@ Layout Analyse(const Bytes &file, bool system)
         l.codes = Codes(file);
         return l;
     }
+    // A file cut inside a pack is read from its first pack.
     size_t i = 0;
+    if (!PrefixAt(file, 0))
+        while (i + 4 <= file.size() && !(PrefixAt(file, i) && file[i + 3] == 0xBA))
+            i++;
+    if (i + 4 > file.size())
+        i = 0;
     while (i + 4 <= file.size()) {
         if (!PrefixAt(file, i)) {
             i++;  // zero padding between units
