@@ -184,6 +184,21 @@ TEST(WindowFit, AFrameLargerThanTheScreenScrollsAndDrags)
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &back);
         EXPECT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 0));
+        // With Shift the wheel scrolls sideways: down moves right, up left.
+        QWheelEvent right(over, w->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &right);
+        int step = QApplication::wheelScrollLines() * 16;
+        EXPECT_EQ(dlg.m_view.Position(), CPoint(std::min(W - cw, W - cw - 30 + step), 0));
+        QWheelEvent left(over, w->mapToGlobal(over), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::ShiftModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &left);
+        EXPECT_EQ(dlg.m_view.Position(), CPoint(std::max(0, std::min(W - cw, W - cw - 30 + step) - 2 * step), 0));
+        horz->triggerAction(QAbstractSlider::SliderToMaximum);
+        horz->setSliderDown(true);
+        horz->setSliderPosition(W - cw - 30);
+        horz->setSliderDown(false);
+        ASSERT_EQ(dlg.m_view.Position(), CPoint(W - cw - 30, 0));
         EXPECT_EQ(VisibleBars(dlg).size(), 2u);
         ExpectBarsOnTop(dlg, "after the wheel");
         // Another frame of the same size keeps the place.

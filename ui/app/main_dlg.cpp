@@ -367,7 +367,6 @@ void CMainDlg::OnLButtonDown(UINT nFlags, CPoint point)
 
 BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
-    (void)nFlags;
     // The wheel over the list or its bar scrolls like the bar's line steps.
     CWnd *pBar = GetDlgItem(IDC_SCROLLBAR);
     CRect list, bar, view;
@@ -380,7 +379,7 @@ BOOL CMainDlg::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     // Over the picture it moves a frame larger than its view.
     if (view.PtInRect(pt)) {
-        m_view.WheelScroll(zDelta / WHEEL_DELTA, lines);
+        m_view.WheelScroll(zDelta / WHEEL_DELTA, lines, (nFlags & MK_SHIFT) != 0);
         return TRUE;
     }
     if (!list.PtInRect(pt) && !(pBar && bar.PtInRect(pt)))

@@ -107,13 +107,16 @@ void CPictureView::Scroll(int nBar, UINT code)
         ScrollTo(at.x, pos);
 }
 
-void CPictureView::WheelScroll(int notches, UINT lines)
+void CPictureView::WheelScroll(int notches, UINT lines, bool sideways)
 {
     SCROLLINFO info{};
-    GetScrollInfo(SB_VERT, &info, SIF_PAGE | SIF_POS);
+    GetScrollInfo(sideways ? SB_HORZ : SB_VERT, &info, SIF_PAGE | SIF_POS);
     int step = lines == WHEEL_PAGESCROLL ? std::max(1, (int)info.nPage) : (int)lines * kLineStep;
     CPoint at = Position();
-    ScrollTo(at.x, at.y - notches * step);
+    if (sideways)
+        ScrollTo(at.x - notches * step, at.y);
+    else
+        ScrollTo(at.x, at.y - notches * step);
 }
 
 void CPictureView::OnHScroll(UINT nSBCode, UINT, CScrollBar *) { Scroll(SB_HORZ, nSBCode); }

@@ -18,8 +18,8 @@ public:
     CPoint Position() const;
     void ScrollTo(int x, int y);
     // Wheel notches (up positive), `lines` arrow steps each or a page
-    // (WHEEL_PAGESCROLL).
-    void WheelScroll(int notches, UINT lines);
+    // (WHEEL_PAGESCROLL); sideways (Shift held) moves left for up.
+    void WheelScroll(int notches, UINT lines, bool sideways = false);
 
 protected:
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar *pScrollBar);
