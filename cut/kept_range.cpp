@@ -39,16 +39,25 @@ std::string FindKeptRange(const PicEntry *index, int count, int first, int last,
     return "";
 }
 
+namespace {
+
+// "(1118 frames)", "(1 frame)"
+std::string FramesText(const KeptRange &range)
+{
+    return " (" + std::to_string(range.Frames()) + (range.Frames() == 1 ? " frame)" : " frames)");
+}
+
+}  // namespace
+
 std::string KeptRangeText(const KeptRange &range)
 {
-    return "kept frames " + std::to_string(range.firstFrame) + "-" + std::to_string(range.lastFrame) + " (" +
-           std::to_string(range.Frames()) + " frames)";
+    return "kept frames " + std::to_string(range.firstFrame) + "-" + std::to_string(range.lastFrame) + FramesText(range);
 }
 
 std::string RangeStatusText(int first, int last, const KeptRange &range)
 {
     std::string marked = "Range " + std::to_string(first) + "-" + std::to_string(last);
-    std::string frames = " (" + std::to_string(range.Frames()) + " frames)";
+    std::string frames = FramesText(range);
     if (first == range.firstFrame && last == range.lastFrame)
         return marked + frames;
     return marked + ", saves " + std::to_string(range.firstFrame) + "-" + std::to_string(range.lastFrame) + frames;

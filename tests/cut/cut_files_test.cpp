@@ -110,7 +110,7 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
         SCOPED_TRACE(std::string(GetParam()) + " " + std::to_string(first) + "-" + std::to_string(last));
         std::string out = dir.File("cut" + ext);
         std::string expected = "kept frames " + std::to_string(from) + "-" + std::to_string(to) + " (" +
-                               std::to_string(to - from + 1) + " frames)\n";
+                               std::to_string(to - from + 1) + (to == from ? " frame)\n" : " frames)\n");
         CommandResult list = RunCommand(kCli + " cut --list " + Quote(source) + " " + std::to_string(first) + " " +
                                         std::to_string(last));
         EXPECT_EQ(list.out, expected);

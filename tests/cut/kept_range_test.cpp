@@ -80,6 +80,9 @@ TEST(KeptRange, TextsNameTheFrames)
     EXPECT_EQ(KeptRangeText(r), "kept frames 1230-2347 (1118 frames)");
     EXPECT_EQ(RangeStatusText(1234, 2345, r), "Range 1234-2345, saves 1230-2347 (1118 frames)");
     EXPECT_EQ(RangeStatusText(1230, 2347, r), "Range 1230-2347 (1118 frames)");
+    r.lastFrame = 1230;
+    EXPECT_EQ(KeptRangeText(r), "kept frames 1230-1230 (1 frame)");
+    r.lastFrame = 2347;
     EXPECT_EQ(CutName("/videos/holiday.trip.VOB", r), "/videos/holiday.trip_01230-02347.VOB");
     EXPECT_EQ(CutName("capture", r), "capture_01230-02347");
     EXPECT_EQ(CutName("./.hidden", r), "./.hidden_01230-02347");

@@ -66,7 +66,10 @@ TEST(RangeMarks, BracketsMarkTheRangeAndSaveRangeWritesTheCut)
         dlg.m_list.SelectLine(20);
         Press(Qt::Key_BracketRight);
         EXPECT_EQ(TextOf(dlg, IDC_STATUS), "Range 14-20, saves 12-21 (10 frames)");
+        // Frames shown afterwards keep the range named.
         dlg.m_list.SelectLine(0);
+        EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(),
+                  "Frame 0 of 50, I, 0:00:00.00; Range 14-20, saves 12-21 (10 frames)");
         dlg.m_list.SetFirstLine(12);
         // Lines 14-20 carry the mark, 12, 13 and 21 do not; the labels stay.
         EXPECT_EQ(MarginAt(dlg, 0), unmarked);

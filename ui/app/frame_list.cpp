@@ -274,6 +274,6 @@ void CFrameList::GetLineText(char *buffer, int index)
         char status[80];
         if (ShownFrame == m_nSelected)
             FormatFrameStatus(status, info, m_nSelected);
-        g_pMainDlg->SetStatus(ShownFrame == m_nSelected ? status : "Ready.");
+        g_pMainDlg->SetFrameStatus(ShownFrame == m_nSelected ? status : "Ready.");
     }
 }

@@ -127,7 +127,13 @@ void CMainDlg::ShowFrameStatus()
     bool shown = m_pInfo && ShownFrame >= 0 && ShownFrame < m_pInfo->picCount;
     if (shown)
         FormatFrameStatus(status, m_pInfo, ShownFrame);
-    SetStatus(shown ? status : "Ready.");
+    SetFrameStatus(shown ? status : "Ready.");
+}
+
+void CMainDlg::SetFrameStatus(const char *text)
+{
+    // A marked range stays named while frames are shown.
+    SetStatus(HasRange() ? (std::string(text) + "; " + RangeStatus()).c_str() : text);
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG *pMsg)

@@ -27,6 +27,8 @@ public:
     void SetStatus(LPCTSTR text);
     // "Frame 12 of 100, B, 0:00:12" for the frame shown, else "Ready.".
     void ShowFrameStatus();
+    // text, followed by the marked range when there is one.
+    void SetFrameStatus(const char *text);
     // A file is loaded, possibly with a warning; not after a failed load.
     bool FileLoaded() const;
     // The picture got a bitmap of another size: the layout follows.
