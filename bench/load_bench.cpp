@@ -115,6 +115,8 @@ LOADING(dvd_1gb, "dvd_1gb.mpg", 1.25);
 LOADING(dvd_4gb, "dvd_4gb.mpg", 1.25);
 // A transport stream: within 1.5 times the time of reading it.
 LOADING(dvd_1gb_ts, "dvd_1gb.ts", 1.5);
+// Bytes that are no packets are searched over, not stepped over one by one.
+LOADING(dvd_zeros_ts, "dvd_zeros.ts", 1.5);
 // Keeping the sizes costs at most 5 % of a load.
 #define SIZES(id, file) \
     BENCHMARK_CAPTURE(BM_PictureSizes, id, file)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond)

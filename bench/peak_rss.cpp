@@ -64,9 +64,12 @@ Load Measure(const char *path)
     ResetPeak();
     MpegInfo *info = AnalyzeMPEG(path, FrameSinkCallback);
     l.peak = StatusKiB("VmHWM");
-    // Each picture's entry and its size, and each GOP's offset.
-    l.index = ((double)info->picCapacity * (sizeof(PicEntry) + sizeof(uint32_t)) +
-               (double)info->gopCapacity * sizeof(int64_t)) / 1024;
+    // Each picture's entry and its size, and each GOP's offset; while the
+    // last growth copied them, the old arrays (two thirds of the new) were
+    // there too.
+    auto peak = [](double capacity, double initial) { return capacity > initial ? capacity * 5 / 3 : capacity; };
+    l.index = (peak(info->picCapacity, 171) * (double)(sizeof(PicEntry) + sizeof(uint32_t)) +
+               peak(info->gopCapacity, 11) * (double)sizeof(int64_t)) / 1024;
     l.pictures = info->picCount;
     return l;
 }

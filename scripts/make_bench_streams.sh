@@ -6,6 +6,7 @@
 #   dvd.m2v      its video elementary stream (libmpeg2 alone reads it)
 #   dvd_1gb.mpg  dvd.mpg repeated to about 1 GB
 #   dvd_1gb.ts   dvd.mpg remuxed into a transport stream, repeated to about 1 GB
+#   dvd_zeros.ts that transport stream twice with 1 GB of zeros between
 #   vcd.mpg      352x288 MPEG-1 system stream with MP2 audio, 2 minutes
 #   vcd.m1v      its video elementary stream
 #   vcd_big.mpg  vcd.mpg repeated to about 256 MB
@@ -85,6 +86,11 @@ repeat "$DIR/dvd.mpg" "$DIR/dvd_1gb.mpg" 1000000000
 # The same video and audio in 188-byte packets, as a broadcast recording.
 [ -s "$DIR/dvd.ts" ] || $FF -i "$DIR/dvd.mpg" -map 0 -c copy -f mpegts "$DIR/dvd.ts"
 repeat "$DIR/dvd.ts" "$DIR/dvd_1gb.ts" 1000000000
+# A recording that failed for a while: 1 GB of zeros between two copies.
+if [ ! -s "$DIR/dvd_zeros.ts" ]; then
+    { cat "$DIR/dvd.ts"; head -c 1000000000 /dev/zero; cat "$DIR/dvd.ts"; } >"$DIR/dvd_zeros.tmp"
+    mv "$DIR/dvd_zeros.tmp" "$DIR/dvd_zeros.ts"
+fi
 repeat "$DIR/vcd.mpg" "$DIR/vcd_big.mpg" 256000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_1gb.mpg" 1000000000
 repeat "$DIR/vcd.mpg" "$DIR/vcd_100mb.mpg" 100000000
