@@ -161,7 +161,15 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     if (transport == 0 && cut)
         transport = RecogniseTransport(head, true);
     if (transport < 0) {
-        SetMessage(info, "Unable to recognize stream type");
+        // A transport stream whose video is of another codec says which.
+        const char *codec = nullptr;
+        for (const TsElementary &e : DecoderInput().transportStreams)
+            if (!codec)
+                codec = TsOtherVideoCodec(e.streamType);
+        if (codec)
+            snprintf(info->message, sizeof info->message, "The video stream is %s, which ZUNT does not decode", codec);
+        else
+            SetMessage(info, "Unable to recognize stream type");
         CloseInput();
         return info;
     }

@@ -142,17 +142,39 @@ const std::vector<uint8_t> *TsSectionFeed(TsSectionReader *r, const TsPacket &pk
     return nullptr;
 }
 
+std::vector<int> TsParsePatPrograms(const std::vector<uint8_t> &s)
+{
+    std::vector<int> pids;
+    if (s.size() < 12 || s[0] != 0x00)
+        return pids;
+    size_t end = s.size() - 4;  // the CRC
+    for (size_t i = 8; i + 4 <= end; i += 4)
+        if (Be16(&s[i]) != 0)  // 0 names the network information PID
+            pids.push_back((int)(Be16(&s[i + 2]) & 0x1FFF));
+    return pids;
+}
+
 int TsParsePat(const std::vector<uint8_t> &s)
 {
-    if (s.size() < 12 || s[0] != 0x00)
-        return -1;
-    size_t end = s.size() - 4;  // the CRC
-    for (size_t i = 8; i + 4 <= end; i += 4) {
-        uint32_t program = Be16(&s[i]);
-        if (program != 0)  // 0 names the network information PID
-            return (int)(Be16(&s[i + 2]) & 0x1FFF);
+    std::vector<int> pids = TsParsePatPrograms(s);
+    return pids.empty() ? -1 : pids.front();
+}
+
+const char *TsOtherVideoCodec(int streamType)
+{
+    switch (streamType) {
+    case 0x10: return "MPEG-4 Visual";
+    case 0x1B:
+    case 0x1F:
+    case 0x20: return "H.264";
+    case 0x24:
+    case 0x25: return "HEVC";
+    case 0x33: return "H.266";
+    case 0x42: return "AVS";
+    case 0xD1: return "Dirac";
+    case 0xEA: return "VC-1";
+    default: return nullptr;
     }
-    return -1;
 }
 
 namespace {
@@ -431,31 +453,72 @@ bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vec
         return false;
     TransportLayer t;
     TransportInit(&t, &r, packetSize, -1, false);
-    TsSectionReader pat, pmt;
-    int pmtPid = -1;
-    bool found = false;
+    TsSectionReader pat;
+    // Each program of the PAT, in its order: its PMT once read.
+    struct Program {
+        int pmtPid;
+        TsSectionReader reader;
+        bool read;
+        std::vector<TsElementary> streams;
+    };
+    std::vector<Program> programs;
+    auto hasVideo = [](const Program &p) {
+        for (const TsElementary &e : p.streams)
+            if (e.kind == TS_VIDEO)
+                return true;
+        return false;
+    };
+    // The first program with MPEG video, once every program before it is
+    // read; else the first program, once every program is.
+    auto chosen = [&]() -> const Program * {
+        for (const Program &p : programs) {
+            if (!p.read)
+                return nullptr;
+            if (hasVideo(p))
+                return &p;
+        }
+        return programs.empty() ? nullptr : &programs.front();
+    };
     // Tables repeat several times a second; a file whose first megabytes
     // hold none is not one we can read.
     const int64_t limit = firstPacket + (32 << 20);
     const uint8_t *packet;
     int64_t at;
-    while (!found && TransportNextPacket(&t, &packet, &at) && at < limit) {
+    while (!chosen() && TransportNextPacket(&t, &packet, &at) && at < limit) {
         TsPacket pk;
         if (!TsParsePacket(packet, &pk))
             continue;
         if (pk.pid == kTsPatPid) {
             if (const std::vector<uint8_t> *s = TsSectionFeed(&pat, pk)) {
-                int pid = TsParsePat(*s);
-                if (pid >= 0 && pid != pmtPid) {
-                    pmtPid = pid;
-                    pmt = TsSectionReader();
+                std::vector<int> pids = TsParsePatPrograms(*s);
+                bool same = pids.size() == programs.size();
+                for (size_t i = 0; same && i < pids.size(); i++)
+                    same = pids[i] == programs[i].pmtPid;
+                if (!same) {
+                    programs.clear();
+                    for (int pid : pids)
+                        programs.push_back({pid, TsSectionReader(), false, {}});
                 }
             }
-        } else if (pmtPid >= 0 && pk.pid == pmtPid) {
-            if (const std::vector<uint8_t> *s = TsSectionFeed(&pmt, pk))
-                found = TsParsePmt(*s, streams);
+            continue;
         }
+        for (Program &p : programs)
+            if (!p.read && pk.pid == p.pmtPid)
+                if (const std::vector<uint8_t> *s = TsSectionFeed(&p.reader, pk))
+                    p.read = TsParsePmt(*s, &p.streams);
     }
     RawClose(&r);
-    return found;
+    // At the limit or the end: the first program read with video, or the
+    // first one read.
+    const Program *pick = chosen();
+    for (size_t i = 0; !pick && i < programs.size(); i++)
+        if (programs[i].read && hasVideo(programs[i]))
+            pick = &programs[i];
+    for (size_t i = 0; !pick && i < programs.size(); i++)
+        if (programs[i].read)
+            pick = &programs[i];
+    if (!pick)
+        return false;
+    *streams = pick->streams;
+    return true;
 }

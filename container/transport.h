@@ -24,7 +24,7 @@ struct TsElementary {
 struct TransportFormat {
     int packetSize;       // 188 or 192
     int64_t firstPacket;  // file offset of the first packet (its time stamp for 192)
-    int videoPid;         // -1 when the first program has no MPEG video
+    int videoPid;         // -1 when the chosen program has no MPEG video
     int videoType;        // 0x01 or 0x02
 };
 
@@ -68,6 +68,11 @@ const std::vector<uint8_t> *TsSectionFeed(TsSectionReader *r, const TsPacket &pk
 
 // The PMT PID of the first program in a PAT section, or -1.
 int TsParsePat(const std::vector<uint8_t> &section);
+// The name of a video codec other than MPEG-1/2 that a PMT stream type
+// names (H.264, HEVC, ...), or null.
+const char *TsOtherVideoCodec(int streamType);
+// The PMT PIDs of every program in a PAT section, in its order.
+std::vector<int> TsParsePatPrograms(const std::vector<uint8_t> &section);
 // The elementary streams of a PMT section, in its order; false when it is
 // not a well-formed PMT.
 bool TsParsePmt(const std::vector<uint8_t> &section, std::vector<TsElementary> *streams);
@@ -141,7 +146,8 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
 // Start of the packet that holds the byte at offset.
 int64_t TransportPacketStart(int64_t offset);
 
-// Reads the program tables from the start of the file at fd into streams
-// (the first program's elementary streams). False when no PMT of the first
-// program is found.
+// Reads the program tables from the start of the file at fd into streams:
+// the elementary streams of the first program of the PAT that carries
+// MPEG-1/2 video, or of its first program when none does. False when no
+// PMT is found.
 bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vector<TsElementary> *streams);

@@ -269,18 +269,53 @@ TEST_F(Transport, AStartCodeCutByAPacketBoundaryIsFound)
     }
 }
 
+// A multiplex whose first programs are radio and H.264: the video read is
+// that of the first program with MPEG-1/2 video, whatever order the PMTs
+// come in.
+TEST_F(Transport, TheFirstProgramWithMpegVideo)
+{
+    Bytes pat = PsiPacket(0, 0, 0x00, {0x00, 0x01, 0xF0, 0x00, 0x00, 0x02, 0xF1, 0x00, 0x00, 0x03, 0xF2, 0x00,
+                                       0x00, 0x04, 0xF3, 0x00});
+    TsWriter w;
+    w.Raw(pat);
+    w.Raw(PmtPacket(0x1300, {{0x02, 0x400, {}}}));  // a later program with MPEG-2 video too
+    w.Raw(PmtPacket(0x1200, {{0x02, 0x300, {}}, {0x03, 0x301, {}}}));
+    w.Raw(PmtPacket(0x1100, {{0x1B, 0x200, {}}, {0x0F, 0x201, {}}}));
+    w.Raw(PmtPacket(0x1000, {{0x03, 0x101, {}}}));  // radio
+    w.Pes(0x400, PesBytes(0xE0, Cat({Head(), Picture(1), Filled(300, 0x20)})));
+    w.Pes(0x300, PesBytes(0xE0, Cat({Head(), Picture(1), Filled(300, 0x20), Picture(2), Filled(300, 0x20)})));
+    MpegInfo *info = Load(w.Out());
+    EXPECT_EQ(info->message[0] == 0 || info->message[0] == ' ', true) << info->message;
+    EXPECT_EQ(DecoderInput().transportFormat.videoPid, 0x300);
+    EXPECT_EQ(info->picCount, 2);
+    EXPECT_EQ(info->hasAudio, 1);
+    ReleaseMPEG(info);
+}
+
 TEST_F(Transport, RefusalsAndFilesWithoutVideo)
 {
     std::string text = "GNU General Public License, version 3\n";
     MpegInfo *info = Load(Bytes(text.begin(), text.end()));
     EXPECT_STREQ(info->message, "Decoder currently does not parse transport streams");
-    TsWriter w;
-    w.Raw(PatPacket(0x1000));
-    w.Raw(PmtPacket(0x1000, {{0x1B, 0x100, {}}, {0x03, 0x101, {}}}));  // H.264 and MP2
-    w.Pes(0x100, PesBytes(0xE0, Filled(400, 0)));
-    info = Load(w.Out());
-    EXPECT_STREQ(info->message, "Unable to recognize stream type");
-    EXPECT_EQ(info->picIndex, nullptr);
+    // Video of another codec: the refusal names it.
+    struct Codec {
+        int type;
+        const char *message;
+    } codecs[] = {
+        {0x1B, "The video stream is H.264, which ZUNT does not decode"},
+        {0x24, "The video stream is HEVC, which ZUNT does not decode"},
+        {0x10, "The video stream is MPEG-4 Visual, which ZUNT does not decode"},
+        {0x7F, "Unable to recognize stream type"},
+    };
+    for (const Codec &c : codecs) {
+        TsWriter w;
+        w.Raw(PatPacket(0x1000));
+        w.Raw(PmtPacket(0x1000, {{c.type, 0x100, {}}, {0x03, 0x101, {}}}));
+        w.Pes(0x100, PesBytes(0xE0, Filled(400, 0)));
+        info = Load(w.Out());
+        EXPECT_STREQ(info->message, c.message) << c.type;
+        EXPECT_EQ(info->picIndex, nullptr);
+    }
     Bytes noTables = SimpleTs({Cat({Head(), Picture(1), Filled(600, 0x20)})});
     noTables.erase(noTables.begin(), noTables.begin() + 2 * 188);
     info = Load(noTables);
