@@ -1,7 +1,9 @@
 #!/bin/sh
-# Configures and builds ZUNT into build/ (or $BUILD_DIR).
+# Configures and builds ZUNT into build/ (or $BUILD_DIR); $TARGETS, when set,
+# names the targets to build (all of them otherwise).
 set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" -j"$(nproc)" ${TARGETS:+--target $TARGETS}

@@ -1,16 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages ZUNT needs: with no argument, everything that
-# building and testing it takes; with arguments, those packages (what one
-# script needs beyond that: the benchmarks' ffms2, say). Only missing ones
-# are installed. Runs as root or, for a normal user, through sudo.
+# building and testing it takes; with --build, only what building the two
+# programs takes (scripts/run.sh); with other arguments, those packages
+# (what one script needs beyond that: the benchmarks' ffms2, say). Only
+# missing ones are installed. Runs as root or, for a normal user, through sudo.
+# The one list of the packages ZUNT needs is here.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config libmpeg2-4-dev libpng-dev qt6-base-dev libgl-dev
-libgtest-dev libgmock-dev libbenchmark-dev
+BUILD="build-essential cmake pkg-config git libmpeg2-4-dev libpng-dev qt6-base-dev libgl-dev"
+TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils fonts-dejavu-core
 clang libclang-rt-14-dev valgrind ffmpeg python3
 file lintian appstream desktop-file-utils man-db"
-[ $# -gt 0 ] && PACKAGES="$*"
+PACKAGES="$BUILD $TEST"
+if [ "${1:-}" = --build ]; then
+    PACKAGES=$BUILD
+elif [ $# -gt 0 ]; then
+    PACKAGES="$*"
+fi
 
 missing=""
 for p in $PACKAGES; do

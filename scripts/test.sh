@@ -3,7 +3,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+# The tests too (scripts/run.sh may have configured build/ without them).
+scripts/build.sh -DZUNT_BUILD_TESTS=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The Debian package, made from build/ and checked (installed and removed again as root).

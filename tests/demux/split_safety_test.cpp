@@ -79,7 +79,7 @@ TEST(SplitSafety, AnOutputThatMayNotBeReplacedReplacesNone)
         TempDir::WriteTo(dir.File(c.mine), kOld);
         TempDir::WriteTo(dir.File(c.theirs), kOld);
         // The folder and "theirs" stay root's; "mine" belongs to the user.
-        chown(dir.File(c.mine).c_str(), kOtherUid, kOtherUid);
+        ASSERT_EQ(chown(dir.File(c.mine).c_str(), kOtherUid, kOtherUid), 0);
         std::string expected = "cannot write " + dir.File(c.theirs) + ": Operation not permitted";
         int code = RunAsOtherUser([&] { return Split(dir.File(c.source)) == expected ? 0 : 1; });
         if (code == kCannotSwitchUser)

@@ -291,11 +291,11 @@ TEST(SafeOutput, EveryNameOfAJobIsCheckedFirst)
     dir.Write("sticky/mine.m2v", kOld);
     bool root = geteuid() == 0;
     if (root) {
-        chown(dir.path().c_str(), kOtherUid, kOtherUid);
+        ASSERT_EQ(chown(dir.path().c_str(), kOtherUid, kOtherUid), 0);
         chmod(dir.path().c_str(), 0755);
-        chown(dir.File("sticky").c_str(), 0, 0);
-        chown(dir.File("sticky/a.102.ac3").c_str(), 0, 0);
-        chown(dir.File("sticky/mine.m2v").c_str(), kOtherUid, kOtherUid);
+        ASSERT_EQ(chown(dir.File("sticky").c_str(), 0, 0), 0);
+        ASSERT_EQ(chown(dir.File("sticky/a.102.ac3").c_str(), 0, 0), 0);
+        ASSERT_EQ(chown(dir.File("sticky/mine.m2v").c_str(), kOtherUid, kOtherUid), 0);
     }
     const struct {
         std::vector<std::string> names;

@@ -20,6 +20,8 @@ trap 'rm -rf "$TMP"' EXIT
 lintian --allow-root --tag-display-limit 0 "$DEB" > "$TMP/lintian" 2>&1 || true
 cat "$TMP/lintian"
 grep -E '^[EW]: ' "$TMP/lintian" && fail "lintian found errors or warnings"
+# Built with Debian's hardening flags: lintian names no hardening tag at all.
+grep -E ' hardening-' "$TMP/lintian" && fail "lintian found missing hardening flags"
 
 # The files.
 dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|' > "$TMP/contents"
@@ -46,7 +48,27 @@ VERSION=$(dpkg-deb -f "$DEB" Version)
 [ "$("$ROOT/usr/bin/zunt-cli" --version)" = "zunt-cli $VERSION" ] || fail "zunt-cli --version"
 [ "$(env -u DISPLAY QT_QPA_PLATFORM= "$ROOT/usr/bin/zunt" --version)" = "zunt $VERSION" ] || fail "zunt --version"
 "$ROOT/usr/bin/zunt-cli" info "$SAMPLE" 2>/dev/null | grep -qx 'picCount: 100' || fail "zunt-cli info on the sample"
+# The version of the build: the release, and in a git checkout the commits
+# it is built from, so that each rebuilt package replaces the one installed.
+RELEASE=$(sed -n 's/^project(zunt VERSION \([0-9.]*\).*/\1/p' "$TOP/CMakeLists.txt")
+if COMMITS=$(git -C "$TOP" rev-list --count HEAD 2>/dev/null); then
+    [ "$VERSION" = "$RELEASE+git$COMMITS" ] || fail "version $VERSION is not $RELEASE+git$COMMITS"
+else
+    [ "$VERSION" = "$RELEASE" ] || fail "version $VERSION is not $RELEASE"
+fi
+grep -q "<release version=\"$VERSION\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" \
+    "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" || fail "metainfo names no release $VERSION with its date"
+grep -q '<screenshot type="default">' "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" ||
+    fail "metainfo has no screenshot"
 for program in zunt zunt-cli; do
+    # Hardening: position-independent, read-only relocations bound at once,
+    # stack protector and fortified calls.
+    elf=$ROOT/usr/bin/$program
+    readelf -h "$elf" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
+    readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+    readelf -dW "$elf" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "$program is not linked with -z now"
+    readelf --dyn-syms -W "$elf" | grep -q __stack_chk_fail || fail "$program has no stack protector"
+    readelf --dyn-syms -W "$elf" | grep -qE '__[a-z]+_chk@' || fail "$program has no fortified calls"
     readelf -d "$ROOT/usr/bin/$program" | grep -qiE 'rpath|runpath' && fail "$program has a run path"
     grep -qa "$TOP" "$ROOT/usr/bin/$program" && fail "$program names the source tree $TOP"
 done
