@@ -72,7 +72,8 @@ int64_t CutPlan::Size() const
 
 namespace {
 
-constexpr size_t kBlock = 1u << 20;
+// Blocks larger than the output's buffer go to the file mostly without a copy.
+constexpr size_t kBlock = 4u << 20;
 
 // Lays the patches that reach into [offset, offset + n) over block.
 void ApplyPatches(const CutPlan &plan, int64_t offset, uint8_t *block, size_t n)
