@@ -20,6 +20,33 @@ bool ReportProgress(int64_t *next, int64_t step, int64_t done, int64_t total);
 
 constexpr int64_t kProgressBytes = 1 << 20;
 
+// One long operation's progress: the hook is asked at the start and once
+// done has gone a step past the last report; a stop the callback asked for
+// stays. The scan and the splits each keep one for their run.
+class ProgressMeter {
+public:
+    explicit ProgressMeter(int64_t total, int64_t step = kProgressBytes) : total_(total), step_(step) {}
+    // True when the operation is to stop.
+    bool Report(int64_t done)
+    {
+        if (!stopped_ && done >= next_)
+            stopped_ = ReportProgress(&next_, step_, done, total_);
+        return stopped_;
+    }
+    // The end of the whole operation, reported whatever came before.
+    bool Finish()
+    {
+        next_ = total_;
+        return Report(total_);
+    }
+    bool Stopped() const { return stopped_; }
+    int64_t Total() const { return total_; }
+
+private:
+    int64_t total_, step_, next_ = 0;
+    bool stopped_ = false;
+};
+
 // done of total as a whole percentage, 0 to 100.
 inline int ProgressPercent(int64_t done, int64_t total)
 {

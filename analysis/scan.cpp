@@ -23,22 +23,13 @@ ScanFindings findings;
 
 constexpr size_t kBlock = 1u << 20;
 
-// The file's size and the offset of the next progress report.
-int64_t fileSize;
-int64_t nextReport;
-
-bool Cancelled(int64_t offset)
-{
-    return ReportProgress(&nextReport, kProgressBytes, offset, fileSize);
-}
-
-int ScanElementary(ScanState *s, RawReader *r)
+int ScanElementary(ScanState *s, RawReader *r, ProgressMeter *progress)
 {
     for (;;) {
         if (!RawEnsure(r, 1))
             return -2;
         size_t n = RawAvail(r);
-        if (Cancelled(RawOffset(r)))
+        if (progress->Report(RawOffset(r)))
             return -3;
         int result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
         if (result != 1)
@@ -49,13 +40,13 @@ int ScanElementary(ScanState *s, RawReader *r)
 
 // Only the video payload is scanned; damaged packs and packets are
 // passed over to the next start code.
-int ScanSystem(ScanState *s, PacketWalker *w)
+int ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
 {
     w->Want(kVideoStream0);
     for (;;) {
         const WalkedUnit &u = w->Next();
         // By the bytes passed over, whatever they hold (padding too).
-        if (Cancelled(w->Offset()))
+        if (progress->Report(w->Offset()))
             return -3;
         if (u.item == WalkItem::end)
             return 0;
@@ -99,14 +90,15 @@ int ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 // or bytes a picture code still takes) is scanned with the next one's
 // payload. A search per 184-byte payload cost three times the reading.
 // Audio is what the program's table lists.
-int ScanTransport(ScanState *s, RawReader *r)
+int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
 {
     for (const TsElementary &e : DecoderInput().transportStreams)
         if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
             s->info->hasAudio = 1;
     TransportLayer t;
     TransportInit(&t, r, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, false);
-    t.passing = [](void *, int64_t offset) { return Cancelled(offset); };
+    t.passing = [](void *meter, int64_t offset) { return static_cast<ProgressMeter *>(meter)->Report(offset); };
+    t.cookie = progress;
     const size_t size = (size_t)DecoderInput().transportFormat.packetSize;
     const size_t sync = size - kTsPacket;
     struct Region {
@@ -117,7 +109,7 @@ int ScanTransport(ScanState *s, RawReader *r)
     for (;;) {
         if (RawAvail(r) < size && !RawEnsure(r, size))
             return -2;
-        if (Cancelled(RawOffset(r)))
+        if (progress->Report(RawOffset(r)))
             return -3;
         const uint8_t *p = RawPtr(r);
         size_t avail = RawAvail(r);
@@ -272,8 +264,7 @@ int ScanStartCodes(int32_t enoughPictures)
     if (lseek(DecoderInput().fd, from, SEEK_SET) < 0)
         return -2;
     struct stat st;
-    fileSize = fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0;
-    nextReport = 0;
+    ProgressMeter progress(fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0);
     // The scan starts after an elementary stream's first sequence header,
     // which a decode run from the first picture needs too.
     if (!systemStream)
@@ -287,7 +278,7 @@ int ScanStartCodes(int32_t enoughPictures)
     int result;
     if (systemStream && !DecoderInput().transportStream) {
         PacketWalker w(DecoderInput().fd, from, kBlock);
-        result = w.Ready() ? ScanSystem(&s, &w) : -1;
+        result = w.Ready() ? ScanSystem(&s, &w, &progress) : -1;
     } else {
         // One thread, blocks that stay in cache between the kernel's copy
         // and the search: this measured faster than a reading thread (which
@@ -295,7 +286,7 @@ int ScanStartCodes(int32_t enoughPictures)
         RawReader r;
         if (!RawOpen(&r, DecoderInput().fd, kBlock))
             return -1;
-        result = DecoderInput().transportStream ? ScanTransport(&s, &r) : ScanElementary(&s, &r);
+        result = DecoderInput().transportStream ? ScanTransport(&s, &r, &progress) : ScanElementary(&s, &r, &progress);
         RawClose(&r);
     }
     ScanEnd(&s);

@@ -30,26 +30,26 @@ const char kNoMemory[] = "not enough memory to split the file";
 // A write failed; the text naming the output comes from failedOutput.
 const char kWriteFailed[] = "write failed";
 
+int64_t FileSize(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
+}
+
 // One run of the split: the walk over the source, the two outputs and what
 // the run has written. Damage ends the run with its text; the payload
 // before it is kept.
 struct SystemSplit {
     // dry: nothing is written (the listing, which must fail exactly where
     // the split does).
-    SystemSplit(int fd, bool dry) : walker(fd, 0), dryRun(dry)
-    {
-        struct stat st;
-        sourceSize = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
-    }
+    SystemSplit(int fd, bool dry) : walker(fd, 0), dryRun(dry), progress(FileSize(fd)) {}
 
     const char *Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream);
     bool Write(SafeOutput *out, const uint8_t *bytes, size_t n);
 
     PacketWalker walker;
     bool dryRun;
-    int64_t sourceSize = 0;
-    int64_t nextReport = 0;
-    bool cancelled = false;
+    ProgressMeter progress;
     SafeOutput *failedOutput = nullptr;  // the output whose write failed
     // Payload bytes written: a run that fails before any payload leaves no
     // output behind.
@@ -93,10 +93,8 @@ const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audio
     walker.Want(kVideoStream0);
     walker.Want(audioStream);
     for (;;) {
-        if (ReportProgress(&nextReport, kProgressBytes, walker.Offset(), sourceSize)) {
-            cancelled = true;
+        if (progress.Report(walker.Offset()))
             return kDemuxCancelled;
-        }
         const WalkedUnit &u = walker.Next();
         switch (u.item) {
         case WalkItem::end:
@@ -212,7 +210,7 @@ const char *DemuxMPEG()
     // A run stopped by the user replaces nothing, whatever it wrote; so does
     // one that could not write, or that failed before any payload. The
     // payload before a damaged unit is kept.
-    if (split.cancelled)
+    if (split.progress.Stopped())
         return kDemuxCancelled;
     if (split.failedOutput)
         return KeepDemuxText(OutputFailureText(*split.failedOutput));

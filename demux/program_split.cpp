@@ -38,22 +38,9 @@ constexpr size_t kBlock = 1u << 20;
 // A payload of stream key; false stops the walk.
 using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
 
-// The progress hook, asked by the bytes the walk has passed over, whatever
-// they hold: a gigabyte of padding or null packets reports like any other.
-struct WalkProgress {
-    int64_t size = 0, next = 0;
-    bool cancelled = false;
-    bool Stop(int64_t offset)
-    {
-        if (offset >= next && ReportProgress(&next, kProgressBytes, offset, size))
-            cancelled = true;
-        return cancelled;
-    }
-};
-
 // Program stream: the payload of each video and audio packet; a malformed
 // packet is passed over to the next start code.
-bool WalkProgram(PacketWalker *w, WalkProgress *progress, const PayloadSink &sink)
+bool WalkProgram(PacketWalker *w, ProgressMeter *progress, const PayloadSink &sink)
 {
     w->Want(kVideoStream0);
     w->Want(kPrivateStream1);
@@ -61,7 +48,7 @@ bool WalkProgram(PacketWalker *w, WalkProgress *progress, const PayloadSink &sin
         w->Want(id);
     for (;;) {
         const WalkedUnit &u = w->Next();
-        if (progress->Stop(w->Offset()))
+        if (progress->Report(w->Offset()))
             return false;
         if (u.item == WalkItem::end)
             return true;
@@ -97,11 +84,11 @@ bool WalkProgram(PacketWalker *w, WalkProgress *progress, const PayloadSink &sin
 }
 
 // Transport stream: the PES payload of each listed PID.
-bool WalkTransport(RawReader *r, const std::vector<int> &pids, WalkProgress *progress, const PayloadSink &sink)
+bool WalkTransport(RawReader *r, const std::vector<int> &pids, ProgressMeter *progress, const PayloadSink &sink)
 {
     TransportLayer t;
     TransportInit(&t, r, DecoderInput().transportFormat.packetSize, -1, false);
-    t.passing = [](void *cookie, int64_t offset) { return static_cast<WalkProgress *>(cookie)->Stop(offset); };
+    t.passing = [](void *cookie, int64_t offset) { return static_cast<ProgressMeter *>(cookie)->Report(offset); };
     t.cookie = progress;
     std::map<int, PesAssembler> pes;
     for (int pid : pids)
@@ -109,7 +96,7 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, WalkProgress *pro
     const uint8_t *packet;
     int64_t at;
     while (TransportNextPacket(&t, &packet, &at)) {
-        if (progress->Stop(at))
+        if (progress->Report(at))
             return false;
         TsPacket pk;
         if (!TsParsePacket(packet, &pk))
@@ -237,8 +224,7 @@ const char *Walk(const PayloadSink &sink)
     if (fd < 0 || lseek(fd, from, SEEK_SET) < 0)
         return kReadError;
     struct stat st;
-    WalkProgress progress;
-    progress.size = fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
+    ProgressMeter progress(fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0);
     bool ok, readFailed;
     if (transport) {
         RawReader r;
@@ -255,11 +241,9 @@ const char *Walk(const PayloadSink &sink)
         readFailed = w.ReadFailed();
     }
     // The end of a whole walk is reported too: the progress reaches 100 %.
-    if (ok && !readFailed && !progress.cancelled) {
-        progress.next = progress.size;
-        progress.Stop(progress.size);
-    }
-    if (progress.cancelled)
+    if (ok && !readFailed && !progress.Stopped())
+        progress.Finish();
+    if (progress.Stopped())
         return kDemuxCancelled;
     if (readFailed)
         return kReadError;
