@@ -189,11 +189,12 @@ const char *DemuxMPEG()
     demuxWritten.clear();
     if (!currentInfo)
         return kNoFile;
-    if (!currentInfo->hasAudio)
-        return kNoAudio;
-    // MPEG-2 program streams and transport streams have a split of their own.
+    // MPEG-2 program streams and transport streams have a split of their
+    // own, which writes the video alone when there is no audio.
     if (IsProgramOrTransportStream())
         return SplitProgramStreams();
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
     // Both names are checked before anything is created.
     SystemSplitNames names;
     if (const char *refused = PrepareSystemSplit(&names))
@@ -229,13 +230,13 @@ const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
     streams->clear();
     if (!currentInfo)
         return kNoFile;
-    if (!currentInfo->hasAudio)
-        return kNoAudio;
     if (IsProgramOrTransportStream()) {
         if (const char *error = ListSplitStreams(streams))
             return error;
         return CheckSplitStreams(*streams);
     }
+    if (!currentInfo->hasAudio)
+        return kNoAudio;
     SystemSplitNames names;
     const char *refused = PrepareSystemSplit(&names);
     streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", names.videoPath});

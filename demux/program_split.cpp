@@ -27,7 +27,6 @@
 namespace {
 
 const char kNoFile[] = "no file available";
-const char kNoAudio[] = "file contains no audio";
 const char kReadError[] = "read error in the source file";
 const char kNoMemory[] = "not enough memory to split the file";
 const char kLpcmSize[] = "LPCM audio of 20 or 24 bits is not split";
@@ -365,8 +364,6 @@ const char *SplitProgramStreams()
 {
     if (!currentInfo)
         return kNoFile;
-    if (!currentInfo->hasAudio)
-        return kNoAudio;
     // One pass: each stream's output opens at its first payload, under a
     // temporary name until all of them are committed together.
     std::vector<SplitStream> streams;

@@ -99,6 +99,12 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
     -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a aac -b:a 128k -ac 2 \
     -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_m2v_aac.ts"
+# Video alone (audio stripped, as on some SVCD and broadcast material): the
+# split writes the video stream by itself.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M2[@]}" -b:v 400k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_noaudio.ts"
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M2[@]}" -b:v 400k -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f vob "$OUT/ps2_noaudio.mpg"
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_lost.ts" lose
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
 
@@ -287,7 +293,7 @@ cd "$OUT"
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
-        ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts
+        ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

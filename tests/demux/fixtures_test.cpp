@@ -95,7 +95,7 @@ TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
     TempDir dir;
     std::string copy = CopyOf(dir, f);
     std::map<std::string, std::string> want = ExpectedOutputs(f, Stem(copy));
-    ASSERT_GE(want.size(), 2u);
+    ASSERT_GE(want.size(), f.Int("audio") == 1 ? 2u : 1u);
     MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
     const char *error = DemuxMPEG();
@@ -112,11 +112,13 @@ TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
 
 // FFmpeg's transport streams (MPEG-2 + MP2, MPEG-1 + AC-3, 192-byte
 // packets, a lost packet, a wrong continuity counter, AAC), its DVD streams
-// (MP2, AC-3, LPCM, DTS) and mplex's DVD and SVCD streams.
+// (MP2, AC-3, LPCM, DTS), mplex's DVD and SVCD streams, and a transport
+// and a program stream without audio (their video alone).
 INSTANTIATE_TEST_SUITE_P(Containers, ProgramSplit,
                          testing::Values("ts_m2v_mp2.ts", "ts_m1v_ac3.ts", "ts_m2ts.m2ts", "ts_lost.ts",
                                          "ts_badcc.ts", "ts_m2v_aac.ts", "ps2_vob.mpg", "ps2_dvd_ac3.mpg",
-                                         "ps2_dvd_lpcm.mpg", "ps2_dvd_dts.mpg", "mj_dvd.mpg", "mj_svcd.mpg"),
+                                         "ps2_dvd_lpcm.mpg", "ps2_dvd_dts.mpg", "mj_dvd.mpg", "mj_svcd.mpg",
+                                         "ts_noaudio.ts", "ps2_noaudio.mpg"),
                          [](const testing::TestParamInfo<const char *> &i) {
                              std::string n = i.param;
                              return n.substr(0, n.find('.'));
