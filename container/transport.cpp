@@ -1,7 +1,5 @@
 #include "container/transport.h"
 
-#include "decoder/decoder.h"
-
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -418,10 +416,10 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
     return 0;
 }
 
-int64_t TransportPacketStart(int64_t offset)
+int64_t TransportPacketStart(int fd, const TransportFormat &format, int64_t offset)
 {
-    int64_t first = DecoderInput().transportFormat.firstPacket;
-    int64_t size = DecoderInput().transportFormat.packetSize;
+    int64_t first = format.firstPacket;
+    int64_t size = format.packetSize;
     if (size <= 0 || offset <= first)
         return first;
     int64_t grid = first + (offset - first) / size * size;
@@ -430,7 +428,7 @@ int64_t TransportPacketStart(int64_t offset)
     // the next packet's, stand where they should.
     uint8_t window[2 * kTsPacketStamped + kTsPacketStamped];
     int64_t from = std::max(first, offset - size + 1);
-    ssize_t got = DecoderInput().fd >= 0 ? pread(DecoderInput().fd, window, (size_t)(3 * size), from) : -1;
+    ssize_t got = fd >= 0 ? pread(fd, window, (size_t)(3 * size), from) : -1;
     if (got <= 0)
         return grid;
     int sync = SyncAt((int)size);

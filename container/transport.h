@@ -143,8 +143,9 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
 // the next place where the sync byte repeats.
 bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *offset);
 
-// Start of the packet that holds the byte at offset.
-int64_t TransportPacketStart(int64_t offset);
+// Start of the packet that holds the byte at offset, in the file at fd
+// laid out as format.
+int64_t TransportPacketStart(int fd, const TransportFormat &format, int64_t offset);
 
 // Reads the program tables from the start of the file at fd into streams:
 // the elementary streams of the first program of the PAT that carries

@@ -88,12 +88,14 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 
 // ---- system layer helpers --------------------------------------------------
 
-// FindPackStartBefore (container/packet_walker.h) in the analysed file.
+// FindPackStartBefore (container/packet_walker.h) and TransportPacketStart
+// (container/transport.h) in the analysed file.
 int64_t FindPackStartBefore(int64_t pos);
+int64_t TransportPacketStart(int64_t offset);
 
 // ---- fatal errors ---------------------------------------------------------
 
-// Shows text through the record's callback (-3, caption "Error") and ends
+// Shows text through the record's callback (kHostMessage, caption "Error") and ends
 // the process with status 1 through the fatalExit hook (decoder/hooks.h).
 [[noreturn]] void DecoderError(const char *text);
 // Runs work(arg) so that a DecoderError inside it ends only that work: the

@@ -244,3 +244,8 @@ int64_t FindPackStartBefore(int64_t pos)
 {
     return FindPackStartBefore(DecoderInput().fd, pos);
 }
+
+int64_t TransportPacketStart(int64_t offset)
+{
+    return TransportPacketStart(DecoderInput().fd, DecoderInput().transportFormat, offset);
+}
