@@ -82,7 +82,7 @@ void DecodeMPEG(MpegInfo *info)
     serving = true;
     const int first = record->firstFrame, last = record->lastFrame;
     record->keepDecoding = 1;
-    record->callback(-1, CallbackArg(first), nullptr);
+    record->callback(kHostRunStart, CallbackArg(first), nullptr);
 
     // Progress counts the frames this call takes from the run or the cache.
     int64_t nextReport = 0;

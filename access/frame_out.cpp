@@ -168,7 +168,7 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
     if (CollectHandOut(frame, offset, stride, rows, n))
         return;
     MpegInfo *info = currentInfo;
-    if (info->outputMode != 9 || n < info->firstFrame)
+    if (info->outputMode != kOutputRgbRows || n < info->firstFrame)
         return;
     if (n > info->lastFrame) {
         info->keepDecoding = 0;

@@ -129,7 +129,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     DecoderForgetSequenceHeaders();
 
     ToggleLog();
-    info->outputMode = 9;
+    info->outputMode = kOutputRgbRows;
 
     if (!pathFits) {
         snprintf(info->message, sizeof info->message, "The file's path is longer than %d bytes",

@@ -4,19 +4,24 @@
 #include <cstdint>
 
 // One function through which analysis, frame access and the decoder talk to
-// the user interface. -1 starts a run (text: the first frame it delivers),
-// -2 sets the frame to show, -3 shows a message box, -4 releases the frame
-// buffer, -5 is one row of a delivered frame (text points to a HostRow).
+// the user interface, with one of these codes.
 typedef int (*HostCallback)(int code, char *text, const char *caption);
 
-// One row of a delivered frame, as code -5 carries it.
+enum HostCode : int {
+    kHostRunStart = -1,      // a decode run starts; text: the first frame it delivers
+    kHostShowFrame = -2,     // text: the frame to show
+    kHostMessage = -3,       // a message box of text under caption
+    kHostReleaseFrame = -4,  // the frame buffer is given up
+    kHostRow = -5,           // one row of a delivered frame; text points to a HostRow
+};
+
+// One row of a delivered frame, as kHostRow carries it.
 struct HostRow {
     int frame;  // frame number
     int row;    // the row's place in the frame, 0 at the top
     int field;  // 0: a row of a progressive frame; 1 / 2: of the top / bottom field
     const unsigned char *pixels;  // the record's width pixels, blue, green, red each
 };
-constexpr int kHostRow = -5;
 
 // Room for the longest path Linux opens (PATH_MAX) with its terminating zero.
 constexpr int kRecordPathSize = 4096;
@@ -51,12 +56,15 @@ struct MpegInfo {
     int32_t firstFrame;
     int32_t lastFrame;
     HostCallback callback;
-    int32_t outputMode;
+    int32_t outputMode;  // kOutputRgbRows after an analysis
     char path[kRecordPathSize];  // the whole path; longer ones are refused
 };
 
 // Null until the first AnalyzeMPEG, then always the one record.
 extern MpegInfo *currentInfo;
+
+// outputMode: the frames of a run's window go to the callback as RGB rows.
+constexpr int32_t kOutputRgbRows = 9;
 
 // Small integers in the callback's pointer arguments.
 inline char *CallbackArg(intptr_t v) { return reinterpret_cast<char *>(v); }

@@ -76,7 +76,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
         for (int n : frames) {
             // A click elsewhere: no run to go on with, nothing in the cache.
             ReleaseFrameAccess();
-            FrameSinkCallback(-2, CallbackArg(n), nullptr);
+            FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
             info->firstFrame = info->lastFrame = n;
             shownFrame = -1;
             picturesDecoded = 0;
@@ -88,7 +88,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             const HandedFrame *kept = FrameAccessCache().Find(n, info->width, info->height);
             double c0 = Seconds();
             if (kept) {
-                FrameSinkCallback(-1, CallbackArg(n), nullptr);
+                FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
                 SendFrame(*kept);
             }
             double c1 = Seconds();
@@ -110,7 +110,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
         state.SetIterationTime(run);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
     FfmsClose(peer);

@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     int n = info->picCount / 2;
     long before = StatusKiB("VmRSS");
     ResetPeak();
-    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
     info->firstFrame = info->lastFrame = n;
     DecodeMPEG(info);
     long peak = StatusKiB("VmHWM");
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     size_t mostCached = 0;
     int steps = 0;
     for (int f = from; f <= from + kSteps && f < info->picCount; f++, steps++) {
-        FrameSinkCallback(-2, CallbackArg(f), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(f), nullptr);
         info->firstFrame = info->lastFrame = f;
         DecodeMPEG(info);
         mostCached = std::max(mostCached, FrameAccessCache().Bytes());
@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                    Format("%.2f", grown / (bound + needed)), "<= 1 (the cache never above its bound)",
                    mostCached <= FrameAccessCache().Bound() && grown <= bound + needed ? Verdict::holds : Verdict::fails};
     PrintRow(step);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     return 0;
 }

@@ -39,7 +39,7 @@ void CountPicture(int n, int k)
 // Shows frame n as the window does; false when it did not come.
 bool Show(MpegInfo *info, int n)
 {
-    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
     info->firstFrame = info->lastFrame = n;
     shownFrame = -1;
     DecodeMPEG(info);
@@ -52,7 +52,7 @@ double ConversionSeconds(MpegInfo *info, int n)
     const HandedFrame *f = FrameAccessCache().Find(n, info->width, info->height);
     if (!f)
         return -1;
-    FrameSinkCallback(-1, CallbackArg(n), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
     double t0 = Seconds();
     SendFrame(*f);
     return Seconds() - t0;
@@ -153,7 +153,7 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
         state.SetIterationTime(run);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
     if (forward.empty() || back.empty())
@@ -214,7 +214,7 @@ void BM_Play(benchmark::State &state, const char *label, const char *name)
         state.SetIterationTime(Seconds() - t0);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     state.counters["skipped"] = skipped;
     AddResult({std::string("Play, ") + label + Format(", %.0f frames at the stream's rate", kPlayed),

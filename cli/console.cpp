@@ -13,7 +13,7 @@
 
 int ConsoleCallback(int code, char *text, const char *caption)
 {
-    if (code == -3) {
+    if (code == kHostMessage) {
         fprintf(stderr, "Error: %s", text ? text : "");
         if (text && *text && text[strlen(text) - 1] != '\n')
             fputc('\n', stderr);

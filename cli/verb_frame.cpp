@@ -63,7 +63,7 @@ void Save(int frame)
     }
     framesWritten++;
     if (series && frame < lastWanted)
-        FrameSinkCallback(-2, CallbackArg(frame + 1), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);
 }
 
 // Decodes frames first to last (lines of the file) and saves each.
@@ -95,7 +95,7 @@ int Run(const char *file, const char *firstText, const char *lastText)
         lastWanted = last;
         Hooks().frameShown = Save;
         // What a click on a line does: the frame to show, the window, the run.
-        FrameSinkCallback(-2, CallbackArg(first), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
         info->firstFrame = first;
         info->lastFrame = last;
         DecodeMPEG(info);
@@ -108,7 +108,7 @@ int Run(const char *file, const char *firstText, const char *lastText)
         }
     }
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     return status;
 }
 

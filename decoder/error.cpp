@@ -15,7 +15,7 @@ struct WorkAbandoned {};
 void DecoderError(const char *text)
 {
     if (currentInfo && currentInfo->callback)
-        currentInfo->callback(-3, const_cast<char *>(text), "Error");
+        currentInfo->callback(kHostMessage, const_cast<char *>(text), "Error");
     // Guarded work unwinds to its guard; otherwise the process ends (or a
     // test's replacement throws).
     if (guardDepth > 0)

@@ -71,7 +71,7 @@ int Callback(int code, char *text, const char *caption)
         frameRows++;
         return 0;
     }
-    if (code == -3) {
+    if (code == kHostMessage) {
         if (!text || !caption || strcmp(caption, "Error") != 0)
             Finding("a message box without text or caption Error");
         sawFatalText = true;
@@ -88,7 +88,7 @@ namespace {
 void WatchFrameOut(const DecoderFrame &decoded, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
-    inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == 9;
+    inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == kOutputRgbRows;
     // A header met during the run may announce a size beyond the target's
     // bound: the host gives up there, as a user would.
     if ((long)info->width * info->height > kMaxFramePixels || runPixels > kMaxRunPixels) {

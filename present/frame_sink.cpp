@@ -111,17 +111,17 @@ void FreeFrameBuffer()
 int FrameSinkCallback(int code, char *text, const char *caption)
 {
     switch (code) {
-    case -1:
+    case kHostRunStart:
         StartRun((int)CallbackValue(text));
         break;
-    case -2:
+    case kHostShowFrame:
         FrameToShow = (int)CallbackValue(text);
         break;
-    case -3:
+    case kHostMessage:
         if (Hooks().messageBox)
             Hooks().messageBox(text ? text : "", caption ? caption : "");
         break;
-    case -4:
+    case kHostReleaseFrame:
         FreeFrameBuffer();
         break;
     case kHostRow:

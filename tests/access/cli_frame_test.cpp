@@ -38,12 +38,12 @@ std::vector<unsigned char> ShownAfterAWholeScan(const std::string &path, int n)
     kept.clear();
     MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
     Hooks().frameShown = Keep;
-    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
     info->firstFrame = info->lastFrame = n;
     DecodeMPEG(info);
     Hooks().frameShown = nullptr;
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     return kept;
 }
 

@@ -204,7 +204,7 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
     for (const Case &c : cases) {
         SetFieldLayout(c.layout);
         Hooks().frameShown = KeepShown;
-        FrameSinkCallback(-2, CallbackArg(7), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(7), nullptr);
         ResetFrameOutLog(7);
         shown.clear();
         ReleaseFrameAccess();  // handed out again, not taken from the cache
@@ -228,7 +228,7 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
     }
     SetFieldLayout(FieldLayout::Woven);
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(DecodeRun, SystemStreamStartsAtAPackStartBeforeTheRestartPicture)

@@ -68,7 +68,7 @@ int CountingCallback(int code, char *text, const char *)
             for (int i = 0; i < width; i++)
                 for (int c = 2; c >= 0; c--)
                     hostLog.pixelValues.push_back(row.pixels[3 * i + c]);
-    } else if (code == -1) {
+    } else if (code == kHostRunStart) {
         hostLog.runStarts.push_back((int)CallbackValue(text));
     }
     return 0;

@@ -28,7 +28,7 @@ protected:
             clip[i + 384] = (unsigned char)std::clamp(i, 0, 255);
         info.Clip = clip + 384;
         info.callback = CountingCallback;
-        info.outputMode = 9;
+        info.outputMode = kOutputRgbRows;
         currentInfo = &info;
         hostLog = HostLog();
         hostLog.keepPixels = true;

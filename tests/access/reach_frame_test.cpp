@@ -38,7 +38,7 @@ std::vector<unsigned char> Show(MpegInfo *info, int n)
 {
     shown.clear();
     Hooks().frameShown = KeepShown;
-    FrameSinkCallback(-2, CallbackArg(n), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
     info->firstFrame = info->lastFrame = n;
     DecodeMPEG(info);
     Hooks().frameShown = nullptr;
@@ -172,7 +172,7 @@ TEST(ReachFrame, EveryWayGivesTheFrameZuntCliWrites)
             }
         }
         ReleaseMPEG(info);
-        FrameSinkCallback(-4, nullptr, nullptr);
+        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     }
 }
 
@@ -205,7 +205,7 @@ TEST(ReachFrame, AfterASequenceChangeAndAfterAnotherFile)
     EXPECT_FALSE(FrameAccessCanContinueTo(23));
     EXPECT_TRUE(Show(info, 23) == CliFrame(grow, 23));
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
@@ -242,7 +242,7 @@ TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
     ASSERT_TRUE(FrameAccessCanContinueTo(480));
     EXPECT_TRUE(Show(info, 480) == CliFrame(path, 480));
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(FrameCache, StaysWithinItsBoundAndDropsTheOldestFirst)
@@ -264,7 +264,7 @@ TEST(FrameCache, StaysWithinItsBoundAndDropsTheOldestFirst)
     EXPECT_LE(FrameCacheBound(), (size_t)512 << 20);
     ReleaseMPEG(info);
     EXPECT_EQ(cache.Bytes(), 0u);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ std::vector<Picture> OneRun(MpegInfo *info, int first, int last)
 {
     kept.clear();
     Hooks().frameShown = Keep;
-    FrameSinkCallback(-2, CallbackArg(first), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
     info->firstFrame = first;
     info->lastFrame = last;
     DecodeMPEG(info);
@@ -63,7 +63,7 @@ std::vector<Picture> AllFrames(const std::string &path)
     MpegInfo *info = LoadQuietly(path);
     std::vector<Picture> frames = OneRun(info, 0, info->picCount - 1);
     ReleaseMPEG(info);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     return frames;
 }
 
@@ -179,7 +179,7 @@ protected:
             expect(one[0], n, "run of its own:");
         }
         ReleaseMPEG(info);
-        FrameSinkCallback(-4, nullptr, nullptr);
+        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     }
 
     TempDir dir;

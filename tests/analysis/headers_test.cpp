@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 int Shout(int code, char *text, const char *caption)
 {
-    if (code == -3)
+    if (code == kHostMessage)
         fprintf(stderr, "[%s] %s", caption, text);
     return 0;
 }

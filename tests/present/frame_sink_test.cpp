@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        FrameSinkCallback(-4, nullptr, nullptr);
+        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
         Hooks().frameShown = nullptr;
         SetFieldLayout(FieldLayout::Woven);
         currentInfo = saved;
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(FrameSink, CopiesEachRowToItsPlace)
 {
-    FrameSinkCallback(-1, CallbackArg(0), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
     std::vector<unsigned char> bytes(12);
     for (size_t i = 0; i < bytes.size(); i++)
         bytes[i] = (unsigned char)(i + 1);
@@ -82,8 +82,8 @@ TEST_F(FrameSink, CopiesEachRowToItsPlace)
 
 TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
 {
-    FrameSinkCallback(-2, CallbackArg(12), nullptr);
-    FrameSinkCallback(-1, CallbackArg(10), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(12), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(10), nullptr);
     for (int f = 10; f <= 12; f++)
         Frame(f, f);
     EXPECT_EQ(shownFrames, std::vector<int>{12});
@@ -109,8 +109,8 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
         SetFieldLayout(c.layout);
         Size(2, c.height);
         shownFrames.clear();
-        FrameSinkCallback(-2, CallbackArg(7), nullptr);
-        FrameSinkCallback(-1, CallbackArg(7), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(7), nullptr);
+        FrameSinkCallback(kHostRunStart, CallbackArg(7), nullptr);
         for (int field = 1; field <= 2; field++)
             for (int row = field - 1; row < c.height; row += 2)
                 Row(7, row, field, 100 + row);
@@ -121,7 +121,7 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
         EXPECT_EQ(got, c.rows) << (c.layout == FieldLayout::Woven ? "woven " : "stacked ") << c.height;
         // A progressive frame is the same in both layouts.
         Frame(8, 50);
-        FrameSinkCallback(-2, CallbackArg(9), nullptr);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(9), nullptr);
         for (int row = 0; row < c.height; row++)
             Row(9, row, 0, 100 + row);
         for (int y = 0; y < c.height; y++)
@@ -131,11 +131,11 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
 
 TEST_F(FrameSink, RunStartRestartsTheAssembly)
 {
-    FrameSinkCallback(-2, CallbackArg(5), nullptr);
-    FrameSinkCallback(-1, CallbackArg(3), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(5), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(3), nullptr);
     Row(3, 0, 0, 1);  // a run that stopped inside a frame
     unsigned char *buffer = FrameBuffer;
-    FrameSinkCallback(-1, CallbackArg(5), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(5), nullptr);
     EXPECT_EQ(FrameBuffer, buffer);  // same size: the buffer is kept
     EXPECT_EQ(RowsStored(), 0);
     Frame(5, 2);
@@ -144,13 +144,13 @@ TEST_F(FrameSink, RunStartRestartsTheAssembly)
 
 TEST_F(FrameSink, ReleaseAndIgnoredCodes)
 {
-    FrameSinkCallback(-1, CallbackArg(0), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
     ASSERT_NE(FrameBuffer, nullptr);
     FrameSinkCallback(kHostRow, nullptr, nullptr);
     FrameSinkCallback(-100, nullptr, nullptr);
     FrameSinkCallback(7, CallbackArg(1), nullptr);
     EXPECT_NE(FrameBuffer, nullptr);
-    FrameSinkCallback(-4, nullptr, nullptr);
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     EXPECT_EQ(FrameBuffer, nullptr);
     // A row without a run start still finds a buffer of the record's size;
     // a row outside the frame is dropped.
@@ -163,8 +163,8 @@ TEST_F(FrameSink, ReleaseAndIgnoredCodes)
 
 TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
 {
-    FrameSinkCallback(-2, CallbackArg(1), nullptr);
-    FrameSinkCallback(-1, CallbackArg(0), nullptr);
+    FrameSinkCallback(kHostShowFrame, CallbackArg(1), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
     Frame(0, 1);
     Size(6, 5);  // a later sequence of another size, met during the run
     Frame(1, 2);
@@ -172,7 +172,7 @@ TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
     EXPECT_EQ(FrameBufferWidth(), 6);
     EXPECT_EQ(FrameBufferHeight(), 5);
     Size(2, 2);
-    FrameSinkCallback(-1, CallbackArg(0), nullptr);
+    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
     EXPECT_EQ(FrameBufferWidth(), 2);
     // A size change inside a frame starts the frame again in the new size:
     // rows never overrun the buffer.
@@ -187,7 +187,7 @@ TEST_F(FrameSink, MessageBoxesGoToTheirHook)
 {
     static std::string seen;
     Hooks().messageBox = [](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
-    FrameSinkCallback(-3, const_cast<char *>("malloc failed"), "Error");
+    FrameSinkCallback(kHostMessage, const_cast<char *>("malloc failed"), "Error");
     Hooks().messageBox = nullptr;
     EXPECT_EQ(seen, "Error|malloc failed");
 }

@@ -82,11 +82,11 @@ int Host(int code, char *text, const char *caption)
         frameRows++;
         return 0;
     }
-    if (code == -1) {
+    if (code == kHostRunStart) {
         EndFrame();
         framesThisRun = 0;
     }
-    if (code == -3) {
+    if (code == kHostMessage) {
         fatalText = text ? text : "";
         if (!caption || strcmp(caption, "Error") != 0)
             Fault("a message box without the caption Error");

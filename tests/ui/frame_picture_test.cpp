@@ -79,8 +79,8 @@ TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
         int w = dlg.m_pInfo->width, hgt = dlg.m_pInfo->height;
         int created = CreatedBitmapCount(), live = LiveBitmapCount();
         HBITMAP before = dlg.m_picture.GetBitmap();
-        UiHostCallback(-2, CallbackArg(12), nullptr);
-        UiHostCallback(-1, CallbackArg(10), nullptr);
+        UiHostCallback(kHostShowFrame, CallbackArg(12), nullptr);
+        UiHostCallback(kHostRunStart, CallbackArg(10), nullptr);
         std::vector<unsigned char> bytes((size_t)w * 3);
         for (int frame = 10; frame <= 12; frame++) {
             for (int i = 0; i < w; i++) {

@@ -249,7 +249,7 @@ void CFrameList::GetLineText(char *buffer, int index)
         return;
     }
     if (index == -3) {
-        UiHostCallback(-2, CallbackArg(m_nSelected), nullptr);
+        UiHostCallback(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
         info->firstFrame = m_nSelected;
         info->lastFrame = m_nSelected;
         int before = ShownFrame;

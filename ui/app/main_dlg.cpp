@@ -185,7 +185,7 @@ int CMainDlg::LoadVideo(const char *path)
     ClearRange();
     if (m_pInfo) {
         ReleaseMPEG(m_pInfo);
-        UiHostCallback(-4, nullptr, nullptr);
+        UiHostCallback(kHostReleaseFrame, nullptr, nullptr);
     }
     ShowNoFile();
     m_strLastPath = path;
