@@ -258,6 +258,26 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     }
 
     KeepShownPictures(info);  // once more after a scan stopped early: the same index
+    // A system stream whose video is in another video stream than 0xE0 (a
+    // VCD still-picture segment: 0xE1, 0xE2) has no picture we read: a
+    // refusal that says so, not an empty file.
+    if (systemStream && !DecoderInput().transportStream && info->picCount == 0) {
+        int other = 0;
+        int64_t at = -1;
+        for (int id = kVideoStream0 + 1; id <= 0xEF; id++) {
+            int64_t found = FindCode(head, (uint8_t)id);
+            if (found >= 0 && (at < 0 || found < at)) {
+                at = found;
+                other = id;
+            }
+        }
+        if (other) {
+            snprintf(info->message, sizeof info->message,
+                     "No video in stream 0xE0: the file's video is in stream 0x%X, which ZUNT does not read", other);
+            CloseInput();
+            return info;
+        }
+    }
     info->keepDecoding = 1;
     // The first headers are those of the first sequence header, wherever
     // the file's first bytes cut in.

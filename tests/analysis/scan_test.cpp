@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "analysis/scan_state.h"
 #include "common/analysis_fixture.h"
+#include "common/paths.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
@@ -324,6 +326,45 @@ TEST_F(Scan, AudioIsAnyMpegAudioStreamOrAnAudioSubStreamOfPrivateStream1)
         MpegInfo *info = Load(s);
         EXPECT_EQ(info->hasAudio, r.audio) << std::hex << (int)r.id << " " << r.sub;
         EXPECT_EQ(info->picCount, 2);
+        ReleaseMPEG(info);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A system stream with its video packets renamed from 0xE0 to id (a VCD
+// still-picture segment carries its video in 0xE1 or 0xE2).
+Bytes VideoIn(const Bytes &file, uint8_t id)
+{
+    Bytes out = file;
+    size_t i = 0;
+    while (i + 6 <= out.size() && out[i] == 0 && out[i + 1] == 0 && out[i + 2] == 1) {
+        uint8_t code = out[i + 3];
+        if (code == 0xB9)
+            break;
+        if (code == 0xBA) {
+            i += (out[i + 4] & 0xC0) == 0x40 ? 14 + (out[i + 13] & 7) : 12;
+            continue;
+        }
+        if (code == 0xE0)
+            out[i + 3] = id;
+        i += 6 + ((size_t)out[i + 4] << 8 | out[i + 5]);
+    }
+    return out;
+}
+
+TEST_F(Scan, VideoInAnotherStreamThanE0IsRefusedWithItsId)
+{
+    Bytes file = zunt_test::ReadAll(zunt_test::FixturePath("ps1_noaudio.mpg"));
+    for (uint8_t id : {0xE1, 0xE2}) {
+        MpegInfo *info = Load(VideoIn(file, id));
+        char want[128];
+        snprintf(want, sizeof want,
+                 "No video in stream 0xE0: the file's video is in stream 0x%X, which ZUNT does not read", id);
+        EXPECT_STREQ(info->message, want);
+        EXPECT_EQ(info->picCount, 0);
         ReleaseMPEG(info);
     }
 }
