@@ -1,9 +1,10 @@
-// Frame access: DecodeMPEG for random frames (each a new run: the run and
-// the frame cache of the click before are dropped untimed), the whole run
-// into the frame sink's buffer, against libmpeg2 alone decoding the same
-// pictures (from the restart picture K as many as the run decoded) plus the
-// conversion of the frame shown, timed on its own, and against ffms2 handing out the same frame as RGB24, all
-// three timed in turn for every frame.
+// Frame access: DecodeMPEG for random frames, each a first click (the run,
+// the frame cache, the frame stores and rows of the click before are
+// dropped untimed), the whole run into the frame sink's buffer, against
+// libmpeg2 alone decoding the same pictures (from the restart picture K as
+// many as the run decoded) plus the conversion of the frame shown, timed on
+// its own, and against ffms2 handing out the same frame as RGB24, all three
+// timed in turn for every frame.
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -74,7 +75,8 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
     for (auto _ : state) {
         double run = 0;
         for (int n : frames) {
-            // A click elsewhere: no run to go on with, nothing in the cache.
+            // A first click: no run to go on with, nothing in the cache, the
+            // frame stores and rows made anew (the most a click costs).
             ReleaseFrameAccess();
             FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
             info->firstFrame = info->lastFrame = n;
