@@ -22,7 +22,8 @@ public:
     void Clear();
     size_t Bytes() const { return bytes_; }
     size_t Bound() const { return bound_; }
-    // For tests and benchmarks: a bound of their own (0: the default).
+    // A bound of the caller's own (0: the default); one below a frame's
+    // size keeps no frame (zunt-cli, which shows each frame once).
     void SetBound(size_t bytes);
 
 private:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "access/access.h"
+#include "access/frame_cache.h"
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
@@ -94,6 +95,8 @@ int Run(const char *file, const char *firstText, const char *lastText)
     } else {
         lastWanted = last;
         Hooks().frameShown = Save;
+        // One pass over the frames, none shown twice: no frame is kept.
+        FrameAccessCache().SetBound(1);
         // What a click on a line does: the frame to show, the window, the run.
         FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
         info->firstFrame = first;
