@@ -217,13 +217,20 @@ bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *stream
     size_t info = Be16(&s[10]) & 0xFFF;
     size_t i = 12 + info;
     streams->clear();
+    // A registration descriptor "HDMV" (Blu-ray): its own audio stream types.
+    bool hdmv = false;
+    for (size_t d = 12; d + 2 <= std::min(i, end); d += 2 + s[d + 1])
+        hdmv |= s[d] == 0x05 && s[d + 1] >= 4 && d + 6 <= std::min(i, end) && !memcmp(&s[d + 2], "HDMV", 4);
     while (i + 5 <= end) {
         int type = s[i];
         int pid = (int)(Be16(&s[i + 1]) & 0x1FFF);
         size_t length = Be16(&s[i + 3]) & 0xFFF;
         if (i + 5 + length > end)
             return false;
-        streams->push_back({pid, type, Classify(type, &s[i + 5], length)});
+        TsStreamKind kind = Classify(type, &s[i + 5], length);
+        if (hdmv && (type == 0x82 || type == 0x85 || type == 0x86))
+            kind = TS_DTS;
+        streams->push_back({pid, type, kind});
         i += 5 + length;
     }
     return true;
@@ -518,5 +525,29 @@ bool TransportReadPrograms(int fd, int packetSize, int64_t firstPacket, std::vec
     if (!pick)
         return false;
     *streams = pick->streams;
+    // Private data the PMT does not describe (FFmpeg's .m2ts muxer writes
+    // MPEG audio so): the PES stream id of its first packet says what it is.
+    std::vector<int> open;
+    for (const TsElementary &e : *streams)
+        if (e.streamType == 0x06 && e.kind == TS_OTHER)
+            open.push_back(e.pid);
+    if (!open.empty() && lseek(fd, firstPacket, SEEK_SET) >= 0 && RawOpen(&r, fd, 256 * 1024)) {
+        TransportInit(&t, &r, packetSize, -1, false);
+        const int64_t near = firstPacket + (8 << 20);
+        while (!open.empty() && TransportNextPacket(&t, &packet, &at) && at < near) {
+            TsPacket pk;
+            auto it = std::find(open.begin(), open.end(), TsParsePacket(packet, &pk) ? pk.pid : -1);
+            if (it == open.end() || !pk.unitStart || pk.payloadSize < 4)
+                continue;
+            const uint8_t *p = pk.payload;
+            if (p[0] != 0 || p[1] != 0 || p[2] != 1)
+                continue;
+            for (TsElementary &e : *streams)
+                if (e.pid == *it && p[3] >= 0xC0 && p[3] <= 0xDF)
+                    e.kind = TS_MPEG_AUDIO;
+            open.erase(it);
+        }
+        RawClose(&r);
+    }
     return true;
 }

@@ -292,6 +292,22 @@ TEST_F(Transport, TheFirstProgramWithMpegVideo)
     ReleaseMPEG(info);
 }
 
+// Private data (stream type 0x06) without a descriptor, as FFmpeg's .m2ts
+// muxer writes MPEG audio: the PES stream id says whether it is audio.
+TEST_F(Transport, UndescribedPrivateDataIsAudioByItsStreamId)
+{
+    for (uint8_t id : {0xC0, 0xBD}) {
+        TsWriter w;
+        w.Raw(PatPacket(0x1000));
+        w.Raw(PmtPacket(0x1000, {{0x02, 0x100, {}}, {0x06, 0x101, {}}}));
+        w.Pes(0x100, PesBytes(0xE0, Cat({Head(), Picture(1), Filled(300, 0x20)})));
+        w.Pes(0x101, PesBytes(id, Filled(300, 0x30)));
+        MpegInfo *info = Load(w.Out());
+        EXPECT_EQ(info->hasAudio, id == 0xC0 ? 1 : 0) << (int)id;
+        ReleaseMPEG(info);
+    }
+}
+
 TEST_F(Transport, RefusalsAndFilesWithoutVideo)
 {
     std::string text = "GNU General Public License, version 3\n";
