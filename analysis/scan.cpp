@@ -120,7 +120,7 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
         for (; k + size <= avail && p[k + sync] == 0x47; k += size) {
             const uint8_t *packet = p + k + sync;
             Region g = {0, 0};
-            if (((packet[1] & 0x1F) << 8 | packet[2]) != t.pes.pid) {
+            if (TsPid(packet) != t.pes.pid) {
                 // another PID
             } else if (PesTakesPlainPacket(&t.pes, packet)) {
                 g = {(uint32_t)(k + sync + 4), (uint32_t)(k + sync + kTsPacket)};

@@ -84,7 +84,7 @@ bool TsParsePacket(const uint8_t *p, TsPacket *out)
         return false;
     out->error = (p[1] & 0x80) != 0;
     out->unitStart = (p[1] & 0x40) != 0;
-    out->pid = (int)((p[1] & 0x1F) << 8 | p[2]);
+    out->pid = TsPid(p);
     out->counter = p[3] & 0x0F;
     out->discontinuity = false;
     int control = (p[3] >> 4) & 3;
@@ -383,7 +383,7 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
         while (k + size <= avail && p[k + sync] == 0x47) {
             const uint8_t *packet = p + k + sync;
             k += size;
-            if (((packet[1] & 0x1F) << 8 | packet[2]) != t->pes.pid)
+            if (TsPid(packet) != t->pes.pid)
                 continue;
             if (PesTakesPlainPacket(&t->pes, packet)) {
                 *data = packet + 4;

@@ -49,6 +49,9 @@ struct TsPacket {
     size_t payloadSize;  // 0 when the packet carries none
 };
 
+// The PID of the packet whose sync byte is at p.
+inline int TsPid(const uint8_t *p) { return (p[1] & 0x1F) << 8 | p[2]; }
+
 // p: 188 bytes from the sync byte. False when the sync byte is missing or the
 // adaptation field does not fit the packet.
 bool TsParsePacket(const uint8_t *p, TsPacket *out);
