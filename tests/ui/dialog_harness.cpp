@@ -1,6 +1,7 @@
 #include "dialog_harness.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,16 @@ int Harness::Run(CMainDlg &dlg, const std::function<void()> &steps)
             CloseBox(dlg);
     });
     return dlg.DoModal();
+}
+
+ModalRecord RightClick(Harness &h, CMainDlg &dlg)
+{
+    QWidget *w = WidgetOf(dlg.m_hWnd);
+    QPoint at(w->width() - 20, w->height() - 20);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
+    return menus.empty() ? ModalRecord(ModalRecord::Menu) : menus.back().record;
 }
 
 void CloseBox(CWnd &dlg)

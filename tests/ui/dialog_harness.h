@@ -59,6 +59,9 @@ public:
     int Run(CMainDlg &dlg, const std::function<void()> &steps);
 };
 
+// A right-click near the dialog's bottom-right corner; the context menu as
+// the harness recorded it (no items when none was shown).
+ModalRecord RightClick(Harness &h, CMainDlg &dlg);
 // A click on the window's close box, as the window manager sends it.
 void CloseBox(CWnd &dlg);
 // Makes the dialog the active window, as the window manager would.

@@ -15,16 +15,12 @@ namespace {
 bool SaveTgaEnabled(Harness &h, CMainDlg &dlg)
 {
     QWidget *w = WidgetOf(dlg.m_hWnd);
-    QPoint at(w->width() - 20, w->height() - 20);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
-    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
-    EXPECT_FALSE(menus.empty());
-    if (menus.empty())
-        return false;
-    const ModalRecord &menu = menus.back().record;
+    size_t before = h.Of(ModalRecord::Menu).size();
+    ModalRecord menu = RightClick(h, dlg);
+    EXPECT_EQ(h.Of(ModalRecord::Menu).size(), before + 1);
     if (menu.items.empty())
         return false;
+    QPoint at(w->width() - 20, w->height() - 20);
     EXPECT_EQ(menu.items[0].text, "Save frame ...\tCtrl+S");
     EXPECT_EQ(menu.items[0].id, ID_SAVE_TGA);
     EXPECT_EQ(menu.at.x, w->mapToGlobal(at).x());

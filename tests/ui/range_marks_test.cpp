@@ -16,15 +16,7 @@ namespace {
 void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
 // Right-click on the dialog; returns the menu as shown.
-ModalRecord ContextMenu(Harness &h, CMainDlg &dlg)
-{
-    QWidget *w = WidgetOf(dlg.m_hWnd);
-    QPoint at(w->width() - 20, w->height() - 20);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
-    std::vector<Shown> menus = h.Of(ModalRecord::Menu);
-    return menus.empty() ? ModalRecord(ModalRecord::Menu) : menus.back().record;
-}
+ModalRecord ContextMenu(Harness &h, CMainDlg &dlg) { return RightClick(h, dlg); }
 
 bool Enabled(const ModalRecord &menu, UINT id)
 {

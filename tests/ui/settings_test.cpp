@@ -14,15 +14,7 @@ using namespace ui_test;
 
 namespace {
 
-// The context menu's items as the harness recorded them, after a right-click.
-std::vector<ShownMenuItem> ContextMenu(Harness &h, CMainDlg &dlg)
-{
-    QWidget *w = WidgetOf(dlg.m_hWnd);
-    QPoint at(w->width() - 20, w->height() - 20);
-    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-    QApplication::sendEvent(w, &e);
-    return h.Of(ModalRecord::Menu).back().record.items;
-}
+std::vector<ShownMenuItem> ContextMenu(Harness &h, CMainDlg &dlg) { return RightClick(h, dlg).items; }
 
 std::vector<std::string> RecentItems(const std::vector<ShownMenuItem> &items)
 {
