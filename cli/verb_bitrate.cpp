@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "cli/json_writer.h"
+#include "cli/plot_module.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
 #include "present/bitrate.h"
-#ifdef ZUNT_PLOT
-#include "ui/plot/bitrate_png.h"
-#endif
+#include "present/image_writer.h"
 
 namespace {
 
@@ -138,12 +138,14 @@ int RunBitrate(char **args, const VerbOptions &options)
         return 2;
     }
     const char *png = options.Value("--png");
-#ifndef ZUNT_PLOT
+    DrawBitratePixelsFunction draw = nullptr;
     if (png) {
-        fprintf(stderr, "zunt-cli: this build has no plot (built without Qt): --png is not available\n");
-        return 1;
+        std::string error;
+        if (!(draw = LoadBitratePlot(&error))) {
+            fprintf(stderr, "zunt-cli: %s\n", error.c_str());
+            return 1;
+        }
     }
-#endif
     MpegInfo *info = AnalyzeForVerb(args[0]);
     if (!info)
         return 1;
@@ -154,16 +156,18 @@ int RunBitrate(char **args, const VerbOptions &options)
         return 1;
     }
     int status = 0;
-#ifdef ZUNT_PLOT
     if (png) {
         BitratePlotOptions plot;
         plot.limit = limit;
-        if (const char *error = SaveBitratePng(png, profile, kPngWidth, kPngHeight, plot, DecoderInput().fd)) {
+        std::vector<unsigned char> pixels((size_t)kPngWidth * kPngHeight * 3);
+        const char *error = draw(&profile, kPngWidth, kPngHeight, &plot, pixels.data());
+        if (!error)
+            error = WritePng(png, pixels.data(), kPngWidth, kPngHeight, DecoderInput().fd);
+        if (error) {
             fprintf(stderr, "zunt-cli: cannot write %s: %s\n", png, error);
             status = 1;
         }
     }
-#endif
     ReleaseMPEG(info);
     if (status != 0)
         return status;

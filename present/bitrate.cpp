@@ -37,20 +37,6 @@ void DisplayMap(const MpegInfo *info, BitrateProfile *p)
             p->frameOf[j] = j;
 }
 
-}  // namespace
-
-int TypeSlot(char type)
-{
-    switch (type) {
-    case 'I': return 0;
-    case 'P': return 1;
-    case 'B': return 2;
-    default: return -1;
-    }
-}
-
-namespace {
-
 bool Measurable(const MpegInfo *info)
 {
     return info && info->picSize && info->picCount > 0 && info->frameRate > 0;

@@ -54,4 +54,12 @@ inline int FrameOfPicture(const BitrateProfile &p, int picture)
 
 // 0 for I, 1 for P, 2 for B; -1 for any other type (D-pictures, unknown),
 // which no count holds.
-int TypeSlot(char type);
+inline int TypeSlot(char type)
+{
+    switch (type) {
+    case 'I': return 0;
+    case 'P': return 1;
+    case 'B': return 2;
+    default: return -1;
+    }
+}

@@ -16,6 +16,7 @@ usage: bitrate_test.py ZUNT_CLI FIXTURES_DIR SAMPLES_DIR plot|noplot
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -146,6 +147,25 @@ def main():
         with open(target, "rb") as f:
             check(f.read(8) == b"\x89PNG\r\n\x1a\n", "PNG: not a PNG file")
         check(os.listdir(d) == ["plot.png"], f"PNG: the folder holds {os.listdir(d)}")
+    # The plot is a module zunt-cli loads for --png only: a zunt-cli without
+    # it, or beside a file that is no module, says so and writes nothing,
+    # and its other verbs do not need it.
+    for module in [None, b"not a module\n"]:
+        with tempfile.TemporaryDirectory() as d:
+            alone = os.path.join(d, "zunt-cli")
+            shutil.copy(CLI, alone)
+            if module:
+                with open(os.path.join(d, "zunt-plot.so"), "wb") as f:
+                    f.write(module)
+            target = os.path.join(d, "plot.png")
+            p = subprocess.run([alone, "bitrate", "--png", target, sample], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=120)
+            err = p.stderr.decode()
+            check(p.returncode == 1 and "--png is not available" in err and not os.path.exists(target),
+                  f"without the module {module!r}: exit {p.returncode}, {err!r}")
+            p = subprocess.run([alone, "bitrate", sample], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=120)
+            check(p.returncode == 0 and b"average" in p.stdout, f"without the module {module!r}: table")
     return report()
 
 

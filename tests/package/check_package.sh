@@ -34,7 +34,8 @@ for f in /usr/bin/zunt /usr/bin/zunt-cli \
          /usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml \
          /usr/share/man/man1/zunt.1.gz /usr/share/man/man1/zunt-cli.1.gz \
          /usr/share/bash-completion/completions/zunt-cli \
-         /usr/share/doc/zunt/copyright /usr/share/doc/zunt/changelog.gz; do
+         /usr/share/doc/zunt/copyright /usr/share/doc/zunt/changelog.gz \
+         /usr/lib/zunt/modules/zunt-plot.so; do
     grep -qx "$f" "$TMP/contents" || fail "the package lacks $f"
 done
 dpkg-deb -f "$DEB" Depends | grep -q libmpeg2 || fail "no dependency on libmpeg2"
@@ -72,6 +73,16 @@ for program in zunt zunt-cli; do
     readelf -d "$ROOT/usr/bin/$program" | grep -qiE 'rpath|runpath' && fail "$program has a run path"
     grep -qa "$TOP" "$ROOT/usr/bin/$program" && fail "$program names the source tree $TOP"
 done
+# zunt-cli loads Qt only for bitrate --png, from the plot module it finds
+# relative to itself.
+readelf -d "$ROOT/usr/bin/zunt-cli" | grep -qi 'NEEDED.*qt' && fail "zunt-cli links Qt"
+module=$ROOT/usr/lib/zunt/modules/zunt-plot.so
+readelf -d "$module" | grep -qiE 'rpath|runpath' && fail "zunt-plot.so has a run path"
+grep -qa "$TOP" "$module" && fail "zunt-plot.so names the source tree $TOP"
+# A PNG of 1280x480: its header chunk's name, width and height.
+is_plot() { [ "$(od -An -tx1 -j12 -N12 "$1" 2>/dev/null | tr -d ' \n')" = 4948445200000500000001e0 ]; }
+"$ROOT/usr/bin/zunt-cli" bitrate --png "$TMP/plot.png" "$SAMPLE" 2>/dev/null && is_plot "$TMP/plot.png" ||
+    fail "zunt-cli bitrate --png from the unpacked package"
 
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" || fail "metainfo"
 desktop-file-validate "$ROOT/usr/share/applications/zunt.desktop" || fail "desktop entry"
@@ -106,12 +117,14 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$DEB"
     { cat "$TMP/apt"; fail "apt-get install"; }
 status=0
 [ "$(zunt-cli --version)" = "zunt-cli $VERSION" ] || status=1
+rm -f "$TMP/plot.png"
+zunt-cli bitrate --png "$TMP/plot.png" "$SAMPLE" 2>/dev/null && is_plot "$TMP/plot.png" || status=1
 man -w zunt-cli | grep -q zunt-cli.1 || status=1
 if command -v update-desktop-database >/dev/null; then
     grep -q '^video/mpeg=.*zunt.desktop' /usr/share/applications/mimeinfo.cache || status=1
 fi
 DEBIAN_FRONTEND=noninteractive apt-get remove -y zunt > "$TMP/apt" 2>&1 || { cat "$TMP/apt"; fail "apt-get remove"; }
-[ $status -eq 0 ] || fail "the installed package did not answer (zunt-cli --version, man -w, mimeinfo.cache)"
+[ $status -eq 0 ] || fail "the installed package did not answer (zunt-cli --version, bitrate --png, man -w, mimeinfo.cache)"
 grep -v '/$' "$TMP/contents" | while read -r f; do
     [ ! -e "$f" ] || fail "$f is left after apt-get remove"
 done

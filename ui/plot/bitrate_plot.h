@@ -9,11 +9,7 @@
 #include <QRectF>
 
 #include "present/bitrate.h"
-
-struct BitratePlotOptions {
-    double limit = 0;       // bit/s; 0: no limit line
-    int markedFrame = -1;   // frame number to mark; -1: none
-};
+#include "ui/plot/bitrate_plot_options.h"
 
 // The bars' colours, by TypeSlot (I, P, B), and for other types.
 QColor PlotTypeColour(int slot);

@@ -5,9 +5,8 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
-#include "present/image_writer.h"
+#include "ui/plot/bitrate_plot.h"
 
 namespace {
 
@@ -30,19 +29,22 @@ void EnsureGuiApplication()
 
 }  // namespace
 
-const char *SaveBitratePng(const char *path, const BitrateProfile &profile, int width, int height,
-                           const BitratePlotOptions &options, int sourceFd)
+extern "C" __attribute__((visibility("default"))) const char *
+ZuntDrawBitratePixels(const BitrateProfile *profile, int width, int height, const BitratePlotOptions *options,
+                      unsigned char *bgr)
 {
     EnsureGuiApplication();
     QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return "no memory for the plot";
     {
         QPainter painter(&image);
-        DrawBitratePlot(painter, QRectF(0, 0, width, height), profile, options);
+        DrawBitratePlot(painter, QRectF(0, 0, width, height), *profile, *options);
     }
-    // The writer takes rows of blue, green, red without padding.
     QImage rows = image.convertToFormat(QImage::Format_BGR888);
-    std::vector<unsigned char> pixels((size_t)width * (size_t)height * 3);
+    if (rows.isNull())
+        return "no memory for the plot";
     for (int y = 0; y < height; y++)
-        memcpy(pixels.data() + (size_t)y * (size_t)width * 3, rows.constScanLine(y), (size_t)width * 3);
-    return WritePng(path, pixels.data(), width, height, sourceFd);
+        memcpy(bgr + (size_t)y * (size_t)width * 3, rows.constScanLine(y), (size_t)width * 3);
+    return nullptr;
 }
