@@ -61,24 +61,23 @@ grep -q "<release version=\"$VERSION\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"
     "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" || fail "metainfo names no release $VERSION with its date"
 grep -q '<screenshot type="default">' "$ROOT/usr/share/metainfo/io.github.zunt.Zunt.metainfo.xml" ||
     fail "metainfo has no screenshot"
-for program in zunt zunt-cli; do
+for program in usr/bin/zunt usr/bin/zunt-cli usr/lib/zunt/modules/zunt-plot.so; do
     # Hardening: position-independent, read-only relocations bound at once,
-    # stack protector and fortified calls.
-    elf=$ROOT/usr/bin/$program
+    # stack protector and (in the programs) fortified calls.
+    elf=$ROOT/$program
     readelf -h "$elf" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
     readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
     readelf -dW "$elf" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "$program is not linked with -z now"
     readelf --dyn-syms -W "$elf" | grep -q __stack_chk_fail || fail "$program has no stack protector"
-    readelf --dyn-syms -W "$elf" | grep -qE '__[a-z]+_chk@' || fail "$program has no fortified calls"
-    readelf -d "$ROOT/usr/bin/$program" | grep -qiE 'rpath|runpath' && fail "$program has a run path"
-    grep -qa "$TOP" "$ROOT/usr/bin/$program" && fail "$program names the source tree $TOP"
+    case $program in usr/bin/*)
+        readelf --dyn-syms -W "$elf" | grep -qE '__[a-z]+_chk@' || fail "$program has no fortified calls"
+    esac
+    readelf -d "$elf" | grep -qiE 'rpath|runpath' && fail "$program has a run path"
+    grep -qa "$TOP" "$elf" && fail "$program names the source tree $TOP"
 done
 # zunt-cli loads Qt only for bitrate --png, from the plot module it finds
 # relative to itself.
 readelf -d "$ROOT/usr/bin/zunt-cli" | grep -qi 'NEEDED.*qt' && fail "zunt-cli links Qt"
-module=$ROOT/usr/lib/zunt/modules/zunt-plot.so
-readelf -d "$module" | grep -qiE 'rpath|runpath' && fail "zunt-plot.so has a run path"
-grep -qa "$TOP" "$module" && fail "zunt-plot.so names the source tree $TOP"
 # A PNG of 1280x480: its header chunk's name, width and height.
 is_plot() { [ "$(od -An -tx1 -j12 -N12 "$1" 2>/dev/null | tr -d ' \n')" = 4948445200000500000001e0 ]; }
 "$ROOT/usr/bin/zunt-cli" bitrate --png "$TMP/plot.png" "$SAMPLE" 2>/dev/null && is_plot "$TMP/plot.png" ||
