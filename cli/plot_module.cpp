@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#ifdef ZUNT_PLOT_MODULE_DIR
 namespace {
 
 // zunt-cli's own folder, from the kernel's link (not argv[0], which a shell
@@ -21,6 +22,7 @@ std::string OwnFolder()
 }
 
 }  // namespace
+#endif
 
 DrawBitratePixelsFunction LoadBitratePlot(std::string *error)
 {
