@@ -35,7 +35,8 @@ PacketWalker::PacketWalker(int fd, int64_t from, size_t blockSize)
         raw_.state = -1;
         return;
     }
-    ready_ = RawOpen(&raw_, fd, std::max(blockSize, kMinBlock));
+    // A copy of the constant: std::max would bind a reference to the member itself.
+    ready_ = RawOpen(&raw_, fd, std::max(blockSize, size_t{kMinBlock}));
 }
 
 PacketWalker::~PacketWalker() { RawClose(&raw_); }
