@@ -233,9 +233,20 @@ HDW=$WW HDH=$WH
 key ctrl+o
 OPEN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Open$' | head -n 1)
 [ -n "$OPEN" ] || fail "Ctrl+O opened no file dialog"
+sleep 0.5  # the dialog lists its folder first
 xdotool windowfocus --sync "$OPEN" type --delay 20 "$TINY"
 xdotool key Return
+n=0
+while [ -n "$(xdotool search --onlyvisible --name '^Open$')" ]; do
+    n=$((n + 1)); [ $n -ge 50 ] && fail "the file dialog did not take $TINY"
+    sleep 0.2
+done
 dismiss_warning
+# The load and the fit take a moment: wait for the size to change first.
+n=0
+while where >/dev/null && [ "$WW" -ge "$HDW" ] && [ $n -lt 50 ]; do
+    n=$((n + 1)); sleep 0.2
+done
 settle
 [ "$WW" -lt 700 ] && [ "$WH" -lt 700 ] && [ "$WW" -lt "$HDW" ] || fail "the window kept ${WW}x$WH after a 16x16 file (HD: ${HDW}x$HDH)"
 stop
