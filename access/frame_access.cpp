@@ -53,6 +53,7 @@ void ReleaseFrameAccess()
 {
     EndLiveRun();
     FreeFrameStores();  // kept from run to run while the file is loaded
+    DecoderReleaseInput();  // so is the input's read buffer
     cache.Clear();
     held.Clear();
     serving = false;

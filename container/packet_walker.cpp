@@ -28,15 +28,25 @@ bool AllZero(const uint8_t *p, size_t n)
 }  // namespace
 
 PacketWalker::PacketWalker(int fd, int64_t from, size_t blockSize)
+    // A copy of the constant: std::max would bind a reference to the member itself.
+    : blockSize_(std::max(blockSize, size_t{kMinBlock}))
+{
+    Restart(fd, from);
+}
+
+void PacketWalker::Restart(int fd, int64_t from)
 {
     struct stat st;
     fileSize_ = fd >= 0 && fstat(fd, &st) == 0 ? (int64_t)st.st_size : INT64_MAX;
+    stopped_ = false;
+    unit_ = WalkedUnit{};
+    skip_ = 0;
     if (fd < 0 || lseek(fd, from, SEEK_SET) < 0) {
+        ready_ = false;
         raw_.state = -1;
         return;
     }
-    // A copy of the constant: std::max would bind a reference to the member itself.
-    ready_ = RawOpen(&raw_, fd, std::max(blockSize, size_t{kMinBlock}));
+    ready_ = RawReopen(&raw_, fd, blockSize_);
 }
 
 PacketWalker::~PacketWalker() { RawClose(&raw_); }

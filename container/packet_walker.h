@@ -57,6 +57,10 @@ public:
     PacketWalker(const PacketWalker &) = delete;
     PacketWalker &operator=(const PacketWalker &) = delete;
 
+    // Walks again from file offset from of fd, as a new walker would, with
+    // the block buffer it has (the payloads wanted and the rules stay).
+    void Restart(int fd, int64_t from);
+
     // False when the block buffer could not be allocated (Next gives eof).
     bool Ready() const { return ready_; }
     // The payloads the caller wants, by stream id (0xBB to 0xFF); none at first.
@@ -80,6 +84,7 @@ private:
     void Packet(int code);
     void Stray();
 
+    size_t blockSize_;
     RawReader raw_{};
     int64_t fileSize_ = 0;  // tells a unit the file's end cuts
     bool ready_ = false;

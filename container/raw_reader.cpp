@@ -27,6 +27,20 @@ bool RawOpen(RawReader *r, int fd, size_t cap)
     return r->buf != nullptr;
 }
 
+bool RawReopen(RawReader *r, int fd, size_t cap)
+{
+    if (!r->buf || r->cap != cap) {
+        RawClose(r);
+        return RawOpen(r, fd, cap);
+    }
+    r->fd = fd;
+    r->pos = r->end = 0;
+    off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
+    r->base = at < 0 ? 0 : at;
+    r->state = fd >= 0 ? 0 : -1;
+    return true;
+}
+
 void RawClose(RawReader *r)
 {
     free(r->buf);

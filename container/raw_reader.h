@@ -17,6 +17,9 @@ struct RawReader {
 // Starts at the descriptor's current position. Returns false when no
 // buffer could be allocated.
 bool RawOpen(RawReader *r, int fd, size_t cap);
+// RawOpen again on a reader that may be open: a buffer of the same size is
+// kept (its bytes dropped), so that a reader restarted often allocates once.
+bool RawReopen(RawReader *r, int fd, size_t cap);
 void RawClose(RawReader *r);
 // Makes at least n bytes (n <= cap) available at RawPtr; false if the file
 // ends (or a read fails) first, with whatever did arrive still available.

@@ -15,7 +15,11 @@ extern int systemStream;
 
 // Empties the bit window and refills it from the descriptor's position.
 // Past the end of the input the window yields sequence end codes.
+// The reader's buffer is kept from one call to the next.
 void DecoderInitInput();
+// Frees the input's buffers (the release of a stream); the next
+// DecoderInitInput makes them anew.
+void DecoderReleaseInput();
 uint32_t DecoderPeekBits(int n);  // n from 1 to 32; nothing consumed
 // Skips to the next 0x000001 prefix.
 void DecoderNextStartCode();

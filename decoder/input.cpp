@@ -164,16 +164,22 @@ size_t FindPrefix(size_t from, size_t limit)
 void DecoderInitInput()
 {
     DecoderInputQueue &q = Queue();
-    if (q.rawOpen)
-        RawClose(&q.raw);
-    q.rawOpen = false;
-    q.walker.reset();
     int fd = DecoderInput().fd;
+    // The reader's buffer is kept from restart to restart (every decode run
+    // begins with one), and made only when the input's kind changes.
     if (systemStream && !DecoderInput().transportStream) {
-        q.walker = std::make_unique<PacketWalker>(fd, fd >= 0 ? lseek(fd, 0, SEEK_CUR) : 0, kRawBlock);
+        if (q.rawOpen)
+            RawClose(&q.raw);
+        q.rawOpen = false;
+        int64_t from = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : 0;
+        if (q.walker)
+            q.walker->Restart(fd, from);
+        else
+            q.walker = std::make_unique<PacketWalker>(fd, from, kRawBlock);
         q.walker->Want(kVideoStream0);
     } else {
-        q.rawOpen = RawOpen(&q.raw, fd, kRawBlock);
+        q.walker.reset();
+        q.rawOpen = q.rawOpen ? RawReopen(&q.raw, fd, kRawBlock) : RawOpen(&q.raw, fd, kRawBlock);
         // Decoding may start at a packet inside a PES packet.
         TransportInit(&q.ts, &q.raw, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, true);
     }
@@ -238,6 +244,19 @@ int64_t InputUnitOffset()
 {
     DecoderInputQueue &q = Queue();
     return OffsetAt(q.rd);
+}
+
+void DecoderReleaseInput()
+{
+    DecoderInputQueue &q = Queue();
+    if (q.rawOpen)
+        RawClose(&q.raw);
+    q.rawOpen = false;
+    q.walker.reset();
+    std::vector<uint8_t>().swap(q.fifo);
+    q.segments.clear();
+    q.rd = 0;
+    q.ended = true;
 }
 
 int64_t FindPackStartBefore(int64_t pos)

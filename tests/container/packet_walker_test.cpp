@@ -78,18 +78,26 @@ protected:
             EXPECT_TRUE(w.Ready());
             for (int id : wanted)
                 w.Want(id);
-            for (size_t guard = 0; guard <= file.size() + 1; guard++) {
-                const WalkedUnit &u = w.Next();
-                seen.push_back({u.item, u.offset, u.size, u.streamId, u.subStreamId, u.header, u.truncated, u.allZero,
-                                u.mpeg2Pack, Bytes(u.payload, u.payload + u.payloadSize), u.payloadOffset});
-                if (u.item == WalkItem::end || u.item == WalkItem::eof) {
-                    // The walk stays at its end.
-                    EXPECT_EQ(w.Next().item, u.item);
-                    break;
-                }
-            }
+            seen = Rest(w, file.size());
         }
         close(fd);
+        return seen;
+    }
+
+    // The units of a walk from where it stands, up to and including end or eof.
+    static std::vector<Seen> Rest(PacketWalker &w, size_t fileSize, size_t most = SIZE_MAX)
+    {
+        std::vector<Seen> seen;
+        for (size_t guard = 0; guard <= fileSize + 1 && seen.size() < most; guard++) {
+            const WalkedUnit &u = w.Next();
+            seen.push_back({u.item, u.offset, u.size, u.streamId, u.subStreamId, u.header, u.truncated, u.allZero,
+                            u.mpeg2Pack, Bytes(u.payload, u.payload + u.payloadSize), u.payloadOffset});
+            if (u.item == WalkItem::end || u.item == WalkItem::eof) {
+                // The walk stays at its end.
+                EXPECT_EQ(w.Next().item, u.item);
+                break;
+            }
+        }
         return seen;
     }
 
@@ -271,6 +279,52 @@ TEST_F(Walk, PayloadsCrossTheBlocks)
         }
         EXPECT_EQ(seen.back().item, WalkItem::end);
     }
+}
+
+TEST_F(Walk, RestartedWalksAsANewWalkerWould)
+{
+    // Restarted after its end, in the middle of a packet it passes over,
+    // and on another file: each time the units of a new walker from there.
+    Layout s;
+    for (int i = 0; i < 6; i++)
+        s.Add(Pack()).Add(Packet(i % 2 ? 0xC0 : 0xE0, Filled(40000 + (size_t)i * 311, (uint8_t)i)));
+    s.Add(SystemEnd());
+    Layout other;
+    other.Add(Pack()).Add(Packet(0xE0, Filled(900, 9))).Add(Pack());
+    std::string a = dir.Write("a.mpg", s.bytes), b = dir.Write("b.mpg", other.bytes);
+    int fa = open(a.c_str(), O_RDONLY), fb = open(b.c_str(), O_RDONLY);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    auto fresh = [&](int fd, int64_t from, size_t size) {
+        PacketWalker w(fd, from, PacketWalker::kMinBlock);
+        w.Want(0xE0);
+        return Rest(w, size);
+    };
+    PacketWalker w(fa, 0, PacketWalker::kMinBlock);
+    w.Want(0xE0);
+    ASSERT_EQ(Rest(w, s.bytes.size()).back().item, WalkItem::end);
+    struct Step {
+        int fd;
+        int64_t from;
+        size_t size, walked;  // units walked before the next restart
+    } steps[] = {{fa, s.at[2], s.bytes.size(), 2},  // stops after a packet of 0xC0, passed over
+                 {fa, s.at[4], s.bytes.size(), SIZE_MAX},
+                 {fb, 0, other.bytes.size(), 1},
+                 {fa, s.at[9], s.bytes.size(), SIZE_MAX}};
+    for (const Step &step : steps) {
+        w.Restart(step.fd, step.from);
+        ASSERT_TRUE(w.Ready());
+        std::vector<Seen> got = Rest(w, step.size, step.walked), want = fresh(step.fd, step.from, step.size);
+        want.resize(std::min(want.size(), got.size()));
+        ASSERT_EQ(got.size(), want.size()) << step.from;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].item, want[i].item) << step.from << " unit " << i;
+            EXPECT_EQ(got[i].offset, want[i].offset) << step.from << " unit " << i;
+            EXPECT_EQ(got[i].payload, want[i].payload) << step.from << " unit " << i;
+        }
+    }
+    close(fa);
+    close(fb);
 }
 
 }  // namespace
