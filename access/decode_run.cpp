@@ -9,7 +9,7 @@
 
 #include "access/access.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "container/transport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "access/access.h"
 #include "access/decode_run.h"
 #include "access/frame_cache.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "decoder/decoder.h"
 #include "decoder/frame_stores.h"
 

@@ -17,7 +17,7 @@
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 MpegInfo *TheRecord();
 

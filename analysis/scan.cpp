@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
 #include "container/packet_walker.h"

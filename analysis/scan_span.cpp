@@ -9,7 +9,7 @@
 #include "container/prefix_search.h"
 #include "container/start_codes.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/libmpeg2_alone.h"
 #include "bench/results_table.h"
 #include "bench/streams.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "present/frame_sink.h"
 #include "ui/app/frame_player.h"
 

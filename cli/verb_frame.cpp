@@ -14,7 +14,7 @@
 #include "analysis/analysis.h"
 #include "cli/verbs.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "output/safe_output.h"
 #include "present/frame_sink.h"
 #include "present/image_writer.h"

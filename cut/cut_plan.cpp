@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "output/safe_output.h"
 
 const char kCutCancelled[] = "Cut cancelled";

@@ -100,7 +100,7 @@ int64_t TransportPacketStart(int64_t offset);
 // ---- fatal errors ---------------------------------------------------------
 
 // Shows text through the record's callback (kHostMessage, caption "Error") and ends
-// the process with status 1 through the fatalExit hook (decoder/hooks.h).
+// the process with status 1 through the fatalExit hook (base/hooks.h).
 [[noreturn]] void DecoderError(const char *text);
 // Runs work(arg) so that a DecoderError inside it ends only that work: the
 // text is shown as always, then the work unwinds and the result is false.

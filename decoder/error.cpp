@@ -2,7 +2,7 @@
 
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ extern "C" {
 #include "decoder/decoder_core.h"
 #include "decoder/frame_stores.h"
 #include "decoder/header_parse.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "decoder/input.h"
 #include "decoder/large_buffer.h"
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "analysis/scan_input.h"
 #include "container/packet_header.h"
 #include "container/packet_walker.h"

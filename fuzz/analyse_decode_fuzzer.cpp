@@ -10,7 +10,7 @@
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

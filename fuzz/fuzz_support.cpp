@@ -9,7 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "decoder/large_buffer.h"
 
 unsigned char *FrameBuffer = nullptr;

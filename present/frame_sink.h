@@ -37,7 +37,7 @@ FieldLayout GetFieldLayout();
 int FrameSinkCallback(int code, char *text, const char *caption);
 // When frame number `frame` is complete in FrameBuffer and equals
 // FrameToShow (FrameBufferWidth x FrameBufferHeight pixels), it calls the
-// frameShown hook (decoder/hooks.h), which may change FrameToShow, e.g. to
+// frameShown hook (base/hooks.h), which may change FrameToShow, e.g. to
 // collect a series of frames; for -3 the messageBox hook, which shows text
 // with caption and an OK button.
 

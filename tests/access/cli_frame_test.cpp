@@ -15,7 +15,7 @@
 #include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "present/frame_sink.h"
 
 using namespace zunt_test;

@@ -15,7 +15,7 @@
 #include "common/paths.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "decoder/frame_stores.h"
 #include "present/frame_sink.h"
 

@@ -8,7 +8,7 @@
 #include "access/access.h"
 #include "analysis/analysis.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 
 namespace zunt_test {

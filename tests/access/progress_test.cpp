@@ -10,7 +10,7 @@
 #include "access/access.h"
 #include "access/frame_capture.h"
 #include "analysis/analysis.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "common/paths.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"

@@ -19,7 +19,7 @@
 #include "common/paths.h"
 #include "common/run_command.h"
 #include "common/temp_file.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "demux/demux.h"
 #include "present/frame_sink.h"
 

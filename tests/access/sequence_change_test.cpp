@@ -16,7 +16,7 @@
 #include "common/paths.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "present/frame_sink.h"
 
 using namespace zunt_test;

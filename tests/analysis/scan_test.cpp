@@ -14,7 +14,7 @@
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 using namespace zunt_test;
 

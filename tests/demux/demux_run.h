@@ -15,7 +15,7 @@
 #include "common/temp_file.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "demux/demux.h"
 #include "demux/program_split.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "common/quiet.h"
 #include "demux/program_split.h"
 #include "demux_run.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "common/paths.h"
 #include "demux/program_split.h"
 #include "demux_run.h"

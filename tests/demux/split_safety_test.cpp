@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 
 #include "analysis/analysis.h"
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "common/other_user.h"
 #include "common/paths.h"
 #include "demux_run.h"

@@ -11,7 +11,7 @@
 
 #include "common/small_disk.h"
 #include "common/temp_file.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "present/frame_sink.h"
 #include "present/tga_writer.h"
 

@@ -12,7 +12,7 @@
 #include "analysis/analysis.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "demux/demux.h"
 
 namespace robustness {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ui/app/main_dlg.h"
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 #include "present/frame_sink.h"
 
 BITMAPINFOHEADER FrameBitmapHeader;

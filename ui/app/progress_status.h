@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "analysis/progress.h"
+#include "base/progress.h"
 #include "ui/platform/busy_loop.h"
 
 class CMainDlg;

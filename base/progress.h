@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 // Installs the hook for the operations that follow (Hooks().progress);
 // returns the one before, for the caller to put back.

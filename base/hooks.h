@@ -4,7 +4,9 @@
 // window's frame and message display, and the progress of long operations.
 // One structure, set up once at start-up by the program (or a test), with
 // the production functions (or nothing) as its defaults; a replacement may
-// call the default it replaces.
+// call the default it replaces. The defaults name functions of every layer,
+// so they are defined above them all (access/core_hooks.cpp); the layers
+// that call out include only this header.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,7 @@ struct CoreHooks {
     // A message box (code -3 of the host callback); nothing.
     void (*messageBox)(const char *text, const char *caption);
     // How far the scan, a split or a decode run is, and whether to stop it
-    // (analysis/progress.h); nothing.
+    // (base/progress.h); nothing.
     ProgressHook progress;
 };
 

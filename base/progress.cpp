@@ -1,4 +1,4 @@
-#include "analysis/progress.h"
+#include "base/progress.h"
 
 ProgressHook SetProgressHook(ProgressHook next)
 {

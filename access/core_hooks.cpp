@@ -1,4 +1,4 @@
-#include "decoder/hooks.h"
+#include "base/hooks.h"
 
 #include <cstdlib>
 
