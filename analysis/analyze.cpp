@@ -12,11 +12,13 @@
 
 #include "access/access.h"
 #include "analysis/analysis.h"
+#include "analysis/picture_shape.h"
 #include "analysis/scan_input.h"
 #include "analysis/scan_state.h"
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 #include "base/hooks.h"
 
 MpegInfo *TheRecord();
@@ -116,6 +118,8 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     // of the file loaded before it.
     info->width = info->height = 0;
     info->frameRate = info->bitRate = 0;
+    info->fieldOrder = kFieldOrderUnknown;
+    info->sampleAspect = {0, 0};
     systemStream = 0;
     DecoderInput().transportStream = 0;
     DecoderInput().transportStreams.clear();
@@ -299,6 +303,7 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         info->Clip[i] = (unsigned char)(i < 0 ? 0 : i > 255 ? 255 : i);
 
     DecoderInitIdct();
-    DecoderReadHeaders();
+    if (DecoderReadHeaders())
+        KeepPictureShape(info, decoderCore.stream);
     return info;
 }

@@ -33,12 +33,29 @@ struct PicEntry {
 };
 static_assert(sizeof(PicEntry) == 8, "one index entry is 8 bytes");
 
+// The order in time of a frame's two fields.
+enum FieldOrder : int32_t {
+    kFieldOrderUnknown = 0,  // no picture header read
+    kProgressive = 1,        // one instant: MPEG-1, a progressive sequence or frame
+    kTopFieldFirst = 2,
+    kBottomFieldFirst = 3,
+};
+
+// A ratio of two integers, in lowest terms; 0/0 where the stream gives none.
+struct Ratio {
+    int32_t num, den;
+};
+
 struct MpegInfo {
     char message[9604];
     int32_t height;
     int32_t width;
     double frameRate;
     double bitRate;
+    // Of the first picture, as its sequence header and extensions give
+    // them: its field order, and the width over the height of a sample.
+    int32_t fieldOrder;
+    Ratio sampleAspect;
     int32_t frameNumber;
     unsigned char *Clip;  // indexable from -384 to 639
     PicEntry *picIndex;

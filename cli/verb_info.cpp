@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,29 @@ const char *BitRateMode()
     if (decoderCore.bitRateValue == kVariableBitRate)
         return "variable";
     return decoderCore.stream.mpeg2 ? "maximum" : "constant";
+}
+
+// ffprobe's names: "tt" and "bb" for the top and the bottom field first.
+const char *FieldOrderName(int32_t order)
+{
+    switch (order) {
+    case kProgressive: return "progressive";
+    case kTopFieldFirst: return "tt";
+    case kBottomFieldFirst: return "bb";
+    default: return nullptr;
+    }
+}
+
+// "12:11" in lowest terms; null where there is none.
+void AspectRatio(JsonWriter &json, const char *key, int64_t num, int64_t den)
+{
+    json.Key(key);
+    if (num <= 0 || den <= 0) {
+        json.Null();
+        return;
+    }
+    int64_t g = std::gcd(num, den);
+    json.String((std::to_string(num / g) + ":" + std::to_string(den / g)).c_str());
 }
 
 const char *AudioCodec(const SplitStream &s)
@@ -120,6 +144,13 @@ void PrintJson(const char *path, const MpegInfo *info, const char *message, bool
         json.Key("systemStream").Integer(systemStream);
         json.Key("width").Integer(info->width);
         json.Key("height").Integer(info->height);
+        if (const char *order = FieldOrderName(info->fieldOrder))
+            json.Key("fieldOrder").String(order);
+        else
+            json.Key("fieldOrder").Null();
+        const Ratio &sar = info->sampleAspect;
+        AspectRatio(json, "sampleAspectRatio", sar.num, sar.den);
+        AspectRatio(json, "displayAspectRatio", (int64_t)sar.num * info->width, (int64_t)sar.den * info->height);
         json.Key("frameRate").Number(info->frameRate);
         json.Key("frameRateRational").String(FrameRateRational(info->frameRate).c_str());
         if (decoderCore.bitRateValue == kVariableBitRate)
@@ -163,5 +194,6 @@ int RunInfo(char **args, const VerbOptions &options)
 }  // namespace
 
 static RegisterVerb info_verb({"info", "FILE", "print the stream's properties", 1, RunInfo, "--json",
-                               "  --json  one JSON object: the same values, with container, codec, frameRateRational,\n"
-                               "          bitRateMode, duration and audioStreams (see zunt-cli(1))\n"});
+                               "  --json  one JSON object: the same values, with container, codec, fieldOrder,\n"
+                               "          sample/displayAspectRatio, frameRateRational, bitRateMode, duration\n"
+                               "          and audioStreams (see zunt-cli(1))\n"});

@@ -44,6 +44,9 @@ struct DecoderStreamState {
     int pictureStructure;    // 1 top field, 2 bottom field, 3 frame
     int progressiveFrame;    // of the picture header read last
     int topFieldFirst;
+    int aspectRatioCode;     // aspect_ratio_information of the last sequence header
+    int displayWidth;        // its sequence display extension's size; 0 without one
+    int displayHeight;
 };
 
 // Resets what a new file must not inherit from the file before it.

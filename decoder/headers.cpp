@@ -22,7 +22,7 @@ const double kFrameRates[16] = {
 
 
 struct SequenceFields {
-    unsigned h, v, frameRateCode, bitRateValue;
+    unsigned h, v, aspectRatioCode, frameRateCode, bitRateValue;
 };
 
 SequenceFields ReadSequenceHeader(BitReader *b)
@@ -30,7 +30,7 @@ SequenceFields ReadSequenceHeader(BitReader *b)
     SequenceFields f;
     f.h = ReadBits(b, 12);
     f.v = ReadBits(b, 12);
-    ReadBits(b, 4);  // aspect ratio
+    f.aspectRatioCode = ReadBits(b, 4);
     f.frameRateCode = ReadBits(b, 4);
     f.bitRateValue = ReadBits(b, 18);
     return f;
@@ -66,6 +66,8 @@ void SequenceHeader(BitReader *b)
     SequenceFields f = ReadSequenceHeader(b);
     core.frameRateCode = f.frameRateCode;
     core.bitRateValue = f.bitRateValue;
+    core.stream.aspectRatioCode = (int)f.aspectRatioCode;
+    core.stream.displayWidth = core.stream.displayHeight = 0;
     // MPEG-1 unless a sequence extension follows: nothing of an earlier
     // MPEG-2 sequence carries over.
     core.stream.mpeg2 = 0;
@@ -101,6 +103,9 @@ void SequenceDisplayExtension(BitReader *b)
         ReadBits(b, 8);  // transfer characteristics
         core.stream.matrixCoefficients = (int)ReadBits(b, 8);
     }
+    core.stream.displayWidth = (int)ReadBits(b, 14);
+    ReadBits(b, 1);  // marker
+    core.stream.displayHeight = (int)ReadBits(b, 14);
 }
 
 void SequenceScalableExtension(BitReader *b)

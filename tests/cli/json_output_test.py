@@ -5,8 +5,10 @@ For every fixture and the sample clip: the JSON parses, agrees with the text
 form line for line, and its container, codec, size and counts agree with the
 fixture's expectations (tests/fixtures/expected.txt, written from FFmpeg's
 and the fixture script's own reading of each stream); the frame rate, the
-bit rate, the audio streams and each listed frame's picture offset agree
-with what ffprobe reports for the same file. File names with
+bit rate, the field order, the aspect ratios, the audio streams and each
+listed frame's picture offset agree with what ffprobe reports for the same
+file; so do the aspect ratios of copies whose headers name every aspect ratio
+code and a range of display sizes. File names with
 quotes, newlines and bytes that are not UTF-8 come back as valid JSON
 strings.
 
@@ -115,6 +117,44 @@ def check_against_ffprobe(path, info, expected):
     check([i for i, _ in ours] == [i for i, _ in theirs], f"{name}: audio {ours} vs ffprobe {theirs}")
     for (_, codec), (_, their_codec) in zip(ours, theirs):
         check(their_codec in AUDIO_CODECS.get(codec, ()), f"{name}: audio codec {codec} vs ffprobe {their_codec}")
+    check_shape(path, info, expected, video if one_part else None)
+
+
+def first_frame(path):
+    frames = ffprobe(path, "-select_streams", "v:0", "-show_entries",
+                     "frame=interlaced_frame,top_field_first,sample_aspect_ratio")["frames"]
+    return frames[0] if frames else {}
+
+
+def ratio(text):
+    """ffprobe's "N:M", None for none."""
+    if not text or text in ("0:1", "N/A"):
+        return None
+    return text
+
+
+def check_shape(path, info, expected, video):
+    """Field order and aspect ratios: the first frame as ffprobe decodes it,
+    and ffprobe's stream values where the file is one part (of several,
+    ffprobe's stream describes whichever part it probed last)."""
+    name = os.path.basename(path)
+    frame = first_frame(path)
+    order = "progressive" if not frame.get("interlaced_frame") else "tt" if frame.get("top_field_first") else "bb"
+    check(info["fieldOrder"] == order, f"{name}: fieldOrder {info['fieldOrder']} vs ffprobe's first frame {frame}")
+    sar = ratio(frame.get("sample_aspect_ratio"))
+    check(info["sampleAspectRatio"] == sar, f"{name}: sampleAspectRatio {info['sampleAspectRatio']} vs ffprobe {sar}")
+    if video is None:
+        return
+    # MPEG-1 frames are progressive, ffprobe says "unknown". Of field
+    # pictures, ffprobe's stream value reads top_field_first, which a field
+    # picture always codes 0: its frames give the first field.
+    theirs = video.get("field_order", "unknown")
+    if theirs == "unknown" and video["codec_name"] == "mpeg1video":
+        theirs = "progressive"
+    if not (expected and expected.get("struct") == "field"):
+        check(info["fieldOrder"] == theirs, f"{name}: fieldOrder {info['fieldOrder']} vs ffprobe {theirs}")
+    for ours, key in (("sampleAspectRatio", "sample_aspect_ratio"), ("displayAspectRatio", "display_aspect_ratio")):
+        check(info[ours] == ratio(video.get(key)), f"{name}: {ours} {info[ours]} vs ffprobe {video.get(key)}")
 
 
 def picture_offsets(path, data):
@@ -157,6 +197,49 @@ def check_list(path, info, expected):
         check(offsets == reference, f"{name}: offsets {offsets[:8]}... vs ffprobe {reference[:8]}...")
 
 
+def patched_aspect(data, code, display):
+    """A copy whose sequence headers name aspect ratio code and whose
+    sequence display extensions name the display size."""
+    d = bytearray(data)
+    at = d.find(b"\0\0\1\xb3")
+    while at >= 0:
+        d[at + 7] = (d[at + 7] & 0x0F) | code << 4
+        at = d.find(b"\0\0\1\xb3", at + 4)
+    at = d.find(b"\0\0\1\xb5")
+    while at >= 0 and display:
+        if d[at + 4] >> 4 == 2:  # id, video_format, colour_description [24 bits], sizes
+            bits = int.from_bytes(d[at + 4:at + 12], "big")
+            low = 64 - 8 - (24 if bits >> 56 & 1 else 0)
+            mask = (1 << 14) - 1
+            bits &= ~(mask << (low - 14) | mask << (low - 29))
+            bits |= display[0] << (low - 14) | display[1] << (low - 29)
+            d[at + 4:at + 12] = bits.to_bytes(8, "big")
+        at = d.find(b"\0\0\1\xb5", at + 4)
+    return bytes(d)
+
+
+def check_aspect_codes():
+    """Every aspect ratio code of MPEG-1 (a pel aspect ratio) and of MPEG-2
+    (a display aspect ratio, over display sizes that do and do not give the
+    frame a common shape), reserved codes too, against ffprobe."""
+    cases = [("m1_intra.m1v", code, None) for code in range(16)]
+    cases += [("mj_mixed.m2v", code, size) for code in (0, 1, 2, 3, 4, 5, 15)
+              for size in ((352, 288), (264, 288), (352, 216), (480, 288), (264, 216))]
+    with tempfile.TemporaryDirectory() as tmp:
+        for fixture, code, size in cases:
+            with open(os.path.join(FIXTURES, fixture), "rb") as f:
+                data = patched_aspect(f.read(), code, size)
+            path = os.path.join(tmp, fixture)
+            with open(path, "wb") as f:
+                f.write(data)
+            _, out, _ = run("info", "--json", path)
+            info = json.loads(out)
+            video = ffprobe(path, "-show_streams")["streams"][0]
+            for ours, key in (("sampleAspectRatio", "sample_aspect_ratio"), ("displayAspectRatio", "display_aspect_ratio")):
+                check(info.get(ours) == ratio(video.get(key)),
+                      f"{fixture} aspect code {code} display {size}: {ours} {info.get(ours)} vs ffprobe {video.get(key)}")
+
+
 def check_names():
     sample = os.path.join(SAMPLES, "sample.mpg")
     with tempfile.TemporaryDirectory() as tmp:
@@ -192,6 +275,7 @@ for path in streams:
     if "picCount" in info:
         check_list(path, info, expected)
 check_names()
+check_aspect_codes()
 
 for f in failures:
     print("FAIL:", f)
