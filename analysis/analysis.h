@@ -20,6 +20,14 @@ void KeepPictureSizes(bool keep);
 // nothing of the file is used.
 extern const char kLoadCancelled[];
 
+// What the decoder reports, into the record (the defaults of the hooks
+// sequenceParsed and errorText): a sequence header's size and rates, and a
+// fatal error's text shown through the record's callback (kHostMessage,
+// caption "Error").
+struct DecoderSequence;
+void RecordSequence(const DecoderSequence &sequence);
+void RecordErrorText(const char *text);
+
 // Internal steps, exposed for tests. ScanStartCodes: 0 end code met, -1 no
 // memory, -2 end of file first, -3 stopped through the progress hook, 2
 // enough pictures indexed.

@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "access/access.h"
 #include "analysis/analysis.h"
 #include "analysis/picture_shape.h"
 #include "analysis/scan_input.h"
@@ -128,7 +127,8 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     DecoderInput().fd = -1;
     // Nothing of the previous file's stream-level state carries over, nor
     // its decode run and its decoded frames.
-    ReleaseFrameAccess();
+    if (Hooks().releaseFrames)
+        Hooks().releaseFrames();
     DecoderResetStreamState();
     DecoderForgetSequenceHeaders();
 

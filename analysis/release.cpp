@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "access/access.h"
 #include "analysis/analysis.h"
+#include "base/hooks.h"
 #include "decoder/decoder.h"
 
 int ReleaseMPEG(MpegInfo *info)
@@ -23,7 +23,8 @@ int ReleaseMPEG(MpegInfo *info)
     if (info->Clip)
         free(info->Clip - 384);
     info->Clip = nullptr;
-    ReleaseFrameAccess();
+    if (Hooks().releaseFrames)
+        Hooks().releaseFrames();
     DecoderEndSequence();
     DecoderForgetSequenceHeaders();
     ToggleLog();

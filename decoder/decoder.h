@@ -49,6 +49,14 @@ struct DecoderStreamState {
     int displayHeight;
 };
 
+// The picture size and rates the last sequence header and its extension
+// gave, as the decoder parsed them (decoderCore.sequence); handed out
+// through the sequenceParsed hook after each, so that the record keeps them.
+struct DecoderSequence {
+    int32_t width, height;
+    double frameRate, bitRate;
+};
+
 // Resets what a new file must not inherit from the file before it.
 void DecoderResetStreamState();
 
@@ -102,7 +110,7 @@ int64_t TransportPacketStart(int64_t offset);
 
 // ---- fatal errors ---------------------------------------------------------
 
-// Shows text through the record's callback (kHostMessage, caption "Error") and ends
+// Hands text to the errorText hook (the record's callback shows it) and ends
 // the process with status 1 through the fatalExit hook (base/hooks.h).
 [[noreturn]] void DecoderError(const char *text);
 // Runs work(arg) so that a DecoderError inside it ends only that work: the

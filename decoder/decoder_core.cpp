@@ -7,6 +7,7 @@ DecoderInputState &DecoderInput() { return decoderCore.input; }
 void DecoderCore::ResetForFile()
 {
     stream = DecoderStreamState{};
+    sequence = DecoderSequence{};
     stream.progressiveSequence = 1;
     stream.chromaFormat = 1;
     stream.pictureStructure = 3;

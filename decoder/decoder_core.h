@@ -41,6 +41,7 @@ struct DecoderCore {
 
     // ---- our own parse of the headers ---------------------------------------
     DecoderStreamState stream;
+    DecoderSequence sequence;  // picture size and rates of the last sequence header
     unsigned frameRateCode, bitRateValue;  // of the last sequence header, for its extension
     HeaderPlace place = HeaderPlace::Other;
     // Inside a sequence run (DecoderBeginSequence .. DecoderEndSequence),

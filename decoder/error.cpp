@@ -1,8 +1,7 @@
 #include <cstdlib>
 
-#include "analysis/mpeg_info.h"
-#include "decoder/decoder.h"
 #include "base/hooks.h"
+#include "decoder/decoder.h"
 
 namespace {
 
@@ -14,8 +13,8 @@ struct WorkAbandoned {};
 
 void DecoderError(const char *text)
 {
-    if (currentInfo && currentInfo->callback)
-        currentInfo->callback(kHostMessage, const_cast<char *>(text), "Error");
+    if (Hooks().errorText)
+        Hooks().errorText(text);
     // Guarded work unwinds to its guard; otherwise the process ends (or a
     // test's replacement throws).
     if (guardDepth > 0)

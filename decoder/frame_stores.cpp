@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
 #include "decoder/large_buffer.h"
@@ -22,8 +21,8 @@ struct Geometry {
 
 Geometry Needed()
 {
-    long w = currentInfo ? currentInfo->width : 0;
-    long h = currentInfo ? currentInfo->height : 0;
+    long w = core.sequence.width;
+    long h = core.sequence.height;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
     Geometry g;
@@ -135,7 +134,7 @@ void EnsureFrameStores()
         return;
     }
     // Declined before anything is allocated (the old stores are kept).
-    int width = currentInfo ? currentInfo->width : 0, height = currentInfo ? currentInfo->height : 0;
+    int width = core.sequence.width, height = core.sequence.height;
     uint64_t need = PictureMemoryNeed(g.codedWidth, g.codedHeight, g.chromaWidth, g.chromaHeight, width, height);
     if (const char *declined = DeclinePicture(need, width, height))
         DecoderError(declined);

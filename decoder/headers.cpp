@@ -1,9 +1,10 @@
 // Header parsing: sequence header and extensions, GOP and picture headers.
-// Writes the picture size, frame rate and bit rate into the record.
+// Keeps the picture size, frame rate and bit rate in the decoder core and
+// hands them out through the sequenceParsed hook.
 
 #include <cstring>
 
-#include "analysis/mpeg_info.h"
+#include "base/hooks.h"
 #include "container/bit_reader.h"
 #include "container/start_codes.h"
 #include "decoder/adapter.h"
@@ -73,12 +74,12 @@ void SequenceHeader(BitReader *b)
     core.stream.mpeg2 = 0;
     core.stream.progressiveSequence = 1;
     core.stream.chromaFormat = 1;
-    if (currentInfo) {
-        currentInfo->width = (int32_t)f.h;
-        currentInfo->height = (int32_t)f.v;
-        currentInfo->frameRate = kFrameRates[core.frameRateCode];
-        currentInfo->bitRate = (double)core.bitRateValue * 400.0;
-    }
+    core.sequence.width = (int32_t)f.h;
+    core.sequence.height = (int32_t)f.v;
+    core.sequence.frameRate = kFrameRates[core.frameRateCode];
+    core.sequence.bitRate = (double)core.bitRateValue * 400.0;
+    if (Hooks().sequenceParsed)
+        Hooks().sequenceParsed(core.sequence);
 }
 
 void SequenceExtension(BitReader *b)
@@ -87,12 +88,13 @@ void SequenceExtension(BitReader *b)
     core.stream.progressiveSequence = f.progressiveSequence;
     core.stream.chromaFormat = f.chromaFormat;
     core.stream.mpeg2 = 1;
-    if (currentInfo) {
-        currentInfo->width = (int32_t)(f.hExt << 12 | ((unsigned)currentInfo->width & 0xFFF));
-        currentInfo->height = (int32_t)(f.vExt << 12 | ((unsigned)currentInfo->height & 0xFFF));
-        currentInfo->bitRate = (double)(core.bitRateValue + (f.brExt << 18)) * 400.0;
-        currentInfo->frameRate = kFrameRates[core.frameRateCode] * (f.n + 1) / (f.d + 1);
-    }
+    DecoderSequence &s = core.sequence;
+    s.width = (int32_t)(f.hExt << 12 | ((unsigned)s.width & 0xFFF));
+    s.height = (int32_t)(f.vExt << 12 | ((unsigned)s.height & 0xFFF));
+    s.bitRate = (double)(core.bitRateValue + (f.brExt << 18)) * 400.0;
+    s.frameRate = kFrameRates[core.frameRateCode] * (f.n + 1) / (f.d + 1);
+    if (Hooks().sequenceParsed)
+        Hooks().sequenceParsed(s);
 }
 
 void SequenceDisplayExtension(BitReader *b)
@@ -258,7 +260,7 @@ void DecoderResetStreamState()
 
 SequenceShape CurrentSequenceShape()
 {
-    return {currentInfo ? currentInfo->width : 0, currentInfo ? currentInfo->height : 0, core.stream.chromaFormat,
+    return {core.sequence.width, core.sequence.height, core.stream.chromaFormat,
             core.stream.mpeg2, core.stream.progressiveSequence};
 }
 

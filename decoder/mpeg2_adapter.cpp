@@ -12,7 +12,7 @@ extern "C" {
 #include <mpeg2.h>
 }
 
-#include "analysis/mpeg_info.h"
+#include "base/hooks.h"
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/adapter.h"
@@ -20,7 +20,6 @@ extern "C" {
 #include "decoder/decoder_core.h"
 #include "decoder/frame_stores.h"
 #include "decoder/header_parse.h"
-#include "base/hooks.h"
 #include "decoder/input.h"
 #include "decoder/large_buffer.h"
 
@@ -168,7 +167,7 @@ void Pump(const uint8_t *p, size_t n)
 
 void SendFrame(const DecoderFrame &frame, int progressiveSequence, int n)
 {
-    int rows = currentInfo->height;
+    int rows = core.sequence.height;
     int cw = frame.codedWidth;
     if (progressiveSequence || frame.progressiveFrame) {
         Hooks().frameOut(frame, 0, cw, rows, n);
@@ -192,7 +191,7 @@ void HandOut(int store, int n)
     // picture. The host counts width x height pixels to a frame, so the
     // frame then goes out black in the record's size rather than short or
     // from planes too small.
-    if (currentInfo->width > frame.codedWidth || currentInfo->height > frame.codedHeight) {
+    if (core.sequence.width > frame.codedWidth || core.sequence.height > frame.codedHeight) {
         frame = BlankFrame();
         progressiveSequence = 1;
     }

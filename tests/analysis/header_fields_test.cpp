@@ -90,6 +90,9 @@ void Preset()
     record.height = 0x2DEF;
     record.bitRate = 400.0 * 0x7777;
     record.frameRate = 12.5;
+    // The decoder's own copy, which it hands to the record after each
+    // sequence header and extension.
+    decoderCore.sequence = {record.width, record.height, record.frameRate, record.bitRate};
     decoderCore.stream.matrixCoefficients = 3;
     decoderCore.stream.pictureCodingType = 4;
     decoderCore.stream.pictureStructure = 1;
