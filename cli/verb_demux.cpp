@@ -71,7 +71,15 @@ std::string FirstExisting()
 
 int RunDemux(char **args, const VerbOptions &options)
 {
-    MpegInfo *info = AnalyzeForVerb(args[0], false);
+    // A program or transport stream is split by its own walk, which needs
+    // only the file's first headers: the scan stops at its first picture.
+    // An MPEG-1 system stream's split takes the audio stream the whole scan
+    // found (0xC0 when it is anywhere), so it is scanned to the end.
+    MpegInfo *info = AnalyzeForVerb(args[0], false, nullptr, 1);
+    if (info && !IsProgramOrTransportStream()) {
+        ReleaseMPEG(info);
+        info = AnalyzeForVerb(args[0], false);
+    }
     if (!info)
         return 1;
     if (options.Has("--list")) {

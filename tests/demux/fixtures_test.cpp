@@ -87,27 +87,40 @@ std::map<std::string, std::string> ExpectedOutputs(const Fixture &f, const std::
     return out;
 }
 
+std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
+
 class ProgramSplit : public testing::TestWithParam<const char *> {};
 
+// In the library after a whole scan, and through zunt-cli, whose scan
+// stops at the first picture (the split walks the file itself).
 TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
 {
-    Fixture f = Expected(GetParam());
-    TempDir dir;
-    std::string copy = CopyOf(dir, f);
-    std::map<std::string, std::string> want = ExpectedOutputs(f, Stem(copy));
-    ASSERT_GE(want.size(), f.Int("audio") == 1 ? 2u : 1u);
-    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
-    ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
-    const char *error = DemuxMPEG();
-    ReleaseMPEG(info);
-    EXPECT_EQ(error, nullptr) << error;
-    for (const auto &[path, md5] : want)
-        EXPECT_EQ(Md5Hex(ReadAll(path)), md5) << path;
-    // Nothing else beside the source.
-    size_t files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.path() != copy;
-    EXPECT_EQ(files, want.size());
+    for (bool cli : {false, true}) {
+        SCOPED_TRACE(cli ? "zunt-cli demux" : "DemuxMPEG");
+        Fixture f = Expected(GetParam());
+        TempDir dir;
+        std::string copy = CopyOf(dir, f);
+        std::map<std::string, std::string> want = ExpectedOutputs(f, Stem(copy));
+        ASSERT_GE(want.size(), f.Int("audio") == 1 ? 2u : 1u);
+        if (cli) {
+            CommandResult r = RunCommand(Cli(copy));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+        } else {
+            MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+            ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
+            const char *error = DemuxMPEG();
+            ReleaseMPEG(info);
+            EXPECT_EQ(error, nullptr) << error;
+        }
+        for (const auto &[path, md5] : want)
+            EXPECT_EQ(Md5Hex(ReadAll(path)), md5) << path;
+        // Nothing else beside the source.
+        size_t files = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+            files += entry.path() != copy;
+        EXPECT_EQ(files, want.size());
+    }
 }
 
 // FFmpeg's transport streams (MPEG-2 + MP2, MPEG-1 + AC-3, 192-byte
@@ -151,8 +164,6 @@ TEST(DemuxFixturesAudio, AnMpeg1SystemStreamWithAudioOnC1OnlyGivesItsPayloadAsMp
     ASSERT_EQ(a0.substr(0, 3), "c1.");
     EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), a0.substr(a0.find(':') + 1));
 }
-
-std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
 
 TEST(CliDemux, SplitsSilentlyWithStatusZero)
 {
