@@ -17,6 +17,7 @@
 #include "decoder/decoder.h"
 #include "decoder/input_state.h"
 #include "container/start_codes.h"
+#include "present/display_order.h"
 
 namespace {
 
@@ -248,6 +249,64 @@ int64_t LastAtOrBefore(const std::vector<int64_t> &offsets, int64_t pos)
     return it == offsets.begin() ? -1 : it[-1];
 }
 
+// The time the kept frames play, from the time stamps of the kept pictures
+// whose packets name them: the first shown one's back to the range's start,
+// the last shown one's on to its end, a frame period each.
+VideoTime KeptVideoTime(const Source &src, const KeptRange &range, const VideoEdits &e)
+{
+    VideoTime time;
+    const MpegInfo *info = src.info;
+    const PicEntry *index = info->picIndex;
+    if (info->frameRate <= 0)
+        return time;
+    const double period = 90000.0 / info->frameRate;
+    std::vector<int> picture = DisplayedPictures(index, info->picCount);
+    std::map<int, int> shown;  // kept entry -> its frame in the cut
+    for (int f = range.firstFrame; f <= range.lastFrame; f++)
+        shown[picture[f]] = f - range.firstFrame;
+    int firstShown = INT_MAX, lastShown = -1;
+    int64_t firstPts = 0, lastPts = 0;
+    int64_t header = -1;
+    bool named = false;  // the PES header's picture is found
+    std::vector<uint8_t> bytes;
+    for (const VideoSpan &s : src.layout.spans) {
+        if (s.header != header) {
+            header = s.header;
+            named = s.header < 0 || s.headerSize < 9;
+        }
+        if (named)
+            continue;
+        const PicEntry *p = std::lower_bound(index, index + info->picCount, s.offset,
+                                             [](const PicEntry &a, int64_t o) { return a.offset < o; });
+        if (p == index + info->picCount || p->offset >= s.offset + s.size)
+            continue;
+        named = true;
+        auto k = shown.find((int)(p - index));
+        if (k == shown.end() || !e.IsKept(p->offset))
+            continue;
+        bytes.resize((size_t)s.headerSize);
+        if (pread(src.fd, bytes.data(), bytes.size(), s.header) != (ssize_t)bytes.size())
+            continue;
+        int64_t pts = PacketTimeStamp(bytes.data(), bytes.size());
+        if (pts < 0)
+            continue;
+        if (k->second < firstShown) {
+            firstShown = k->second;
+            firstPts = pts;
+        }
+        if (k->second > lastShown) {
+            lastShown = k->second;
+            lastPts = pts;
+        }
+    }
+    if (lastShown < 0)
+        return time;
+    time.known = true;
+    time.start = AddTicks(firstPts, -firstShown * period);
+    time.length = TimeAfter(lastPts, time.start) + (range.Frames() - lastShown) * period;
+    return time;
+}
+
 // Packs of a system or program stream (packets of a transport stream):
 // whole, from the one holding the first byte of the cut's video to the one
 // holding its last. The headers for the cut take the place of video bytes
@@ -257,7 +316,7 @@ int64_t LastAtOrBefore(const std::vector<int64_t> &offsets, int64_t pos)
 // program stream with nothing left becomes a padding packet. A transport
 // stream starts with its program tables and keeps every packet of the video
 // between, so that the continuity counters run on.
-std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
+std::string PlanProgram(const Source &src, const KeptRange &range, VideoEdits e, CutPlan *plan)
 {
     const VideoLayout &layout = src.layout;
     const bool transport = layout.packetSize > 0;
@@ -375,10 +434,13 @@ std::string PlanProgram(const Source &src, VideoEdits e, CutPlan *plan)
         plan->AddRange(from, to - from);
         return "";
     }
-    std::string error = TrimAudioEdges(src.fd, from, to, plan);
+    std::vector<std::pair<int64_t, int64_t>> after;
+    std::string error = TrimAudioEdges(src.fd, from, to, KeptVideoTime(src, range, e), plan, &after);
     if (!error.empty())
         return error;
     plan->AddRange(from, to - from);
+    for (const auto &[begin, end] : after)
+        plan->AddRange(begin, end - begin);
     plan->AddBytes({0, 0, 1, kSystemEndCode});
     return "";
 }
@@ -468,7 +530,7 @@ std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
         PlanElementary(e, plan);
         return "";
     }
-    return PlanProgram(src, std::move(e), plan);
+    return PlanProgram(src, *range, std::move(e), plan);
 }
 
 std::string CutMPEG(int first, int last, const char *target, KeptRange *range)

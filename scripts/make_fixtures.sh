@@ -123,6 +123,12 @@ python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
     -map 0:v -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 -c:a dca -strict -2 -ac 2 \
     -flags +bitexact "${BX[@]}" -f dvd "$OUT/ps2_dvd_dts.mpg"
+# A DVD with three audio tracks (two AC-3 languages and an MPEG audio
+# commentary): sub-streams 0x80 and 0x81 and stream 0xC0.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine48 1)" \
+    -map 0:v -map 1:a -map 1:a -map 1:a "${M2[@]}" -b:v 400k -g 12 -bf 2 \
+    -c:a:0 ac3 -b:a:0 192k -c:a:1 ac3 -b:a:1 96k -ac:a:1 1 -c:a:2 mp2 -b:a:2 128k \
+    -flags +bitexact "${BX[@]}" -f dvd "$OUT/ps2_dvd_3a.mpg"
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" -f lavfi -i "$(sine 1)" \
     -map 0:v -map 1:a "${M1[@]}" -b:v 400k -g 12 -bf 2 -flags +cgop+bitexact \
     -c:a mp2 -b:a 128k -ac 2 "${BX[@]}" -f mpeg "$TMP/c0.mpg"
@@ -293,7 +299,7 @@ cd "$OUT"
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
-        ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
+        ps2_dvd_3a.mpg ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

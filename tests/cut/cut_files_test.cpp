@@ -1,7 +1,10 @@
 // zunt-cli cut on real encoders' streams, checked against what FFmpeg and
 // zunt-cli frames make of the saved file and of the source.
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                          ::testing::Values("m1_open.m1v", "m1_opencut.m1v", "mj_open.m2v", "m1_closed.m1v", "m1_nob.m1v", "fld_dc.m2v",
                                            "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
                                            "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
-                                           "ps2_dvd_dts.mpg", "mj_svcd.mpg", "mj_dvd.mpg", "ts_m2v_mp2.ts",
+                                           "ps2_dvd_dts.mpg", "ps2_dvd_3a.mpg", "mj_svcd.mpg", "mj_dvd.mpg", "ts_m2v_mp2.ts",
                                            "ts_m1v_ac3.ts", "ts_m2v_aac.ts", "ts_m2ts.m2ts"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
@@ -263,6 +266,147 @@ TEST(CutFile, DemuxOfTheCutIsTheCutOfTheDemux)
         std::vector<std::string> a = FrameHashes(dir.File("cut" + videoExt)), b = FrameHashes(cutOfDemux);
         EXPECT_FALSE(a.empty());
         EXPECT_EQ(a, b);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of comma-separated numbers or words, blank lines left out.
+std::vector<std::vector<std::string>> CsvRows(const std::string &text)
+{
+    std::vector<std::vector<std::string>> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        std::vector<std::string> fields;
+        for (size_t f = 0; f <= line.size();) {
+            size_t comma = line.find(',', f);
+            std::string field = line.substr(f, comma == std::string::npos ? std::string::npos : comma - f);
+            if (!field.empty())
+                fields.push_back(field);
+            f = comma == std::string::npos ? line.size() + 1 : comma + 1;
+        }
+        if (!fields.empty())
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+struct AudioFrameTime {
+    long long pts, duration;  // 90 kHz
+};
+
+// Each audio stream's frames (as FFmpeg's parser cuts them), by the
+// stream's id (MPEG stream id, sub-stream id or PID) and coding.
+std::map<std::string, std::vector<AudioFrameTime>> AudioFrames(const std::string &path)
+{
+    std::map<std::string, std::string> ids;
+    for (const auto &row : CsvRows(RunCommand("ffprobe -v error -show_entries stream=index,codec_name,id -of csv=p=0 " +
+                                              Quote(path)).out))
+        if (row.size() >= 3)
+            ids[row[0]] = row[2] + " " + row[1];
+    std::map<std::string, std::vector<AudioFrameTime>> frames;
+    CommandResult r = RunCommand("ffprobe -v error -show_entries packet=codec_type,stream_index,pts,duration -of csv=p=0 " +
+                                 Quote(path));
+    for (const auto &row : CsvRows(r.out))
+        if (row.size() >= 4 && row[0] == "audio" && row[2] != "N/A")
+            frames[ids[row[1]]].push_back({atoll(row[2].c_str()), atoll(row[3].c_str())});
+    for (auto &entry : frames)
+        std::sort(entry.second.begin(), entry.second.end(),
+                  [](const AudioFrameTime &a, const AudioFrameTime &b) { return a.pts < b.pts; });
+    return frames;
+}
+
+// When the video plays: from the first frame's time stamp on, a frame
+// period per frame (not every frame carries a time stamp).
+std::pair<long long, long long> VideoPlays(const std::string &path)
+{
+    long long first = LLONG_MAX, period = 0, frames = 0;
+    for (const auto &row : CsvRows(RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                                              "frame=best_effort_timestamp -of csv=p=0 " + Quote(path)).out)) {
+        if (row[0] != "N/A")
+            first = std::min(first, atoll(row[0].c_str()));
+        frames++;
+    }
+    for (const auto &row : CsvRows(RunCommand("ffprobe -v error -select_streams v:0 -read_intervals %+#1 "
+                                              "-show_entries packet=duration -of csv=p=0 " + Quote(path)).out))
+        period = atoll(row[0].c_str());
+    return {first, first + frames * period};
+}
+
+// The audio of a cut system, program or transport stream plays over the
+// video: of each audio stream the source's frames from the one playing
+// when the video starts (or the stream's first) to the last one starting
+// before the video ends, every one of them, with the source's time stamps.
+TEST(CutFile, AudioPlaysOverTheVideo)
+{
+    struct Case {
+        const char *fixture;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    const Case cases[] = {
+        {"ps2_vob.mpg", {{0, 2}, {3, 3}, {14, 20}, {22, 24}}},
+        {"ps2_dvd_ac3.mpg", {{0, 2}, {13, 14}, {14, 20}, {22, 24}}},
+        {"ps2_dvd_lpcm.mpg", {{3, 3}, {14, 20}}},
+        {"ps2_dvd_dts.mpg", {{3, 3}, {14, 20}}},
+        {"ps2_dvd_3a.mpg", {{0, 2}, {3, 3}, {14, 20}, {22, 24}}},
+        {"mj_dvd.mpg", {{0, 2}, {6, 9}}},
+        {"mj_svcd.mpg", {{3, 3}, {9, 11}}},
+        {"mj_vcd.mpg", {{3, 3}, {18, 19}, {30, 40}, {47, 49}}},
+        {"ps1_c1.mpg", {{0, 2}, {11, 12}, {14, 20}, {22, 24}}},
+        {"ps1_p8192.mpg", {{3, 3}, {22, 24}}},
+    };
+    for (const Case &c : cases) {
+        std::string source = FixturePath(c.fixture);
+        std::map<std::string, std::vector<AudioFrameTime>> sourceAudio = AudioFrames(source);
+        ASSERT_FALSE(sourceAudio.empty()) << c.fixture;
+        TempDir dir;
+        for (auto [first, last] : c.ranges) {
+            SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(first) + "-" + std::to_string(last));
+            std::string out = dir.File(std::string("cut") + source.substr(source.rfind('.')));
+            CommandResult cut = RunCommand(kCli + " cut " + Quote(source) + " " + std::to_string(first) + " " +
+                                           std::to_string(last) + " " + Quote(out));
+            ASSERT_EQ(cut.status, 0) << cut.err;
+            auto [start, end] = VideoPlays(out);
+            std::map<std::string, std::vector<AudioFrameTime>> got = AudioFrames(out);
+            for (const auto &[id, frames] : sourceAudio) {
+                SCOPED_TRACE("audio " + id);
+                size_t a = 0, b = frames.size();
+                while (a + 1 < frames.size() && frames[a + 1].pts <= start)
+                    a++;
+                while (b > 0 && frames[b - 1].pts >= end)
+                    b--;
+                if (b <= a) {
+                    EXPECT_EQ(got.count(id), 0u);
+                    continue;
+                }
+                ASSERT_EQ(got.count(id), 1u);
+                const std::vector<AudioFrameTime> &kept = got[id];
+                ASSERT_FALSE(kept.empty());
+                // Within a tick: FFmpeg times frames between time stamps by their
+                // durations. LPCM starts at a packet with a time stamp: FFmpeg
+                // cuts each of its packets in two, and times the first half
+                // only by the one before.
+                bool lpcm = id.find("pcm") != std::string::npos;
+                if (lpcm && a > 0 && kept.front().pts < frames[a].pts - 1)
+                    a--;
+                EXPECT_NEAR(kept.front().pts, frames[a].pts, 1);
+                EXPECT_NEAR(kept.back().pts, frames[b - 1].pts, 1);
+                EXPECT_EQ(kept.size(), b - a);
+                // Within one frame of the video's ends (where the source's audio reaches them).
+                EXPECT_LE(kept.front().pts, std::max(start, frames.front().pts) + 1);
+                EXPECT_GT(kept.front().pts + (lpcm ? 2 : 1) * kept.front().duration, start);
+                EXPECT_LT(kept.back().pts, end);
+                EXPECT_GE(kept.back().pts + kept.back().duration, std::min(end, frames.back().pts + frames.back().duration));
+                CommandResult clean = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -f null -");
+                EXPECT_EQ(clean.err, "");
+            }
+            std::filesystem::remove(out);
+        }
     }
 }
 

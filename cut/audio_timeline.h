@@ -1,0 +1,58 @@
+// One audio stream's bytes as a cut reads them around one end of its range:
+// the packets' payloads joined, cut into frames and timed by the packets'
+// time stamps, so that the frames playing over the video's time are found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cut/audio_frames.h"
+
+// The time the cut's video plays, from the time stamp of its first shown
+// frame on (90 kHz); unknown when its pictures carry none.
+struct VideoTime {
+    bool known = false;
+    int64_t start = 0;
+    double length = 0;
+};
+
+struct AudioStretch {
+    AudioCoding coding = AudioCoding::other;
+    double lpcmBytesPerTick = 0;  // LPCM: its rate, from the first packet
+    std::vector<uint8_t> bytes;
+    // Per packet, in file order: where its bytes begin in bytes and its
+    // time stamp (-1: none).
+    std::vector<size_t> starts;
+    std::vector<int64_t> pts;
+
+    void Add(const uint8_t *data, size_t n, int64_t timeStamp);
+};
+
+struct AudioUnit {
+    size_t begin = 0, end = 0;  // bytes of the stretch
+    double time = 0;            // 90 kHz ticks after the origin
+    bool opens = true;          // a cut may start with it
+};
+
+// The frames of the stretch (for LPCM, which has none a cut can find, its
+// packets), timed relative to origin (33-bit time stamps, wrapped). Frames
+// before the first whole one and after the last are not units. *timed is
+// false when no packet's time stamp names a unit.
+std::vector<AudioUnit> AudioUnits(const AudioStretch &s, int64_t origin, bool *timed);
+
+// The bytes [*begin, *end) of the stretch to keep for the video playing
+// over [start, start + length) relative to the origin: from the unit
+// playing at start (the first when all start later; the last before it
+// that opens, for LPCM) to the last one
+// starting before the end. head: the stretch holds the range's start;
+// tail: its end (both for a short range). Of an end the stretch does not
+// hold, every byte is kept. Empty when none of its units plays then.
+void KeptBytes(const std::vector<AudioUnit> &units, size_t size, bool head, bool tail, double start, double length,
+               size_t *begin, size_t *end);
+
+// pts - origin in ticks, the short way round the 33-bit clock.
+double TimeAfter(int64_t pts, int64_t origin);
+
+// pts + ticks as a 33-bit time stamp.
+int64_t AddTicks(int64_t pts, double ticks);
