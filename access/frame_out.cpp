@@ -208,15 +208,16 @@ void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
     MakeRows(cw, width);
     // A row never holds more samples than the store's: the rest stays black.
     int converted = std::min(width, cw);
-    if (converted < width)
-        memset(pixels + (size_t)converted * 3, 0, (size_t)(width - converted) * 3);
+    size_t black = (size_t)(width - converted) * 3;
+    if (black)
+        memset(pixels + (size_t)converted * 3, 0, black);
     static const MatrixRow matrixRow = ChooseMatrix();
     int m = frame.matrixCoefficients;
     const int32_t *matrix = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
     HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels};
     size_t chromaStride = (size_t)frame.chromaWidth;
     // Each row in one pass: its chroma to full size in the row buffers,
-    // then the matrix straight into the row of pixels.
+    // then the matrix straight into the host's row (or the row of pixels).
     for (int r = 0; r < rows; r++) {
         int y = offset / cw + r * (stride / cw);
         if (y >= ch)
@@ -234,8 +235,14 @@ void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
             HorizontalFilterRow(frame, frame.planes[1] + (size_t)y * chromaStride, fullCb);
             HorizontalFilterRow(frame, frame.planes[2] + (size_t)y * chromaStride, fullCr);
         }
-        matrixRow(frame.planes[0] + (size_t)y * cw, cb, cr, converted, matrix, pixels);
         out.row = y;
+        HostRowPlace ask{{n, y, out.field, nullptr}, nullptr};
+        info->callback(kHostRowPlace, reinterpret_cast<char *>(&ask), nullptr);
+        unsigned char *target = ask.place ? ask.place : pixels;
+        matrixRow(frame.planes[0] + (size_t)y * cw, cb, cr, converted, matrix, target);
+        if (black && target != pixels)
+            memset(target + (size_t)converted * 3, 0, black);
+        out.pixels = target;
         info->callback(kHostRow, reinterpret_cast<char *>(&out), nullptr);
     }
 }

@@ -13,6 +13,7 @@ enum HostCode : int {
     kHostMessage = -3,       // a message box of text under caption
     kHostReleaseFrame = -4,  // the frame buffer is given up
     kHostRow = -5,           // one row of a delivered frame; text points to a HostRow
+    kHostRowPlace = -6,      // before a row: text points to a HostRowPlace for the host to fill
 };
 
 // One row of a delivered frame, as kHostRow carries it.
@@ -21,6 +22,16 @@ struct HostRow {
     int row;    // the row's place in the frame, 0 at the top
     int field;  // 0: a row of a progressive frame; 1 / 2: of the top / bottom field
     const unsigned char *pixels;  // the record's width pixels, blue, green, red each
+};
+
+// Asked before each row is converted: a host that keeps the frame may name
+// the place in its own picture where the row's pixels go (room for the
+// record's width pixels), and the row is converted straight into it; the
+// row message that follows then points there. A host that leaves place
+// null gets the row in a buffer of the pixel output's.
+struct HostRowPlace {
+    HostRow row;  // pixels null
+    unsigned char *place;
 };
 
 // Room for the longest path Linux opens (PATH_MAX) with its terminating zero.

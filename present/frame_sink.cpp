@@ -58,23 +58,33 @@ int Place(const HostRow &r)
     return r.field == 1 ? r.row / 2 : (sink.height + 1) / 2 + r.row / 2;
 }
 
-void Row(const HostRow &r)
+// Where row r goes in FrameBuffer, once the frame it belongs to has the
+// buffer (a new frame takes the record's size, which a sequence header met
+// during the run may have changed); null for a row that is dropped.
+unsigned char *RowPlace(const HostRow &r)
 {
-    // A new frame takes the record's size, which a sequence header met
-    // during the run may have changed.
     bool sameSize = currentInfo && currentInfo->width == sink.width && currentInfo->height == sink.height;
     if (sink.rowsStored == 0 || r.frame != FrameCounter || !sameSize) {
         sink.rowsStored = 0;
         sink.fields = false;
         FrameCounter = r.frame;
         if (!FitBuffer())
-            return;
+            return nullptr;
     }
+    if (!FrameBuffer || r.row < 0 || r.row >= sink.height)
+        return nullptr;
+    return FrameBuffer + (size_t)Place(r) * (size_t)sink.width * 3;
+}
+
+void Row(const HostRow &r)
+{
+    unsigned char *place = RowPlace(r);
     sink.fields = sink.fields || r.field != 0;
-    if (!FrameBuffer || !r.pixels || r.row < 0 || r.row >= sink.height)
+    if (!place || !r.pixels)
         return;
-    size_t bytes = (size_t)sink.width * 3;
-    memcpy(FrameBuffer + (size_t)Place(r) * bytes, r.pixels, bytes);
+    // A row converted straight into its place needs no copy.
+    if (r.pixels != place)
+        memcpy(place, r.pixels, (size_t)sink.width * 3);
     if (++sink.rowsStored < sink.height)
         return;
     sink.rowsStored = 0;
@@ -127,6 +137,12 @@ int FrameSinkCallback(int code, char *text, const char *caption)
     case kHostRow:
         if (text)
             Row(*reinterpret_cast<const HostRow *>(text));
+        break;
+    case kHostRowPlace:
+        if (text) {
+            auto *ask = reinterpret_cast<HostRowPlace *>(text);
+            ask->place = RowPlace(ask->row);
+        }
         break;
     default:
         break;

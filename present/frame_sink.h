@@ -32,7 +32,9 @@ FieldLayout GetFieldLayout();
 
 // The callback handed to AnalyzeMPEG: -1 starts a run (text = first frame
 // number), -2 sets FrameToShow, -3 shows a message box (text, caption),
-// -4 frees FrameBuffer, -5 stores one row (text points to a HostRow).
+// -4 frees FrameBuffer, -5 stores one row (text points to a HostRow), -6
+// names the row's place in FrameBuffer, where it is converted (text points
+// to a HostRowPlace).
 // Other codes are ignored. Always returns 0.
 int FrameSinkCallback(int code, char *text, const char *caption);
 // When frame number `frame` is complete in FrameBuffer and equals

@@ -38,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        placed = false;
         FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
         Hooks().frameShown = nullptr;
         SetFieldLayout(FieldLayout::Woven);
@@ -48,14 +49,24 @@ protected:
         info.width = w;
         info.height = h;
     }
-    // One row of the record's width, every byte `value` (or the bytes given).
+    // One row of the record's width, every byte `value` (or the bytes given);
+    // with placed, written where the sink names the row's place (-6), as
+    // the pixel output converts it, else copied from a row of its own.
     static void Row(int frame, int row, int field, int value, std::vector<unsigned char> bytes = {})
     {
         if (bytes.empty())
             bytes.assign((size_t)currentInfo->width * 3, (unsigned char)value);
         HostRow r{frame, row, field, bytes.data()};
+        if (placed) {
+            HostRowPlace ask{{frame, row, field, nullptr}, nullptr};
+            FrameSinkCallback(kHostRowPlace, reinterpret_cast<char *>(&ask), nullptr);
+            ASSERT_NE(ask.place, nullptr);
+            memcpy(ask.place, bytes.data(), bytes.size());
+            r.pixels = ask.place;
+        }
         FrameSinkCallback(kHostRow, reinterpret_cast<char *>(&r), nullptr);
     }
+    static inline bool placed = false;
     static void Frame(int frame, int value)
     {
         for (int row = 0; row < currentInfo->height; row++)
@@ -105,7 +116,9 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
         {FieldLayout::Stacked, 6, {0, 2, 4, 1, 3, 5}},
         {FieldLayout::Stacked, 5, {0, 2, 4, 1, 3}},
     };
+    for (bool place : {false, true})
     for (const Case &c : cases) {
+        placed = place;
         SetFieldLayout(c.layout);
         Size(2, c.height);
         shownFrames.clear();
@@ -118,7 +131,8 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
         std::vector<int> got;
         for (int y = 0; y < c.height; y++)
             got.push_back(At(y) - 100);
-        EXPECT_EQ(got, c.rows) << (c.layout == FieldLayout::Woven ? "woven " : "stacked ") << c.height;
+        EXPECT_EQ(got, c.rows) << (c.layout == FieldLayout::Woven ? "woven " : "stacked ") << c.height
+                               << (place ? " placed" : " copied");
         // A progressive frame is the same in both layouts.
         Frame(8, 50);
         FrameSinkCallback(kHostShowFrame, CallbackArg(9), nullptr);
@@ -163,24 +177,30 @@ TEST_F(FrameSink, ReleaseAndIgnoredCodes)
 
 TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
 {
-    FrameSinkCallback(kHostShowFrame, CallbackArg(1), nullptr);
-    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
-    Frame(0, 1);
-    Size(6, 5);  // a later sequence of another size, met during the run
-    Frame(1, 2);
-    EXPECT_EQ(shownFrames, std::vector<int>{1});
-    EXPECT_EQ(FrameBufferWidth(), 6);
-    EXPECT_EQ(FrameBufferHeight(), 5);
-    Size(2, 2);
-    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
-    EXPECT_EQ(FrameBufferWidth(), 2);
-    // A size change inside a frame starts the frame again in the new size:
-    // rows never overrun the buffer.
-    Row(0, 0, 0, 7);
-    Size(3, 100);
-    Row(0, 1, 0, 7);
-    EXPECT_EQ(FrameBufferWidth(), 3);
-    EXPECT_EQ(RowsStored(), 1);
+    // Rows copied and rows converted in place alike.
+    for (bool place : {false, true}) {
+        placed = place;
+        shownFrames.clear();
+        Size(4, 3);
+        FrameSinkCallback(kHostShowFrame, CallbackArg(1), nullptr);
+        FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
+        Frame(0, 1);
+        Size(6, 5);  // a later sequence of another size, met during the run
+        Frame(1, 2);
+        EXPECT_EQ(shownFrames, std::vector<int>{1});
+        EXPECT_EQ(FrameBufferWidth(), 6);
+        EXPECT_EQ(FrameBufferHeight(), 5);
+        Size(2, 2);
+        FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
+        EXPECT_EQ(FrameBufferWidth(), 2);
+        // A size change inside a frame starts the frame again in the new size:
+        // rows never overrun the buffer.
+        Row(0, 0, 0, 7);
+        Size(3, 100);
+        Row(0, 1, 0, 7);
+        EXPECT_EQ(FrameBufferWidth(), 3);
+        EXPECT_EQ(RowsStored(), 1);
+    }
 }
 
 TEST_F(FrameSink, MessageBoxesGoToTheirHook)
