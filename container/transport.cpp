@@ -247,14 +247,26 @@ void PesBegin(PesAssembler *a, int pid, bool synced)
     a->headerNeed = 0;
     a->remaining = UINT64_MAX;
     a->lastSize = 0;
+    a->losses = 0;
 }
+
+namespace {
+
+void LoseSync(PesAssembler *a)
+{
+    if (a->synced)
+        a->losses++;
+    a->synced = false;
+}
+
+}  // namespace
 
 size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
 {
     if (pk.pid != a->pid)
         return 0;
     if (pk.error) {  // damaged: nothing of it can be trusted
-        a->synced = false;
+        LoseSync(a);
         a->counter = -1;
         return 0;
     }
@@ -268,7 +280,7 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
             (a->lastSize == 0 || (a->lastSize == pk.payloadSize && memcmp(a->last, pk.payload, pk.payloadSize) == 0)))
             return 0;
         if (pk.counter != a->counter && pk.counter != ((a->counter + 1) & 15))
-            a->synced = false;  // a packet was lost
+            LoseSync(a);  // a packet was lost
     }
     a->counter = pk.counter;
     a->lastSize = std::min(pk.payloadSize, sizeof a->last);
@@ -298,7 +310,7 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
         if (a->headerHave == 9) {
             const uint8_t *h = a->header;
             if (h[0] != 0 || h[1] != 0 || h[2] != 1 || (h[6] & 0xC0) != 0x80) {
-                a->synced = false;  // not a PES header we can read
+                LoseSync(a);  // not a PES header we can read
                 a->headerHave = 0;
                 return 0;
             }
@@ -307,7 +319,7 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
             if (length == 0) {
                 a->remaining = UINT64_MAX;  // unbounded, as video in transport streams often is
             } else if (length < 3 + (uint32_t)h[8]) {
-                a->synced = false;
+                LoseSync(a);
                 a->headerHave = a->headerNeed = 0;
                 return 0;
             } else {

@@ -98,6 +98,10 @@ struct PesAssembler {
     // do not count; lastSize 0: not kept (the packet went by the plain path).
     size_t lastSize;
     uint8_t last[184];
+    // Counts the times bytes were lost or dropped inside a PES packet, so
+    // that a reader can tell that the payload it gets next does not follow
+    // the payload before.
+    uint32_t losses;
 };
 
 // The usual packet of a PES packet's middle (payload only, no error, no

@@ -79,6 +79,13 @@ struct DecoderCore {
     bool ownStores = true;  // false when libmpeg2's geometry disagrees with ours: it keeps its own
     int secondFieldPending;  // 1 after the first field of a field pair
 
+    // ---- what a damaged picture lacks (decoder/concealment.cpp) --------------
+    bool runPicture[3];      // the store holds a reference decoded since the decoder's reset
+    int concealFrom = -1;    // the store missing rows come from; -1: mid-grey
+    int lastSliceRow = -1;   // macroblock row of the slice fed last in this picture; -1: none
+    bool lastRowFresh;       // that slice was the first fed in its row
+    int fillBefore;          // rows [0, fillBefore) wait for the picture's store
+
     // ---- the frame stores -----------------------------------------------------
     FrameStore stores[3];
     // The stores outlive a sequence run; what the next one finds in them is

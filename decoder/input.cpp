@@ -29,12 +29,12 @@ using Segment = DecoderInputQueue::Segment;
 
 DecoderInputQueue &Queue() { return DecoderInput().queue; }
 
-void Append(const uint8_t *p, size_t n, int64_t offset)
+void Append(const uint8_t *p, size_t n, int64_t offset, bool afterLoss = false)
 {
     DecoderInputQueue &q = Queue();
-    if (q.segments.empty() || q.segments.back().offset < 0 || offset < 0 ||
+    if (afterLoss || q.segments.empty() || q.segments.back().offset < 0 || offset < 0 ||
         q.segments.back().offset + (int64_t)(q.fifo.size() - q.segments.back().at) != offset)
-        q.segments.push_back({q.fifo.size(), offset});
+        q.segments.push_back({q.fifo.size(), offset, afterLoss});
     q.fifo.insert(q.fifo.end(), p, p + n);
     if (offset >= 0)
         for (size_t i = n > 3 ? n - 3 : 0; i < n; i++)
@@ -65,9 +65,10 @@ void Compact()
 }
 
 // The next run of video payload of a system stream; damaged packs and
-// packets are passed over to the next start code, as the scan does, and
-// libmpeg2 conceals what is missing. 0 at the end of the input.
-size_t NextSystemPayload(PacketWalker *w, const uint8_t **p, int64_t *offset)
+// packets are passed over to the next start code, as the scan does (lost
+// set when a video packet was), and the picture decoder conceals what is
+// missing. 0 at the end of the input.
+size_t NextSystemPayload(PacketWalker *w, const uint8_t **p, int64_t *offset, bool *lost)
 {
     for (;;) {
         const WalkedUnit &u = w->Next();
@@ -77,7 +78,11 @@ size_t NextSystemPayload(PacketWalker *w, const uint8_t **p, int64_t *offset)
             continue;
         if (u.header == HeaderResult::cut && u.truncated)
             return 0;  // the file ends inside the header
-        if (u.header != HeaderResult::ok || u.payloadSize == 0)
+        if (u.header != HeaderResult::ok) {
+            *lost = true;
+            continue;
+        }
+        if (u.payloadSize == 0)
             continue;
         *p = u.payload;
         *offset = u.payloadOffset;
@@ -93,10 +98,13 @@ void FillMore()
         const uint8_t *p;
         int64_t off;
         size_t n = 0;
+        bool lost = false;
         if (q.walker) {
-            n = NextSystemPayload(q.walker.get(), &p, &off);
+            n = NextSystemPayload(q.walker.get(), &p, &off, &lost);
         } else if (DecoderInput().transportStream) {
+            uint32_t losses = q.ts.pes.losses;
             n = TransportNextPayload(&q.ts, &p, &off);
+            lost = q.ts.pes.losses != losses;
         } else if (RawEnsure(&q.raw, 1)) {
             n = RawAvail(&q.raw);
             p = RawPtr(&q.raw);
@@ -106,7 +114,7 @@ void FillMore()
             return;
         }
         if (n > 0) {
-            Append(p, n, off);
+            Append(p, n, off, lost);
             return;
         }
         q.ended = true;
@@ -238,6 +246,17 @@ void InputConsume(size_t n)
     Ensure(n);
     q.rd += n;
     Compact();
+}
+
+bool InputUnitCutShort(size_t length)
+{
+    DecoderInputQueue &q = Queue();
+    auto after = std::upper_bound(q.segments.begin(), q.segments.end(), q.rd,
+                                  [](size_t i, const Segment &s) { return i < s.at; });
+    for (; after != q.segments.end() && after->at <= q.rd + length; ++after)
+        if (after->afterLoss)
+            return true;
+    return false;
 }
 
 int64_t InputUnitOffset()

@@ -17,5 +17,9 @@ void InputConsume(size_t n);
 // File offset of the current unit's first byte; -1 for the sequence end
 // codes that follow the end of the input.
 int64_t InputUnitOffset();
+// True when bytes of the stream were lost after the current unit's first
+// byte and at or before its end (length: its length): it may be cut short,
+// or hold bytes that do not belong to it.
+bool InputUnitCutShort(size_t length);
 
 constexpr size_t kMaxUnit = 8u << 20;

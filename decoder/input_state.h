@@ -20,6 +20,7 @@ struct DecoderInputQueue {
     struct Segment {
         size_t at;       // queue index of the segment's first byte
         int64_t offset;  // its file offset; -1 past the end of the input
+        bool afterLoss;  // bytes of the stream were lost right before it
     };
     RawReader raw{};
     bool rawOpen = false;

@@ -16,6 +16,7 @@ extern "C" {
 #include "container/start_codes.h"
 #include "container/transport.h"
 #include "decoder/adapter.h"
+#include "decoder/concealment.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
 #include "decoder/frame_stores.h"
@@ -27,6 +28,9 @@ namespace {
 
 DecoderCore &core = decoderCore;
 constexpr size_t kMostRecorded = 1u << 16;
+// A slice of the first row that ends before its first macroblock
+// (quantiser_scale_code 1, then zero bits up to the next start code).
+constexpr uint8_t kEmptySlice[7] = {0x00, 0x00, 0x01, 0x01, 0x08, 0x00, 0x00};
 
 void SetBuf(int store)
 {
@@ -81,6 +85,8 @@ void OnPicture()
     if (!core.ownStores || !pic)
         return;
     SetBuf(core.currentStore);
+    unsigned type = pic->flags & PIC_MASK_CODING_TYPE;
+    ConcealPictureAssigned(type != PIC_FLAG_CODING_TYPE_P && type != PIC_FLAG_CODING_TYPE_B);
     // The hand-out follows the picture as libmpeg2 decodes it, whatever our
     // own parse of its headers says.
     const mpeg2_sequence_t *seq = mpeg2_info(core.mpeg2)->sequence;
@@ -127,6 +133,8 @@ void ResetDecoder()
     core.restartWanted = false;
     core.recording = false;
     core.sinceSequence.clear();
+    for (bool &held : core.runPicture)
+        held = false;
 }
 
 // Everything goes to libmpeg2 through here, so that the bytes since the
@@ -199,6 +207,24 @@ void HandOut(int store, int n)
     SendFrame(frame, progressiveSequence, n);
 }
 
+// The macroblock row of a slice, in the sequence libmpeg2 decodes.
+unsigned SliceRow(const mpeg2_sequence_t *seq, const uint8_t *u, size_t n)
+{
+    unsigned row = u[3] - 1u;
+    if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
+        row += (unsigned)(u[4] >> 5) << 7;
+    return row;
+}
+
+// The macroblock rows of the picture being decoded.
+unsigned PictureRows(const mpeg2_sequence_t *seq)
+{
+    unsigned rows = seq->height / 16;
+    if (core.stream.pictureStructure != 3)  // a field has half the rows
+        rows /= 2;
+    return rows;
+}
+
 // libmpeg2 keeps a slice inside the picture by the height of an earlier
 // sequence when a sequence header of another size follows without an end
 // code between (seen in damaged files): a slice below the new last row was
@@ -214,13 +240,7 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     // until the next sequence header resets it.
     if (core.ownStores && core.storesKnown != core.storesGeneration)
         return false;
-    unsigned row = u[3] - 1u;
-    if ((seq->flags & SEQ_FLAG_MPEG2) && seq->height > 2800 && n > 4)  // slice_vertical_position_extension
-        row += (unsigned)(u[4] >> 5) << 7;
-    unsigned rows = seq->height / 16;
-    if (core.stream.pictureStructure != 3)  // a field has half the rows
-        rows /= 2;
-    return row < rows;
+    return SliceRow(seq, u, n) < PictureRows(seq);
 }
 
 // libmpeg2 leaves parts of its own state unset until a stream sets them,
@@ -298,6 +318,7 @@ void AdapterFeed(const uint8_t *unit, size_t length)
 
 void AdapterPictureHeader()
 {
+    ConcealPictureBegin();
     if (!core.secondFieldPending) {  // a second field shares its first field's store
         core.assigned = false;
         core.currentIsB = core.stream.pictureCodingType == 3;
@@ -405,8 +426,12 @@ void DecoderDecodePicture(int n, int k)
         const uint8_t *u = InputUnit(&len);
         uint8_t code = u[3];
         if (IsSliceCode(code)) {
-            if (core.feeding && SliceInPicture(u, len))
+            // A slice that lost bytes is not decoded: its row is concealed
+            // as a missing one, rather than written from bytes of another.
+            if (core.feeding && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
+                ConcealBeforeSlice((int)SliceRow(mpeg2_info(core.mpeg2)->sequence, u, len));
                 Pump(u, len);
+            }
             InputConsume(len);
             continue;
         }
@@ -415,6 +440,17 @@ void DecoderDecodePicture(int n, int k)
             continue;
         }
         if (core.feeding) {
+            if (const mpeg2_sequence_t *seq = mpeg2_info(core.mpeg2)->sequence) {
+                // Every slice lost: a slice with no macroblock makes the
+                // decoder take the picture all the same, so that its store and
+                // its references move on as the stream says, and the picture
+                // is concealed whole.
+                if (ConcealNoSliceYet() && SliceInPicture(kEmptySlice, sizeof kEmptySlice)) {
+                    ConcealBeforeSlice(0);
+                    Pump(kEmptySlice, sizeof kEmptySlice);
+                }
+                ConcealPictureEnd((int)PictureRows(seq));
+            }
             Pump(u, 4);
             core.alreadyFed = 4;
         }

@@ -25,7 +25,9 @@ Sub-commands:
                        repeat_first_field on every other frame, top_field_first
                        following the cadence; exit status 1 if not
   tsdamage IN OUT MODE copy a transport stream with one video packet lost
-                       (MODE lose) or with a wrong continuity counter (MODE cc)
+                       (MODE lose), with a wrong continuity counter (MODE cc),
+                       or with packets of two reference pictures after the
+                       first GOP lost (MODE refs)
   restream IN OUT A B  copy a system stream with stream id A renamed B (hex)
   describe DIR FILE... print the expected.txt line of each FILE (FFmpeg's and
                        ffprobe's view beside our own parse)
@@ -637,11 +639,42 @@ def damaged_frames(video, losses):
     return lo, hi
 
 
+def ts_lose_in_references(data, size, video):
+    """Two video packets dropped: one in the middle of the first P-picture
+    after the second I-picture (some of its slices lost), and the one after
+    the first packet of the third I-picture (all of its slices lost). The
+    PES packets are told by the type of the picture they begin with."""
+    pes = []  # [first packet, type, [packets]]
+    for q, pid, pusi, _, _, _, pl in ts_packets(data):
+        if pid != video:
+            continue
+        if pusi:
+            body = pl[9 + pl[8]:]
+            k = body.find(b"\x00\x00\x01\x00")
+            ptype = (body[k + 5] >> 3) & 7 if k >= 0 and k + 5 < len(body) else 0
+            pes.append([q, ptype, []])
+        elif pes:
+            pes[-1][2].append(q)
+    intra = [i for i, p in enumerate(pes) if p[1] == 1]
+    p_after = [i for i, p in enumerate(pes) if p[1] == 2 and i > intra[1]][0]
+    lost = {pes[p_after][2][len(pes[p_after][2]) // 2], pes[intra[2]][2][0]}
+    sync = size - 188
+    out = bytearray()
+    at = 0
+    for q in sorted(lost):
+        out += data[at:q - sync]
+        at = q - sync + size
+    return bytes(out + data[at:])
+
+
 def ts_damage(data, mode):
     """One packet of the video PID, in the middle of a PES packet a third of
-    the way in, dropped (lose) or given a wrong continuity counter (cc)."""
+    the way in, dropped (lose) or given a wrong continuity counter (cc); or
+    packets of reference pictures after the first GOP dropped (refs)."""
     video = [t[1] for t in ts_program(data) if t[0] in (1, 2)][0]
     size = ts_packet_size(data)
+    if mode == "refs":
+        return ts_lose_in_references(data, size, video)
     sync = size - 188
     cands = [q for q, pid, pusi, _, _, _, _ in ts_packets(data)
              if pid == video and not pusi]

@@ -107,6 +107,12 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
     -flags +bitexact "${BX[@]}" -f vob "$OUT/ps2_noaudio.mpg"
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_lost.ts" lose
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
+# Losses in reference pictures after the first GOP: some slices of a
+# P-picture, every slice of an I-picture. A frame there must not depend on
+# where a decode run began.
+"${FF[@]}" -f lavfi -i "$(src 176x144 1.5)" "${M2[@]}" -q:v 14 -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -f mpegts "$TMP/refs.ts"
+python3 "$TOOLS" tsdamage "$TMP/refs.ts" "$OUT/ts_lostref.ts" refs
 
 # ---------------------------------------- DVD program streams, other audio
 # -f dvd with AC-3 (private stream 1, sub-stream 0x80) and with LPCM
@@ -297,7 +303,7 @@ cd "$OUT"
         cat_same.m1v cat_grow.m1v cat_size.m1v cat_chroma.m2v alt_size.m1v \
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
-        ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts \
+        ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts ts_lostref.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
         ps2_dvd_3a.mpg ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"

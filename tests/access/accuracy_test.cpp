@@ -187,13 +187,16 @@ TEST_P(RandomAccess, AFrameAloneEqualsThatFrameOfOneRun)
     CommandResult run = SaveAllFrames(fx, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     int frames = (int)fx.Int("pics");
-    // Every frame where a GOP is open: a leading B-picture needs the GOP
-    // before, however many B-pictures lie between references.
+    // Every frame where a GOP is open (a leading B-picture needs the GOP
+    // before, however many B-pictures lie between references) and where
+    // packets were lost (what a damaged picture lacks must not depend on
+    // where the run began).
     bool open = fx.Has("closed") && fx.Int("closed") < fx.Int("gops");
+    bool every = open || fx.Has("damaged");
     std::set<int> wanted;
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> any(0, frames - 1);
-    while ((int)wanted.size() < (open ? frames : std::min(20, frames)))
+    while ((int)wanted.size() < (every ? frames : std::min(20, frames)))
         wanted.insert(any(random));
     for (int n : wanted) {
         std::string single = dir.File("single.tga");

@@ -32,7 +32,7 @@ std::vector<Fixture> Undamaged()
 {
     std::vector<Fixture> all = LoadFixtures(), kept;
     for (const Fixture &f : all)
-        if (f.name != "ts_lost.ts" && f.name != "ts_badcc.ts")
+        if (!f.Has("damaged"))
             kept.push_back(f);
     return kept;
 }

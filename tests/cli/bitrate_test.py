@@ -23,7 +23,6 @@ import tempfile
 from fractions import Fraction
 
 CLI, FIXTURES, SAMPLES, PLOT = sys.argv[1:5]
-DAMAGED = {"ts_lost.ts", "ts_badcc.ts"}  # each reader loses other bytes
 failures = []
 
 
@@ -50,17 +49,22 @@ def close(a, b):
     return math.isclose(a, b, rel_tol=1e-9)
 
 
+def expected_keys(name):
+    """The fixture's line of expected.txt as a dict."""
+    expected = os.path.join(FIXTURES, "expected.txt")
+    if os.path.exists(expected):
+        for line in open(expected):
+            if line.startswith(name + " "):
+                return dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
+    return {}
+
+
 def listed_packets(name, packets):
     """The packets of the pictures the program lists: expected.txt's key
     skipped names the B-pictures right after the first listed one, and
     FFmpeg's parser makes its own packets of the bytes before the first
     sequence header, so the listed ones are counted from the end."""
-    keys = {}
-    expected = os.path.join(FIXTURES, "expected.txt")
-    if os.path.exists(expected):
-        for line in open(expected):
-            if line.startswith(name + " "):
-                keys = dict(kv.split("=", 1) for kv in line.split()[1:] if "=" in kv)
+    keys = expected_keys(name)
     if "skipped" not in keys:
         return packets
     leading = int(keys["skipped"].split(",")[1])
@@ -122,7 +126,8 @@ def check_file(path):
 
 def main():
     paths = [os.path.join(FIXTURES, f) for f in sorted(os.listdir(FIXTURES))
-             if f.endswith((".m1v", ".m2v", ".mpg", ".ts", ".m2ts")) and f not in DAMAGED]
+             if f.endswith((".m1v", ".m2v", ".mpg", ".ts", ".m2ts"))
+             and "damaged" not in expected_keys(f)]  # each reader loses other bytes
     paths.append(os.path.join(SAMPLES, "sample.mpg"))
     for path in paths:
         check_file(path)
