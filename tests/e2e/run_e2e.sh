@@ -41,7 +41,7 @@ export DISPLAY
 export QT_QPA_PLATFORM=xcb
 # What the program remembers between runs stays here, not in the user's settings.
 rm -rf "$OUT/config"
-export XDG_CONFIG_HOME="$OUT/config"
+export XDG_CONFIG_HOME="$OUT/config" XDG_DATA_HOME="$OUT/data"
 unset QT_SCALE_FACTOR
 
 cd "$OUT"

@@ -21,7 +21,7 @@ while [ ! -s "$OUT/display" ]; do sleep 0.1; done
 DISPLAY=:$(cat "$OUT/display")
 export DISPLAY QT_QPA_PLATFORM=xcb
 rm -rf "$OUT/config"
-export XDG_CONFIG_HOME="$OUT/config"
+export XDG_CONFIG_HOME="$OUT/config" XDG_DATA_HOME="$OUT/data"
 cd "$OUT"
 "$ZUNT" "$ROOT/samples/sample.mpg" >/dev/null 2>&1 &
 APP=$!

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "common/temp_file.h"
 #include "ui/platform/profile.h"
+#include "ui/platform/recently_used.h"
 
 namespace ui_test {
 
@@ -43,8 +45,12 @@ Harness::Harness(bool freshSettings)
     // The settings of a test run live in a folder of their own, never the
     // user's; each harness starts from none unless it continues a run.
     static zunt_test::TempDir settings;
-    if (freshSettings)
+    if (freshSettings) {
         UseProfileFolder(settings.path());
+        // The desktop's recent list too (recently-used.xbel there).
+        setenv("XDG_DATA_HOME", settings.path().c_str(), 1);
+        unlink(RecentListPath().c_str());
+    }
     ModalHistory().clear();
     SetModalAnswerer([this](ModalRecord &r) -> std::optional<int> {
         if (r.kind == ModalRecord::Dialog && r.templateId == IDD_MAIN)

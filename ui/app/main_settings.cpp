@@ -1,18 +1,23 @@
 // What the main window remembers between runs: the files loaded last (the
 // context menu's "Recent"), the folder the file dialog starts in, the
-// window's place and size, and "Show fields".
+// window's place and size, and "Show fields"; and the desktop's list of
+// recently used files.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "decoder/decoder.h"
 #include "present/frame_sink.h"
 #include "present/status_text.h"
 #include "ui/app/main_dlg.h"
 #include "ui/app/resource.h"
 #include "ui/platform/menu.h"
 #include "ui/platform/profile.h"
+#include "ui/platform/recently_used.h"
 
 namespace {
 
@@ -27,6 +32,23 @@ std::string AbsolutePath(const std::string &path)
     std::string result = whole ? whole : path;
     free(whole);
     return result;
+}
+
+// Where file managers and other programs' file dialogs show it (Files/
+// DesktopRecentList=0 in the settings turns it off). A list that cannot be
+// changed is told on standard error and changes nothing else.
+void AddToDesktopRecentList(const std::string &whole)
+{
+    if (!GetProfileInt("Files", "DesktopRecentList", 1))
+        return;
+    RecentUse use{whole, DecoderInput().transportStream ? "video/mp2t" : "video/mpeg", "zunt", "zunt %f"};
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::string list = RecentListPath();
+    std::string problem = list.empty() ? "no home folder"
+                                       : AddRecentUse(list, use, (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+    if (!problem.empty())
+        fprintf(stderr, "zunt: the desktop's recent files: %s\n", problem.c_str());
 }
 
 }  // namespace
@@ -55,6 +77,7 @@ void RememberLoadedFile(const std::string &path)
             RemoveProfileEntry(kRecent, RecentEntry(i).c_str());
     }
     WriteProfileString("Files", "LastFolder", FolderOf(whole));
+    AddToDesktopRecentList(whole);
 }
 
 void CMainDlg::RestoreSettings()
