@@ -12,16 +12,16 @@
 
 namespace {
 
-[[noreturn]] void EndProcess(int status) { exit(status); }
-
 constexpr CoreHooks kDefaults{
-    DecoderFrameOut,
-    DecoderDecodePicture,
-    EndProcess,
-    malloc,
-    nullptr,
-    nullptr,
-    {nullptr, nullptr},
+    {[](void *, const DecoderFrame &frame, int offset, int stride, int rows, int n) {
+        DecoderFrameOut(frame, offset, stride, rows, n);
+    }},
+    {[](void *, int n, int k) { DecoderDecodePicture(n, k); }},
+    {[](void *, int status) { exit(status); }},
+    {[](void *, size_t bytes) { return malloc(bytes); }},
+    {},
+    {},
+    {},
     {[](void *, const DecoderSequence &sequence) { RecordSequence(sequence); }},
     {[](void *, const char *text) { RecordErrorText(text); }},
     {[](void *) { ReleaseFrameAccess(); }},

@@ -39,27 +39,24 @@ struct Hook<R(Args...)> {
 
 // done of total units: file bytes for the scan and the split, frames for
 // a decode run. Returns non-zero to stop the operation.
-typedef int (*ProgressCallback)(void *cookie, int64_t done, int64_t total);
-
-struct ProgressHook {
-    ProgressCallback callback;  // null: no reports
-    void *cookie;               // handed back to callback unchanged
-};
+using ProgressHook = Hook<int(int64_t done, int64_t total)>;
+using FrameShownHook = Hook<void(int frame)>;
+using MessageBoxHook = Hook<void(const char *text, const char *caption)>;
 
 struct CoreHooks {
     // Each frame (or field) the decoder hands out; DecoderFrameOut.
-    void (*frameOut)(const DecoderFrame &frame, int offset, int stride, int rows, int n);
+    Hook<void(const DecoderFrame &frame, int offset, int stride, int rows, int n)> frameOut;
     // Each picture the decode run decodes; DecoderDecodePicture.
-    void (*decodePicture)(int n, int k);
+    Hook<void(int n, int k)> decodePicture;
     // After a fatal error's message: exit. A replacement must not return
     // (tests and fuzzers throw).
-    void (*fatalExit)(int status);
+    Hook<void(int status)> fatalExit;
     // The picture and GOP indexes' memory; malloc.
-    void *(*indexAlloc)(size_t bytes);
+    Hook<void *(size_t bytes)> indexAlloc;
     // The frame to show is complete in the frame buffer; nothing.
-    void (*frameShown)(int frame);
+    FrameShownHook frameShown;
     // A message box (code -3 of the host callback); nothing.
-    void (*messageBox)(const char *text, const char *caption);
+    MessageBoxHook messageBox;
     // How far the scan, a split or a decode run is, and whether to stop it
     // (base/progress.h); nothing.
     ProgressHook progress;
@@ -78,3 +75,16 @@ struct CoreHooks {
 CoreHooks &Hooks();
 // The production functions.
 CoreHooks DefaultHooks();
+
+// Hooks replaced for a scope: those in use when it is made are put back
+// when it ends, whatever was installed in between.
+class ScopedHooks {
+public:
+    ScopedHooks() : saved_(Hooks()) {}
+    ~ScopedHooks() { Hooks() = saved_; }
+    ScopedHooks(const ScopedHooks &) = delete;
+    ScopedHooks &operator=(const ScopedHooks &) = delete;
+
+private:
+    CoreHooks saved_;
+};

@@ -10,8 +10,8 @@ ProgressHook SetProgressHook(ProgressHook next)
 bool ReportProgress(int64_t *next, int64_t step, int64_t done, int64_t total)
 {
     const ProgressHook &hook = Hooks().progress;
-    if (!hook.callback || done < *next)
+    if (!hook || done < *next)
         return false;
     *next = done + step;
-    return hook.callback(hook.cookie, done, total) != 0;
+    return hook(done, total) != 0;
 }

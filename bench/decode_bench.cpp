@@ -27,8 +27,8 @@ int shownFrame;
 
 int picturesDecoded;
 
-void Shown(int frame) { shownFrame = frame; }
-void CountPicture(int n, int k)
+void Shown(void *, int frame) { shownFrame = frame; }
+void CountPicture(void *, int n, int k)
 {
     picturesDecoded++;
     DecoderDecodePicture(n, k);
@@ -67,8 +67,8 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
     std::vector<int> frames(kFrames);
     for (int &n : frames)
         n = (int)(random() % (unsigned)count);
-    Hooks().frameShown = Shown;
-    Hooks().decodePicture = CountPicture;
+    Hooks().frameShown = {Shown};
+    Hooks().decodePicture = {CountPicture};
 
     std::vector<double> ours, alone, conversion, ffms;
     double decodedPictures = 0;

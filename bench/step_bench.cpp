@@ -29,8 +29,8 @@ constexpr int kSteps = 12;  // a GOP's worth
 int shownFrame;
 int picturesDecoded;
 
-void Shown(int frame) { shownFrame = frame; }
-void CountPicture(int n, int k)
+void Shown(void *, int frame) { shownFrame = frame; }
+void CountPicture(void *, int n, int k)
 {
     picturesDecoded++;
     DecoderDecodePicture(n, k);
@@ -98,8 +98,8 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
     std::vector<int> starts(kStarts);
     for (int &n : starts)
         n = (int)(random() % (unsigned)(count - kSteps - 1));
-    Hooks().frameShown = Shown;
-    Hooks().decodePicture = CountPicture;
+    Hooks().frameShown = {Shown};
+    Hooks().decodePicture = {CountPicture};
 
     std::vector<double> forward, forwardLimit, back, backLimit, alonePart;
     double stepPictures = 0;
@@ -186,7 +186,7 @@ void BM_Play(benchmark::State &state, const char *label, const char *name)
         return;
     MpegInfo *info = l.info;
     constexpr int kPlayed = 250;
-    Hooks().frameShown = Shown;
+    Hooks().frameShown = {Shown};
     int skipped = 0, shown = 0;
     for (auto _ : state) {
         ReleaseFrameAccess();

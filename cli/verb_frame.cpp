@@ -21,54 +21,61 @@
 
 namespace {
 
-const char *outputPath;   // frame: the file; frames: the folder
-bool series;              // frames: one file per frame
-const char *seriesExtension;  // frames: "tga" or "png"
-int lastWanted;
-int framesWritten;
-bool writeFailed;
+// One frame or frames verb: where its images go and how far it got.
+struct FrameJob {
+    const char *outputPath;        // frame: the file; frames: the folder
+    bool series;                   // frames: one file per frame
+    const char *seriesExtension;   // frames: "tga" or "png"
+    int lastWanted = 0;
+    int framesWritten = 0;
+    bool writeFailed = false;
 
-std::string OutputName(int frame)
-{
-    std::string path = outputPath;
-    if (series) {
-        char name[16];
-        snprintf(name, sizeof name, "/%06d.%s", frame, seriesExtension);
-        path += name;
-    }
-    return path;
-}
-
-// Every output name of the run is checked before the first is written.
-bool OutputsMayBeWritten(int first, int last)
-{
-    for (int frame = first; frame <= last; frame++) {
-        std::string path = OutputName(frame);
-        OutputStatus status = CheckOutputTarget(path.c_str(), DecoderInput().fd);
-        if (status != OutputStatus::ok) {
-            fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), OutputStatusText(status));
-            return false;
+    std::string OutputName(int frame) const
+    {
+        std::string path = outputPath;
+        if (series) {
+            char name[16];
+            snprintf(name, sizeof name, "/%06d.%s", frame, seriesExtension);
+            path += name;
         }
+        return path;
     }
-    return true;
-}
 
-void Save(int frame)
-{
-    std::string path = OutputName(frame);
-    if (const char *error = WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
-        fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
-        writeFailed = true;
-        currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
-        return;
+    // Every output name of the run is checked before the first is written.
+    bool OutputsMayBeWritten(int first, int last) const
+    {
+        for (int frame = first; frame <= last; frame++) {
+            std::string path = OutputName(frame);
+            OutputStatus status = CheckOutputTarget(path.c_str(), DecoderInput().fd);
+            if (status != OutputStatus::ok) {
+                fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), OutputStatusText(status));
+                return false;
+            }
+        }
+        return true;
     }
-    framesWritten++;
-    if (series && frame < lastWanted)
-        FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);
-}
 
-// Decodes frames first to last (lines of the file) and saves each.
-int Run(const char *file, const char *firstText, const char *lastText)
+    // The frameShown hook: the frame in the frame buffer is saved.
+    void Save(int frame)
+    {
+        std::string path = OutputName(frame);
+        if (const char *error =
+                WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
+            fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
+            writeFailed = true;
+            currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
+            return;
+        }
+        framesWritten++;
+        if (series && frame < lastWanted)
+            FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);
+    }
+
+    // Decodes frames first to last (lines of the file) and saves each.
+    int Run(const char *file, const char *firstText, const char *lastText);
+};
+
+int FrameJob::Run(const char *file, const char *firstText, const char *lastText)
 {
     int first, last;
     if (!ParseFrameNumber(firstText, &first) || !ParseFrameNumber(lastText, &last)) {
@@ -94,7 +101,9 @@ int Run(const char *file, const char *firstText, const char *lastText)
         status = 1;
     } else {
         lastWanted = last;
-        Hooks().frameShown = Save;
+        auto save = [this](int frame) { Save(frame); };
+        ScopedHooks restore;
+        Hooks().frameShown = FrameShownHook::To(save);
         // One pass over the frames, none shown twice: no frame is kept.
         FrameAccessCache().SetBound(1);
         // What a click on a line does: the frame to show, the window, the run.
@@ -124,19 +133,16 @@ void SetLayout(const VerbOptions &options)
 
 int RunFrame(char **args, const VerbOptions &options)
 {
-    outputPath = args[2];
-    series = false;
+    FrameJob job{args[2], false, nullptr};
     SetLayout(options);
-    return Run(args[0], args[1], args[1]);
+    return job.Run(args[0], args[1], args[1]);
 }
 
 int RunFrames(char **args, const VerbOptions &options)
 {
-    outputPath = args[3];
-    series = true;
-    seriesExtension = options.Has("--png") ? "png" : "tga";
+    FrameJob job{args[3], true, options.Has("--png") ? "png" : "tga"};
     SetLayout(options);
-    return Run(args[0], args[1], args[2]);
+    return job.Run(args[0], args[1], args[2]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/function_ref.h"
 #include "decoder/input_state.h"
 
 // ---- input ----------------------------------------------------------------
@@ -113,10 +114,10 @@ int64_t TransportPacketStart(int64_t offset);
 // Hands text to the errorText hook (the record's callback shows it) and ends
 // the process with status 1 through the fatalExit hook (base/hooks.h).
 [[noreturn]] void DecoderError(const char *text);
-// Runs work(arg) so that a DecoderError inside it ends only that work: the
+// Runs work() so that a DecoderError inside it ends only that work: the
 // text is shown as always, then the work unwinds and the result is false.
 // The window program runs its loads and decode runs so; zunt-cli does not.
-bool DecoderGuarded(void (*work)(void *), void *arg);
+bool DecoderGuarded(FunctionRef<void()> work);
 
 // ---- sequence headers met by the scan -------------------------------------
 

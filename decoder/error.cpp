@@ -23,11 +23,11 @@ void DecoderError(const char *text)
     exit(1);  // a replacement that returned
 }
 
-bool DecoderGuarded(void (*work)(void *), void *arg)
+bool DecoderGuarded(FunctionRef<void()> work)
 {
     guardDepth++;
     try {
-        work(arg);
+        work();
     } catch (const WorkAbandoned &) {
         guardDepth--;
         // The run stopped inside a sequence: its stores go, and the next

@@ -85,7 +85,7 @@ int Callback(int code, char *text, const char *caption)
 // window must send exactly its rows of width pixels.
 namespace {
 
-void WatchFrameOut(const DecoderFrame &decoded, int offset, int stride, int rows, int n)
+void WatchFrameOut(void *, const DecoderFrame &decoded, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == kOutputRgbRows;
@@ -128,7 +128,7 @@ void DecodeFrame(MpegInfo *info, int n)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSetUp();
-    Hooks().frameOut = WatchFrameOut;
+    Hooks().frameOut = {WatchFrameOut};
     const std::string &path = WriteInput(data, size);
     sawFatalText = false;
     MpegInfo *info = nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 std::string dir, input;
 
-[[noreturn]] void ThrowExit(int status) { throw FatalExit{status}; }
+[[noreturn]] void ThrowExit(void *, int status) { throw FatalExit{status}; }
 
 void RemoveDir()
 {
@@ -31,7 +31,7 @@ void FuzzSetUp()
 {
     if (!dir.empty())
         return;
-    Hooks().fatalExit = ThrowExit;
+    Hooks().fatalExit = {ThrowExit};
     SetLogEnabled(false);
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zunt-fuzz-XXXXXX";

@@ -26,7 +26,7 @@ const std::string kCli = ZUNT_CLI;
 const std::string kSample = SamplePath();
 
 std::vector<unsigned char> kept;
-void Keep(int)
+void Keep(void *, int)
 {
     kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
@@ -37,11 +37,13 @@ std::vector<unsigned char> ShownAfterAWholeScan(const std::string &path, int n)
 {
     kept.clear();
     MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
-    Hooks().frameShown = Keep;
-    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-    info->firstFrame = info->lastFrame = n;
-    DecodeMPEG(info);
-    Hooks().frameShown = nullptr;
+    {
+        ScopedHooks restore;
+        Hooks().frameShown = {Keep};
+        FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+        info->firstFrame = info->lastFrame = n;
+        DecodeMPEG(info);
+    }
     ReleaseMPEG(info);
     FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
     return kept;

@@ -183,7 +183,7 @@ double Luma(const unsigned char *bgr)
 }
 
 std::vector<unsigned char> shown;
-void KeepShown(int)
+void KeepShown(void *, int)
 {
     shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
@@ -203,13 +203,13 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
     };
     for (const Case &c : cases) {
         SetFieldLayout(c.layout);
-        Hooks().frameShown = KeepShown;
+        ScopedHooks restore;
+        Hooks().frameShown = {KeepShown};
         FrameSinkCallback(kHostShowFrame, CallbackArg(7), nullptr);
         ResetFrameOutLog(7);
         shown.clear();
         ReleaseFrameAccess();  // handed out again, not taken from the cache
         DecodeFrame(info, 7);
-        Hooks().frameShown = nullptr;
         const CapturedFrame &f = frameOutLog.captured;
         ASSERT_EQ(shown.size(), (size_t)352 * 288 * 3);
         double right = 0, wrong = 0;

@@ -95,7 +95,7 @@ namespace {
 
 using namespace zunt_test;
 
-void CaptureFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void CaptureFrameOut(void *, const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     frameOutLog.calls.push_back(
         {offset, stride, rows, n, frame.codedWidth, frame.chromaFormat, frame.progressiveFrame});
@@ -106,7 +106,7 @@ void CaptureFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 
 // Every test of the program sees the hand-outs, from its start.
 class CaptureHandOuts : public testing::Environment {
-    void SetUp() override { Hooks().frameOut = CaptureFrameOut; }
+    void SetUp() override { Hooks().frameOut = {CaptureFrameOut}; }
 };
 testing::Environment *const captureHandOuts = testing::AddGlobalTestEnvironment(new CaptureHandOuts);
 

@@ -28,7 +28,7 @@ using namespace zunt_test;
 namespace {
 
 std::vector<unsigned char> shown;
-void KeepShown(int)
+void KeepShown(void *, int)
 {
     shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
 }
@@ -37,11 +37,11 @@ void KeepShown(int)
 std::vector<unsigned char> Show(MpegInfo *info, int n)
 {
     shown.clear();
-    Hooks().frameShown = KeepShown;
+    ScopedHooks restore;
+    Hooks().frameShown = {KeepShown};
     FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
     info->firstFrame = info->lastFrame = n;
     DecodeMPEG(info);
-    Hooks().frameShown = nullptr;
     return shown;
 }
 

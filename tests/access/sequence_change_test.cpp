@@ -30,7 +30,7 @@ struct Picture {
 
 std::vector<Picture> kept;
 
-void Keep(int frame)
+void Keep(void *, int frame)
 {
     kept.push_back({FrameBufferWidth(), FrameBufferHeight(),
                     std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3)});
@@ -49,12 +49,12 @@ MpegInfo *LoadQuietly(const std::string &path)
 std::vector<Picture> OneRun(MpegInfo *info, int first, int last)
 {
     kept.clear();
-    Hooks().frameShown = Keep;
+    ScopedHooks restore;
+    Hooks().frameShown = {Keep};
     FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
     info->firstFrame = first;
     info->lastFrame = last;
     DecodeMPEG(info);
-    Hooks().frameShown = nullptr;
     return kept;
 }
 

@@ -239,14 +239,16 @@ TEST_F(Scan, FailedGrowthReportsNotEnoughMemoryAndKeepsThePartialIndex)
 {
     static int allowed;
     allowed = 3;  // the three first allocations succeed, growth fails
-    auto limited = [](size_t n) -> void * { return allowed-- > 0 ? malloc(n) : nullptr; };
-    void *(*saved)(size_t) = Hooks().indexAlloc;
-    Hooks().indexAlloc = limited;
+    auto limited = [](void *, size_t n) -> void * { return allowed-- > 0 ? malloc(n) : nullptr; };
     Bytes s = Head();
     for (int p = 0; p < 200; p++)
         Append(s, Picture(2));
-    MpegInfo *info = Load(s);
-    Hooks().indexAlloc = saved;
+    MpegInfo *info;
+    {
+        ScopedHooks restore;
+        Hooks().indexAlloc = {limited};
+        info = Load(s);
+    }
     EXPECT_STREQ(info->message, "AnalyzeMPEG: Not enough memory");
     EXPECT_EQ(info->picCount, 171);
     EXPECT_NE(info->picIndex, nullptr);
@@ -269,15 +271,17 @@ TEST_F(Scan, AFileThatShrinksDuringTheScanEndsItAsTheEndOfTheFileWould)
     }
     static std::string path;
     path = dir.Write("shrinks.m1v", s);
-    void *(*saved)(size_t) = Hooks().indexAlloc;
-    Hooks().indexAlloc = [](size_t n) -> void * {
-        if (n > 171 * sizeof(PicEntry)) {
-            EXPECT_EQ(truncate(path.c_str(), 8192), 0);
-        }
-        return malloc(n);
-    };
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), Quiet);
-    Hooks().indexAlloc = saved;
+    MpegInfo *info;
+    {
+        ScopedHooks restore;
+        Hooks().indexAlloc = {[](void *, size_t n) -> void * {
+            if (n > 171 * sizeof(PicEntry)) {
+                EXPECT_EQ(truncate(path.c_str(), 8192), 0);
+            }
+            return malloc(n);
+        }};
+        info = AnalyzeMPEG(path.c_str(), Quiet);
+    }
     EXPECT_STREQ(info->message, " Missing Endcode");
     EXPECT_GE(info->picCount, 171);
     EXPECT_LT(info->picCount, 200);

@@ -20,7 +20,7 @@ using namespace zunt_test;
 namespace {
 
 std::vector<int> shownFrames;
-void NoteShown(int frame)
+void NoteShown(void *, int frame)
 {
     shownFrames.push_back(frame);
 }
@@ -33,14 +33,14 @@ protected:
         info = MpegInfo();
         currentInfo = &info;
         shownFrames.clear();
-        Hooks().frameShown = NoteShown;
+        Hooks().frameShown = {NoteShown};
         Size(4, 3);
     }
     void TearDown() override
     {
         placed = false;
         FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
-        Hooks().frameShown = nullptr;
+        Hooks().frameShown = {};
         SetFieldLayout(FieldLayout::Woven);
         currentInfo = saved;
     }
@@ -205,10 +205,14 @@ TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
 
 TEST_F(FrameSink, MessageBoxesGoToTheirHook)
 {
-    static std::string seen;
-    Hooks().messageBox = [](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
-    FrameSinkCallback(kHostMessage, const_cast<char *>("malloc failed"), "Error");
-    Hooks().messageBox = nullptr;
+    std::string seen;
+    auto note = [&seen](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
+    {
+        ScopedHooks restore;
+        Hooks().messageBox = MessageBoxHook::To(note);
+        FrameSinkCallback(kHostMessage, const_cast<char *>("malloc failed"), "Error");
+    }
+    EXPECT_FALSE(Hooks().messageBox);
     EXPECT_EQ(seen, "Error|malloc failed");
 }
 

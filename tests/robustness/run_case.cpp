@@ -105,7 +105,7 @@ namespace robustness {
 namespace {
 
 // Every frame the decoder hands to the pixel output.
-void WatchFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void WatchFrameOut(void *, const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     if (firstHandedOut < 0)
@@ -123,13 +123,13 @@ void WatchFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, 
 }
 
 // Every picture the decode loop decodes, to bound a run's work.
-void CountPicture(int n, int k)
+void CountPicture(void *, int n, int k)
 {
     picturesThisRun++;
     DecoderDecodePicture(n, k);
 }
 
-[[noreturn]] void ThrowUnwind(int) { throw Unwind{}; }
+[[noreturn]] void ThrowUnwind(void *, int) { throw Unwind{}; }
 
 void DecodeOne(MpegInfo *info, int n, Outcome *out)
 {
@@ -183,15 +183,17 @@ Outcome RunCase(const std::string &path, const RunOptions &options)
     Outcome out;
     std::vector<uint8_t> before = zunt_test::ReadAll(path);
     toStderr = false;
-    Hooks().frameOut = WatchFrameOut;
-    Hooks().decodePicture = CountPicture;
-    Hooks().fatalExit = ThrowUnwind;
-    try {
-        Run(path, options, &out);
-    } catch (const Unwind &) {
-        out.fatal = true;
+    {
+        ScopedHooks restore;
+        Hooks().frameOut = {WatchFrameOut};
+        Hooks().decodePicture = {CountPicture};
+        Hooks().fatalExit = {ThrowUnwind};
+        try {
+            Run(path, options, &out);
+        } catch (const Unwind &) {
+            out.fatal = true;
+        }
     }
-    Hooks() = DefaultHooks();
     out.fatalText = fatalText;
     out.frameFault = fault;
     if (currentInfo)
@@ -206,8 +208,8 @@ Outcome RunCase(const std::string &path, const RunOptions &options)
 void RunCaseToTheEnd(const std::string &path, const RunOptions &options)
 {
     toStderr = true;
-    Hooks().frameOut = WatchFrameOut;
-    Hooks().decodePicture = CountPicture;
+    Hooks().frameOut = {WatchFrameOut};
+    Hooks().decodePicture = {CountPicture};
     Outcome out;
     Run(path, options, &out);
     fprintf(stderr, "no fatal error\n");

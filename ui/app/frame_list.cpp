@@ -259,7 +259,7 @@ void CFrameList::GetLineText(char *buffer, int index)
             CProgressStatus progress(g_pMainDlg, "Calculating frame ...");
             // A fatal decoder error ends this run only (its box has been
             // shown); the file stays loaded and its other frames can be asked for.
-            DecoderGuarded([](void *record) { DecodeMPEG(static_cast<MpegInfo *>(record)); }, info);
+            DecoderGuarded([info] { DecodeMPEG(info); });
             cancelled = progress.Cancelled();
         }
         if (cancelled && ShownFrame != m_nSelected) {

@@ -45,7 +45,7 @@ HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pix
 
 namespace {
 
-void ShowFrame(int frame)
+void ShowFrame(void *, int frame)
 {
     FrameBitmapHeader.biWidth = FrameBufferWidth();
     FrameBitmapHeader.biHeight = -FrameBufferHeight();
@@ -68,7 +68,7 @@ void ShowFrame(int frame)
         g_pMainDlg->MessageBox("Not enough memory to show the frame", "Error", MB_OK);
 }
 
-void ShowMessage(const char *text, const char *caption)
+void ShowMessage(void *, const char *text, const char *caption)
 {
     g_pMainDlg->MessageBox(text, caption, MB_OK);
 }
@@ -78,8 +78,8 @@ void ShowMessage(const char *text, const char *caption)
 void InstallWindowHooks()
 {
     // The platform-free sink assembles the pixels; these show its results.
-    Hooks().frameShown = ShowFrame;
-    Hooks().messageBox = ShowMessage;
+    Hooks().frameShown = {ShowFrame};
+    Hooks().messageBox = {ShowMessage};
 }
 
 int UiHostCallback(int code, char *text, const char *caption)

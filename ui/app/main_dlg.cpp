@@ -191,21 +191,13 @@ int CMainDlg::LoadVideo(const char *path)
     m_strLastPath = path;
     // A fatal decoder error while the first headers are read shows its box
     // and fails this load only.
-    struct Load {
-        const char *path;
-        MpegInfo *info;
-    } load{path, nullptr};
+    MpegInfo *loaded = nullptr;
     bool analysed;
     {
         CProgressStatus progress(this, "Loading video ...");
-        analysed = DecoderGuarded(
-            [](void *p) {
-                Load *l = static_cast<Load *>(p);
-                l->info = AnalyzeMPEG(l->path, UiHostCallback);
-            },
-            &load);
+        analysed = DecoderGuarded([&] { loaded = AnalyzeMPEG(path, UiHostCallback); });
     }
-    m_pInfo = analysed ? load.info : currentInfo;
+    m_pInfo = analysed ? loaded : currentInfo;
     if (analysed && !strcmp(m_pInfo->message, kLoadCancelled)) {
         // Stopped by the user: no file is loaded, and that is no error.
         ReleaseMPEG(m_pInfo);
