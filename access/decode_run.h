@@ -45,6 +45,8 @@ public:
     int Restart() const { return restart_; }
     // The number of the next frame Next hands out, as far as it is known.
     int NextNumber() const { return handed_ + 1 > restart_ ? handed_ + 1 : restart_; }
+    // The number of the frame Next handed out last (in any call), or -1.
+    int LastHanded() const { return handed_; }
     // Whether going on gives frame n exactly as a run made for n would:
     // n lies after the frames handed out, its restart picture is not after
     // the picture the decoder stands at, and the run's frame numbers still

@@ -47,6 +47,23 @@ int StandIn(const HandedFrame &frame, int from, int to, const Report &report)
     return from;
 }
 
+// A frame the cache does not keep (zunt-cli keeps none) decoded once more
+// by a run of its own, into held; null when that run does not give it.
+// Only a file that ends before a listed frame costs this second run.
+const HandedFrame *DecodeAgain(int number)
+{
+    EndLiveRun();
+    liveRun = std::make_unique<DecodeRun>(number);
+    HandedFrame frame;
+    while (liveRun->Next(&frame) && frame.number < number) {
+    }
+    if (frame.number != number)
+        return nullptr;
+    held.Clear();
+    held.Put(frame);
+    return held.Find(number, currentInfo->width, currentInfo->height);
+}
+
 }  // namespace
 
 void ReleaseFrameAccess()
@@ -135,11 +152,15 @@ void DecodeMPEG(MpegInfo *info)
                 break;
             }
         }
-        // The file ended first: the frames left show the last one handed out.
-        if (!done && record->keepDecoding && lastHanded >= 0) {
+        // The file ended first: the frames left show the last one handed out
+        // (in this call or, by a run that goes on, in one before).
+        if (!done && record->keepDecoding && liveRun->LastHanded() >= 0) {
+            lastHanded = liveRun->LastHanded();
             const HandedFrame *kept = cache.Find(lastHanded, record->width, record->height);
             if (!kept)
                 kept = held.Find(lastHanded, record->width, record->height);
+            if (!kept)
+                kept = DecodeAgain(lastHanded);
             if (kept)
                 n = StandIn(*kept, n, last + 1, report);
             done = n > last;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "access/access.h"
@@ -21,16 +22,21 @@ namespace {
 
 struct Unwind {};
 
-// Each frame of the window is watched from the decoder's hand-out: it must
-// arrive as its height rows, each once, after one hand-out (progressive) or
-// two (its fields), or none when it comes from the frame cache.
+// Each frame of the window is watched by its rows: it must arrive as its
+// height rows of the record's width, each once, in one go. The decoder's
+// hand-outs are watched too: one (progressive) or two (its fields) per
+// frame, in one picture size, and each one inside the window delivered.
 int frameNumber = -1;
-int frameWidth, frameHeight, frameRows, frameHandOuts;
+int frameWidth, frameHeight, frameRows;
 std::vector<bool> rowSeen;
-bool inWindow;
 int framesThisRun;
 int firstHandedOut;  // the number of the run's first hand-out
 int picturesThisRun;
+struct HandOuts {
+    int count = 0, width = 0, height = 0;
+    bool delivered = false;
+};
+std::map<int, HandOuts> handOuts;  // of the window's frames, in this run
 std::string fault;
 std::string fatalText;
 bool toStderr;
@@ -45,11 +51,10 @@ void EndFrame()
 {
     if (frameNumber < 0)
         return;
-    bool whole = frameHandOuts <= 2 && frameRows == frameHeight;
+    bool whole = frameWidth > 0 && frameHeight > 0 && frameRows == frameHeight;
     if (!whole)
-        Fault("frame " + std::to_string(frameNumber) + " arrived as " + std::to_string(frameRows) + " rows in " +
-              std::to_string(frameHandOuts) + " hand-outs, at " + std::to_string(frameWidth) + " x " +
-              std::to_string(frameHeight));
+        Fault("frame " + std::to_string(frameNumber) + " arrived as " + std::to_string(frameRows) + " rows, at " +
+              std::to_string(frameWidth) + " x " + std::to_string(frameHeight));
     framesThisRun++;
     frameNumber = -1;
 }
@@ -58,10 +63,21 @@ void StartFrame(int n)
 {
     EndFrame();
     frameNumber = n;
-    frameRows = frameHandOuts = 0;
+    frameRows = 0;
     frameWidth = currentInfo->width;
     frameHeight = currentInfo->height;
     rowSeen.assign((size_t)std::max(frameHeight, 0), false);
+    handOuts[n].delivered = true;
+}
+
+// The run has ended: every frame handed out inside the window was delivered.
+void EndRun()
+{
+    EndFrame();
+    for (const auto &[n, h] : handOuts)
+        if (!h.delivered)
+            Fault("frame " + std::to_string(n) + " was handed out but not delivered");
+    handOuts.clear();
 }
 
 int Host(int code, char *text, const char *caption)
@@ -71,7 +87,7 @@ int Host(int code, char *text, const char *caption)
         const MpegInfo *info = currentInfo;
         bool window = r.frame >= info->firstFrame && r.frame <= info->lastFrame;
         if (window && r.frame != frameNumber)
-            StartFrame(r.frame);  // a frame of the cache: no hand-out before its rows
+            StartFrame(r.frame);
         if (!window || r.frame != frameNumber)
             Fault("a row outside its frame's window");
         else if (r.row < 0 || r.row >= frameHeight || rowSeen[(size_t)r.row])
@@ -83,7 +99,7 @@ int Host(int code, char *text, const char *caption)
         return 0;
     }
     if (code == kHostRunStart) {
-        EndFrame();
+        EndRun();
         framesThisRun = 0;
     }
     if (code == kHostMessage) {
@@ -110,14 +126,14 @@ void WatchFrameOut(void *, const DecoderFrame &frame, int offset, int stride, in
     MpegInfo *info = currentInfo;
     if (firstHandedOut < 0)
         firstHandedOut = n;
-    inWindow = n >= info->firstFrame && n <= info->lastFrame;
-    if (inWindow) {
-        if (n != frameNumber) {
-            StartFrame(n);
-        } else if (info->width != frameWidth || info->height != frameHeight) {
+    if (n >= info->firstFrame && n <= info->lastFrame) {
+        HandOuts &h = handOuts[n];
+        if (h.count > 0 && (info->width != h.width || info->height != h.height))
             Fault("the picture size changed inside a frame");
-        }
-        frameHandOuts++;
+        if (++h.count > 2)
+            Fault("frame " + std::to_string(n) + " handed out more than twice");
+        h.width = info->width;
+        h.height = info->height;
     }
     DecoderFrameOut(frame, offset, stride, rows, n);
 }
@@ -131,17 +147,18 @@ void CountPicture(void *, int n, int k)
 
 [[noreturn]] void ThrowUnwind(void *, int) { throw Unwind{}; }
 
-void DecodeOne(MpegInfo *info, int n, Outcome *out)
+void DecodeFrames(MpegInfo *info, int n, int last, Outcome *out)
 {
     info->firstFrame = n;
-    info->lastFrame = n;
+    info->lastFrame = last;
     frameNumber = -1;
     framesThisRun = 0;
     picturesThisRun = 0;
     firstHandedOut = -1;
     DecodeMPEG(info);
-    EndFrame();
+    EndRun();
     out->wanted.push_back(n);
+    out->lastWanted.push_back(last);
     out->delivered.push_back(framesThisRun);
     out->restart.push_back(firstHandedOut);  // numbering starts at the restart picture
     out->decoded.push_back(picturesThisRun);
@@ -164,11 +181,15 @@ void Run(const std::string &path, const RunOptions &options, Outcome *out)
         if (options.shrinkTo >= 0 && truncate(path.c_str(), options.shrinkTo) != 0)
             fault = "cannot shrink the file";
         int count = info->picCount;
-        if (count > 0) {
-            DecodeOne(info, 0, out);
+        if (count > 0 && options.everyFrame) {
+            for (int n = 0; n < count; n++)
+                DecodeFrames(info, n, n, out);
+            DecodeFrames(info, 0, count - 1, out);
+        } else if (count > 0) {
+            DecodeFrames(info, 0, 0, out);
             if (!options.onlyFirst) {
-                DecodeOne(info, count / 2, out);
-                DecodeOne(info, count - 1, out);
+                DecodeFrames(info, count / 2, count / 2, out);
+                DecodeFrames(info, count - 1, count - 1, out);
             }
         }
         if (options.demux)

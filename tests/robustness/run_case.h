@@ -13,6 +13,9 @@ struct RunOptions {
     long shrinkTo = -1;   // cut the file to this size after the analysis
     bool demux = false;   // also run the demultiplexer (system streams with audio)
     bool onlyFirst = false;  // decode frame 0 only (huge pictures)
+    // Decode every listed frame, each in a run of its own, then all of them
+    // in one run (instead of the first, middle and last frame).
+    bool everyFrame = false;
 };
 
 struct Outcome {
@@ -20,7 +23,8 @@ struct Outcome {
     int picCount = 0, gopCount = 0, width = 0, height = 0;
     bool fatal = false;      // DecoderError was reached (in-process: through the hook)
     std::string fatalText;
-    std::vector<int> wanted;     // frame numbers asked for
+    std::vector<int> wanted;     // the first frame asked for in each run
+    std::vector<int> lastWanted; // and its last (the same but for the run of every frame)
     std::vector<int> delivered;  // whole frames that arrived in each run
     std::vector<int> restart;    // the picture each run restarted at
     std::vector<int> decoded;    // pictures (fields count singly) each run decoded
