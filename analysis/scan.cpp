@@ -265,10 +265,6 @@ int ScanStartCodes(int32_t enoughPictures)
         return -2;
     struct stat st;
     ProgressMeter progress(fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0);
-    // The scan starts after an elementary stream's first sequence header,
-    // which a decode run from the first picture needs too.
-    if (!systemStream)
-        DecoderNoteSequenceHeader(findings.firstOffset);
     // Positions in the video stream are file offsets in an elementary
     // stream and count the payload from 0 in the others.
     ScanState s;

@@ -13,7 +13,8 @@
 
 namespace {
 
-enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE, PENDING_PICTURE_EXTENSION };
+enum { PENDING_NONE, PENDING_GOP, PENDING_PICTURE, PENDING_PICTURE_EXTENSION, PENDING_SEQUENCE,
+       PENDING_SEQUENCE_EXTENSION };
 
 // Grown by half its size: a large index wastes a third at most, and the old
 // and new arrays together hold 2.5 times the entries, not 3.
@@ -94,6 +95,8 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
         s->firstField = 0;  // no coding extension: a frame picture
     bool extension = s->afterPicture && code == kExtensionCode;
     s->afterPicture = 0;
+    bool sizeExtension = s->sequenceAwaits && code == kExtensionCode;
+    s->sequenceAwaits = 0;
     switch (code) {
     case kGroupStartCode:
         if (info->gopCount == info->gopCapacity && !GrowGops(info))
@@ -121,10 +124,16 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
         if (extension) {
             s->skip = 3;  // up to picture_structure
             s->pending = PENDING_PICTURE_EXTENSION;
+        } else if (sizeExtension) {
+            s->skip = 3;  // up to the size extensions
+            s->pending = PENDING_SEQUENCE_EXTENSION;
         }
         break;
     case kSequenceHeaderCode:
-        DecoderNoteSequenceHeader(offset);
+        // Noted once its sizes are read (one that announces no picture is not).
+        s->sequenceAt = offset;
+        s->skip = 3;
+        s->pending = PENDING_SEQUENCE;
         break;
     case kAudioStream0:
         if (s->countAudio)
@@ -180,6 +189,18 @@ void Taken(ScanState *s, uint8_t b)
         s->afterPicture = 1;
     } else if (s->pending == PENDING_PICTURE_EXTENSION) {
         FieldPictures(s);
+    } else if (s->pending == PENDING_SEQUENCE) {
+        // A size of zero may still be made up by its sequence extension.
+        s->sequenceBits = s->reg & 0xFFFFFF;
+        if (SequenceAnnouncesAPicture(s->sequenceBits, 0))
+            DecoderNoteSequenceHeader(s->sequenceAt);
+        else
+            s->sequenceAwaits = 1;
+    } else if (s->pending == PENDING_SEQUENCE_EXTENSION) {
+        uint32_t r = s->reg;
+        unsigned sizeExtension = r >> 5 & 0xF;  // the four bits after chroma_format
+        if ((r >> 20 & 0xF) == 1 && SequenceAnnouncesAPicture(s->sequenceBits, sizeExtension))
+            DecoderNoteSequenceHeader(s->sequenceAt);
     }
     s->pending = PENDING_NONE;
 }
@@ -203,6 +224,14 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     s->firstField = 0;
     s->enough = 0;
     s->stopped = 0;
+    s->sequenceAwaits = 0;
+    // An elementary stream's scan starts after its first sequence header's
+    // code, which a decode run from the first picture needs too.
+    if (firstCode == StartCodeValue(kSequenceHeaderCode)) {
+        s->sequenceAt = firstOffset;
+        s->skip = 3;
+        s->pending = PENDING_SEQUENCE;
+    }
 }
 
 int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)

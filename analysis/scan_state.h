@@ -11,7 +11,10 @@ struct ScanState {
     MpegInfo *info;
     uint32_t reg;        // the last four bytes seen
     int skip;            // bytes still to take without comparing
-    int pending;         // 1: a GOP start code, 2: a picture start code awaits its bytes
+    int pending;         // which start code awaits its bytes (a GOP, picture, extension or sequence header)
+    int64_t sequenceAt;  // where the sequence header awaiting its sizes starts
+    uint32_t sequenceBits;  // its size bits
+    int sequenceAwaits;  // its size is zero unless the next unit, a sequence extension, makes it up
     int64_t tail[3];     // file offsets of the three bytes before the current span
     int countAudio;      // 0x000001C0 sets hasAudio (elementary streams)
     int afterPicture;    // the last start code was a counted picture's

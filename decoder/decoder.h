@@ -121,6 +121,17 @@ bool DecoderGuarded(FunctionRef<void()> work);
 
 // ---- sequence headers met by the scan -------------------------------------
 
+// A sequence header whose picture has no width or no height (with the size
+// bits of its sequence extension, when one follows) announces no picture:
+// it is damage, and neither the scan nor a decode run takes it as a
+// sequence header. sizeBits: the 24 bits after its start code;
+// sizeExtension: horizontal_size_extension << 2 | vertical_size_extension.
+constexpr bool SequenceAnnouncesAPicture(uint32_t sizeBits, unsigned sizeExtension)
+{
+    return ((sizeExtension >> 2 & 3) << 12 | (sizeBits >> 12 & 0xFFF)) != 0 &&
+           ((sizeExtension & 3) << 12 | (sizeBits & 0xFFF)) != 0;
+}
+
 // The scan notes where each sequence header starts, so that a decode run can
 // start with the sequence header in force at its restart picture.
 void DecoderNoteSequenceHeader(int64_t offset);

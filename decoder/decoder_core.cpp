@@ -14,6 +14,7 @@ void DecoderCore::ResetForFile()
     stream.progressiveFrame = 1;
     frameRateCode = bitRateValue = 0;
     place = HeaderPlace::Other;
+    inDamagedSequence = false;
     feeding = false;
     passOverBefore = -1;
     passOverBBefore = -1;

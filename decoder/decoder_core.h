@@ -48,6 +48,7 @@ struct DecoderCore {
     // and the shape its frame stores were made for.
     bool sequenceRunOpen;
     SequenceShape runShape;
+    bool inDamagedSequence;  // since a sequence header that announces no picture
     std::vector<int64_t> sequenceOffsets;  // where the scan met sequence headers
 
     // ---- libmpeg2 and how it is fed -----------------------------------------

@@ -182,11 +182,12 @@ void PictureHeader(const uint8_t *u, size_t n)
 uint8_t TakeUnit()
 {
     DecoderNextStartCode();
+    bool damaged = PassOverDamagedSequence((uint8_t)DecoderPeekBits(32));
     size_t n;
     const uint8_t *u = InputUnit(&n);
     uint8_t code = u[3];
     int64_t at = InputUnitOffset();
-    if (at >= 0 && AdapterPassOver(at)) {
+    if ((at >= 0 && AdapterPassOver(at)) || damaged) {
         InputConsume(n);
         return 0xFF;  // passed over, like an unusual code
     }
@@ -234,6 +235,32 @@ SequenceShape PeekSequenceShape()
 
 }  // namespace
 
+bool DamagedSequenceHeader()
+{
+    size_t n;
+    const uint8_t *u = InputUnit(&n);
+    if (n < 4 || u[3] != kSequenceHeaderCode)
+        return false;
+    if (n < 7)
+        return true;
+    uint32_t sizeBits = (uint32_t)u[4] << 16 | (uint32_t)u[5] << 8 | u[6];
+    SequenceShape shape = PeekSequenceShape();  // reads on: u may be gone
+    unsigned sizeExtension = (unsigned)(shape.width >> 12 & 3) << 2 | (unsigned)(shape.height >> 12 & 3);
+    return !SequenceAnnouncesAPicture(sizeBits, sizeExtension);
+}
+
+bool PassOverDamagedSequence(uint8_t code)
+{
+    if (code == kSequenceHeaderCode && DamagedSequenceHeader()) {
+        core.inDamagedSequence = true;
+        return true;
+    }
+    if (core.inDamagedSequence && (code == kExtensionCode || code == kUserDataCode))
+        return true;
+    core.inDamagedSequence = false;
+    return false;
+}
+
 void ParseHeaderUnit(const uint8_t *u, size_t n)
 {
     switch (u[3]) {
@@ -278,7 +305,8 @@ int DecoderReadHeaders()
         // another shape ends the run as the end code would, before it is
         // taken, so that the run's last frame still goes out in the size
         // and format the record and its stores have.
-        if (core.sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !(PeekSequenceShape() == core.runShape))
+        if (core.sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !DamagedSequenceHeader() &&
+            !(PeekSequenceShape() == core.runShape))
             return 0;
         uint8_t code = TakeUnit();
         if (code == kSequenceEndCode)

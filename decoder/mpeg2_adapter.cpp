@@ -297,6 +297,7 @@ void DecoderInitIdct()
 void DecoderCore::ResetForRun()
 {
     ResetDecoder();
+    inDamagedSequence = false;
     feeding = true;
     passOverBefore = -1;
     passOverBBefore = -1;
@@ -422,6 +423,7 @@ void DecoderDecodePicture(int n, int k)
     // which make it finish the picture.
     for (;;) {
         DecoderNextStartCode();
+        bool damaged = PassOverDamagedSequence((uint8_t)DecoderPeekBits(32));
         size_t len;
         const uint8_t *u = InputUnit(&len);
         uint8_t code = u[3];
@@ -435,7 +437,7 @@ void DecoderDecodePicture(int n, int k)
             InputConsume(len);
             continue;
         }
-        if (IsUnusualCode(code) && InputUnitOffset() >= 0) {
+        if ((IsUnusualCode(code) && InputUnitOffset() >= 0) || damaged) {
             InputConsume(len);
             continue;
         }

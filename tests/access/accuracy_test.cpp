@@ -209,6 +209,57 @@ TEST_P(RandomAccess, AFrameAloneEqualsThatFrameOfOneRun)
     }
 }
 
+// A repeated sequence header damaged to a size of no width (its extension,
+// if any, left as it is) announces no picture: it is passed over, so every
+// frame comes out whole and as FFmpeg decodes the undamaged file, in one
+// run and alone (a restart in a later GOP starts with the first header).
+TEST(DamagedSequenceHeader, IsPassedOverAndEveryFrameIsFFmpegsOfTheWholeFile)
+{
+    for (const char *name : {"m1_closed.m1v", "m2_prog.m2v"}) {
+        std::vector<Fixture> all = LoadFixtures();
+        auto fx = std::find_if(all.begin(), all.end(), [&](const Fixture &f) { return f.name == name; });
+        ASSERT_NE(fx, all.end()) << name;
+        std::string error;
+        std::vector<ReferenceFrame> reference = DecodeReference(*fx, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        std::vector<uint8_t> bytes = ReadAll(fx->Path());
+        int damaged = 0;
+        for (size_t i = 1; i + 7 < bytes.size(); i++)
+            if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB3) {
+                bytes[i + 4] = 0;  // horizontal_size_value 0
+                bytes[i + 5] &= 0x0F;
+                damaged++;
+            }
+        ASSERT_GE(damaged, 2) << name;
+        TempDir dir;
+        std::string copy = dir.Write(name, bytes);
+        int frames = (int)fx->Int("pics");
+        CommandResult list = RunCommand(kCli + " list " + Quote(copy));
+        EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), frames) << name;
+        CommandResult run =
+            RunCommand(kCli + " frames " + Quote(copy) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        for (const ReferenceFrame &ref : reference) {
+            const zunt_ref::Planes &p = ref.planes;
+            std::string at = std::string(name) + " frame " + std::to_string(ref.number);
+            Tga tga;
+            std::string bad = ReadTga(FrameFile(dir, ref.number), &tga);
+            ASSERT_EQ(bad, "") << at;
+            ASSERT_EQ(tga.width, p.width) << at;
+            ASSERT_EQ(tga.height, p.height) << at;
+            std::vector<uint8_t> want = zunt_ref::ToRgb(p, ref.conversion);
+            Score score = Compare(tga.rgb.data(), want.data(), want.size());
+            EXPECT_GE(score.psnr, kMinPsnr) << at;
+            EXPECT_GE(score.within6, kMinWithin6) << at;
+        }
+        std::string single = dir.File("single.tga");
+        CommandResult alone =
+            RunCommand(kCli + " frame " + Quote(copy) + " " + std::to_string(frames - 2) + " " + Quote(single));
+        EXPECT_EQ(alone.status, 0) << name << ": " << alone.err;
+        EXPECT_TRUE(ReadAll(single) == ReadAll(FrameFile(dir, frames - 2))) << name << " frame " << frames - 2;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()),
                          [](const auto &info) { return TestName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Fixtures, RandomAccess, ::testing::ValuesIn(LoadFixtures()),
