@@ -71,14 +71,16 @@ std::string FirstExisting()
 
 int RunDemux(char **args, const VerbOptions &options)
 {
-    // A program or transport stream is split by its own walk, which needs
-    // only the file's first headers: the scan stops at its first picture.
-    // An MPEG-1 system stream's split takes the audio stream the whole scan
-    // found (0xC0 when it is anywhere), so it is scanned to the end.
+    // A split walks the file itself and needs only its first headers: the
+    // scan stops at the first picture. An MPEG-1 system stream's listing
+    // takes the audio stream the whole scan found, so it scans to the end.
     MpegInfo *info = AnalyzeForVerb(args[0], false, nullptr, 1);
-    if (info && !IsProgramOrTransportStream()) {
+    bool listing = options.Has("--list") || options.Has("--no-clobber");
+    bool wholeScan = false;
+    if (info && listing && !IsProgramOrTransportStream()) {
         ReleaseMPEG(info);
         info = AnalyzeForVerb(args[0], false);
+        wholeScan = true;
     }
     if (!info)
         return 1;
@@ -96,7 +98,16 @@ int RunDemux(char **args, const VerbOptions &options)
         }
     }
     const char *error;
+    bool decided = true;
     {
+        ProgressLine progress("Demultiplexing video/audio ...");
+        error = wholeScan ? DemuxMPEG() : DemuxMPEGAfterFirstPicture(&decided);
+    }
+    if (!decided) {
+        // The one walk could not stand for the whole scan: load it all.
+        ReleaseMPEG(info);
+        if (!(info = AnalyzeForVerb(args[0], false)))
+            return 1;
         ProgressLine progress("Demultiplexing video/audio ...");
         error = DemuxMPEG();
     }

@@ -1,7 +1,9 @@
 // DemuxMPEG: one walk over the loaded MPEG-1 system stream; the payload of
 // video stream 0xE0 and of one audio stream goes to two files.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include "analysis/scan_input.h"
 #include "container/packet_header.h"
 #include "container/packet_walker.h"
+#include "container/prefix_search.h"
 #include "container/start_codes.h"
 #include "decoder/decoder.h"
 #include "demux/demux.h"
@@ -36,6 +39,49 @@ int64_t FileSize(int fd)
     return fstat(fd, &st) == 0 ? (int64_t)st.st_size : 0;
 }
 
+// Whether the video payload, read as one stream, holds the system end
+// code 00 00 01 B9 anywhere, also across packets (a whole scan stops there).
+struct EndCodeWatch {
+    void Feed(const uint8_t *p, size_t n);
+    bool found = false;
+    uint8_t tail[3] = {};  // the stream's last bytes before p
+    size_t tailBytes = 0;
+};
+
+void EndCodeWatch::Feed(const uint8_t *p, size_t n)
+{
+    // Codes that begin in the kept bytes and end in p.
+    uint8_t joint[6];
+    size_t head = std::min<size_t>(n, 3);
+    memcpy(joint, tail, tailBytes);
+    memcpy(joint + tailBytes, p, head);
+    for (size_t i = 0; i + 4 <= tailBytes + head && i < tailBytes; i++)
+        found |= joint[i] == 0 && joint[i + 1] == 0 && joint[i + 2] == 1 && joint[i + 3] == kSystemEndCode;
+    // Codes within p, passing slices over (the search reads p[to]).
+    if (n >= 4)
+        for (size_t j = FindPrefixOneNotSlice(p, 2, n - 1); j < n - 1; j = FindPrefixOneNotSlice(p, j + 1, n - 1))
+            found |= p[j + 1] == kSystemEndCode;
+    size_t total = tailBytes + n, keep = std::min<size_t>(total, 3);
+    uint8_t last[3];
+    for (size_t k = 0; k < keep; k++) {
+        size_t at = total - keep + k;  // in the joint stream of tail and p
+        last[k] = at < tailBytes ? tail[at] : p[at - tailBytes];
+    }
+    memcpy(tail, last, keep);
+    tailBytes = keep;
+}
+
+// What the whole scan of an MPEG-1 system stream finds of its audio, taken
+// by the split's own walk instead, and whether that walk stands for the
+// scan's: it does while every unit is one the scan's walk reads alike.
+struct AudioCensus {
+    uint32_t mpegAudio = 0;  // bit k: stream 0xC0 + k
+    int firstMpegAudio = -1;
+    bool hasAudio = false;
+    bool exact = true;
+    EndCodeWatch video;
+};
+
 // One run of the split: the walk over the source, the two outputs and what
 // the run has written. Damage ends the run with its text; the payload
 // before it is kept.
@@ -44,7 +90,11 @@ struct SystemSplit {
     // the split does).
     SystemSplit(int fd, bool dry) : walker(fd, 0), dryRun(dry), progress(FileSize(fd)) {}
 
-    const char *Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream);
+    // With census, the payload of stream 0xC0 goes to audio and that of the
+    // first other MPEG audio stream to firstAudio (audioStream unused), and
+    // census takes what the scan would find.
+    const char *Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream, AudioCensus *census = nullptr,
+                    SafeOutput *firstAudio = nullptr);
     bool Write(SafeOutput *out, const uint8_t *bytes, size_t n);
 
     PacketWalker walker;
@@ -85,13 +135,17 @@ const char *HeaderText(const WalkedUnit &u)
     return kBadHeader;
 }
 
-const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream)
+const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream, AudioCensus *census,
+                             SafeOutput *firstAudio)
 {
     if (!walker.Ready())
         return walker.ReadFailed() ? kReadError : kNoMemory;
     walker.UseMpeg1SplitRules();
     walker.Want(kVideoStream0);
     walker.Want(audioStream);
+    if (census)
+        for (int id = kAudioStream0; id <= kLastAudioStream; id++)
+            walker.Want(id);
     for (;;) {
         if (progress.Report(walker.Offset()))
             return kDemuxCancelled;
@@ -111,6 +165,9 @@ const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audio
         case WalkItem::pack:
             if (u.header == HeaderResult::cut)
                 return kCutHeader;
+            // The scan's walk reads an MPEG-2 pack header as such.
+            if (census && u.bytesRead >= 5 && (u.bytes[4] & 0xC0) == 0x40)
+                census->exact = false;
             continue;
         case WalkItem::packet:
             break;
@@ -118,11 +175,39 @@ const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audio
         // A unit whose start code or length the file's end cuts, of any stream.
         if (u.header == HeaderResult::cut && u.bytesRead < 6)
             return kCutHeader;
-        if (u.streamId != kVideoStream0 && u.streamId != audioStream)
+        SafeOutput *to = u.streamId == kVideoStream0 ? video : u.streamId == audioStream ? audio : nullptr;
+        bool checked = to != nullptr;  // its header was read (a stream asked for)
+        if (census) {
+            // A packet of no stream is the split's reading alone.
+            census->exact = census->exact && u.streamId >= 0;
+            bool mpegAudio = IsMpegAudioStream((uint8_t)u.streamId);
+            if (mpegAudio) {
+                census->mpegAudio |= 1u << (u.streamId - kAudioStream0);
+                if (census->firstMpegAudio < 0)
+                    census->firstMpegAudio = u.streamId;
+            }
+            census->hasAudio = census->hasAudio || IsAudioPacket(u.streamId, u.subStreamId);
+            if (u.streamId == kVideoStream0)
+                to = video;
+            else if (u.streamId == kAudioStream0)
+                to = audio;
+            else
+                to = mpegAudio && u.streamId == census->firstMpegAudio ? firstAudio : nullptr;
+            // Every MPEG audio stream is asked for: a damaged header of
+            // one the split drops ends this walk too (the caller then
+            // splits the classic way), since the walk would go on 3 bytes
+            // after it, not after the packet.
+            checked = to || mpegAudio;
+        }
+        if (!checked)
             continue;
         if (const char *damage = HeaderText(u))
             return damage;
-        if (u.payloadSize > 0 && !Write(u.streamId == kVideoStream0 ? video : audio, u.payload, u.payloadSize))
+        if (!to)
+            continue;
+        if (census && to == video && u.payloadSize > 0)
+            census->video.Feed(u.payload, u.payloadSize);
+        if (u.payloadSize > 0 && !Write(to, u.payload, u.payloadSize))
             return kWriteFailed;
     }
 }
@@ -223,6 +308,51 @@ const char *DemuxMPEG()
         return KeepDemuxText(OutputFailureText(*both[failed]));
     demuxWritten = {names.videoPath, names.audioPath};
     return result;
+}
+
+const char *DemuxMPEGAfterFirstPicture(bool *decided)
+{
+    *decided = true;
+    if (!currentInfo || IsProgramOrTransportStream())
+        return DemuxMPEG();
+    *decided = false;
+    demuxWritten.clear();
+    // The scan's walk begins at the file's first unit, the split's at its
+    // first byte: they read alike from byte 0 only.
+    if (!systemStream || ScanResult().firstOffset != 0 || DecoderInput().fd < 0)
+        return nullptr;
+    // A refused name, or an output that cannot be made, is left to the
+    // classic way (which says first when the file has no audio).
+    SystemSplitNames names;
+    if (PrepareSystemSplit(&names))
+        return nullptr;
+    SafeOutput video, audio0, firstAudio;
+    for (SafeOutput *o : {&video, &audio0, &firstAudio})
+        if (OutputOpen(o, o == &video ? names.videoPath : names.audioPath, DecoderInput().fd) != OutputStatus::ok)
+            return nullptr;
+    SystemSplit split(DecoderInput().fd, false);
+    AudioCensus census;
+    const char *result = split.Run(&video, &audio0, kAudioStream0, &census, &firstAudio);
+    *decided = true;
+    if (split.progress.Stopped())
+        return kDemuxCancelled;
+    if (split.failedOutput)
+        return KeepDemuxText(OutputFailureText(*split.failedOutput));
+    // Damage, or a walk the scan's may not match: the classic way.
+    if (result || !census.exact || census.video.found) {
+        *decided = false;
+        return nullptr;
+    }
+    if (!census.hasAudio)
+        return kNoAudio;
+    // The stream SplitAudioStream would take after the whole scan.
+    bool stream0 = (census.mpegAudio & 1) || census.firstMpegAudio < 0;
+    SafeOutput *both[] = {&video, stream0 ? &audio0 : &firstAudio};
+    size_t failed = 0;
+    if (OutputCommitAll(both, &failed) != OutputStatus::ok)
+        return KeepDemuxText(OutputFailureText(*both[failed]));
+    demuxWritten = {names.videoPath, names.audioPath};
+    return nullptr;
 }
 
 const char *ListDemuxOutputs(std::vector<SplitStream> *streams)

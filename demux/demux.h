@@ -12,6 +12,16 @@
 // not. The progress hook sees the bytes read of the file's size; a run it
 // stops leaves every file as it was and returns kDemuxCancelled.
 const char *DemuxMPEG();
+// DemuxMPEG for a file whose scan stopped at its first picture (AnalyzeMPEG
+// with enoughPictures 1). A program or transport stream needs no more. An
+// MPEG-1 system stream is split in one walk that also finds what the whole
+// scan would of its audio (stream 0xC0 anywhere, else the first MPEG audio
+// stream) and commits that stream's output. *decided is false when the
+// walk cannot stand for the whole scan (damage, a name refused, units the
+// scan's walk reads otherwise, an end code in the video, an elementary
+// stream): nothing was written, and the caller loads the whole file and
+// calls DemuxMPEG.
+const char *DemuxMPEGAfterFirstPicture(bool *decided);
 // The files the last DemuxMPEG wrote, in order (none after a failure).
 const std::vector<std::string> &DemuxWrittenPaths();
 // Adds path to the list DemuxWrittenPaths hands out (for the splits).

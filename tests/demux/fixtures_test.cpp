@@ -40,19 +40,37 @@ std::string Stem(const std::string &path) { return path.substr(0, path.rfind('.'
 
 class DemuxFixtures : public testing::TestWithParam<const char *> {};
 
-TEST_P(DemuxFixtures, OutputsAreTheConcatenatedPayloadsOfE0AndC0)
+std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
+
+// Splits in the library after a whole scan, or through zunt-cli, whose
+// scan stops at the first picture (the split walks the file itself).
+void Split(const std::string &copy, bool cli)
 {
-    Fixture f = Expected(GetParam());
-    ASSERT_TRUE(f.Has("vmd5") && f.Has("amd5")) << f.name << " has no checksums in expected.txt";
-    TempDir dir;
-    std::string copy = CopyOf(dir, f);
+    if (cli) {
+        CommandResult r = RunCommand(Cli(copy));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return;
+    }
     MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
     const char *error = DemuxMPEG();
     ReleaseMPEG(info);
     EXPECT_EQ(error, nullptr) << error;
-    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".m1v")), f.Get("vmd5"));
-    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), f.Get("amd5"));
+}
+
+TEST_P(DemuxFixtures, OutputsAreTheConcatenatedPayloadsOfE0AndC0)
+{
+    for (bool cli : {false, true}) {
+        SCOPED_TRACE(cli ? "zunt-cli demux" : "DemuxMPEG");
+        Fixture f = Expected(GetParam());
+        ASSERT_TRUE(f.Has("vmd5") && f.Has("amd5")) << f.name << " has no checksums in expected.txt";
+        TempDir dir;
+        std::string copy = CopyOf(dir, f);
+        Split(copy, cli);
+        EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".m1v")), f.Get("vmd5"));
+        EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), f.Get("amd5"));
+    }
 }
 
 // Packets of 1 KB to 8 KB (larger than the window), VCD sectors padded with
@@ -87,12 +105,8 @@ std::map<std::string, std::string> ExpectedOutputs(const Fixture &f, const std::
     return out;
 }
 
-std::string Cli(const std::string &file) { return std::string(ZUNT_CLI) + " demux " + Quote(file); }
-
 class ProgramSplit : public testing::TestWithParam<const char *> {};
 
-// In the library after a whole scan, and through zunt-cli, whose scan
-// stops at the first picture (the split walks the file itself).
 TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
 {
     for (bool cli : {false, true}) {
@@ -102,17 +116,7 @@ TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
         std::string copy = CopyOf(dir, f);
         std::map<std::string, std::string> want = ExpectedOutputs(f, Stem(copy));
         ASSERT_GE(want.size(), f.Int("audio") == 1 ? 2u : 1u);
-        if (cli) {
-            CommandResult r = RunCommand(Cli(copy));
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.err, "");
-        } else {
-            MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
-            ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
-            const char *error = DemuxMPEG();
-            ReleaseMPEG(info);
-            EXPECT_EQ(error, nullptr) << error;
-        }
+        Split(copy, cli);
         for (const auto &[path, md5] : want)
             EXPECT_EQ(Md5Hex(ReadAll(path)), md5) << path;
         // Nothing else beside the source.
@@ -151,18 +155,17 @@ TEST(DemuxFixturesStatus, TheStatusNamesEveryFileWritten)
 
 TEST(DemuxFixturesAudio, AnMpeg1SystemStreamWithAudioOnC1OnlyGivesItsPayloadAsMp3)
 {
-    Fixture f = Expected("ps1_c1.mpg");
-    TempDir dir;
-    std::string copy = CopyOf(dir, f);
-    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
-    ASSERT_EQ(info->hasAudio, 1);
-    const char *error = DemuxMPEG();
-    ReleaseMPEG(info);
-    EXPECT_EQ(error, nullptr) << error;
-    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".m1v")), f.Get("vmd5"));
-    std::string a0 = f.Get("a0");
-    ASSERT_EQ(a0.substr(0, 3), "c1.");
-    EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), a0.substr(a0.find(':') + 1));
+    for (bool cli : {false, true}) {
+        SCOPED_TRACE(cli ? "zunt-cli demux" : "DemuxMPEG");
+        Fixture f = Expected("ps1_c1.mpg");
+        TempDir dir;
+        std::string copy = CopyOf(dir, f);
+        Split(copy, cli);
+        EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".m1v")), f.Get("vmd5"));
+        std::string a0 = f.Get("a0");
+        ASSERT_EQ(a0.substr(0, 3), "c1.");
+        EXPECT_EQ(Md5Hex(ReadAll(Stem(copy) + ".mp3")), a0.substr(a0.find(':') + 1));
+    }
 }
 
 TEST(CliDemux, SplitsSilentlyWithStatusZero)
