@@ -117,7 +117,10 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
         // The packets of this buffer: each video packet's payload region.
         regions.clear();
         size_t k = 0;
-        for (; k + size <= avail && p[k + sync] == 0x47; k += size) {
+        // A packet the next one follows: the last one of the buffer, and one
+        // that lost bytes, go to the careful reader.
+        for (; t.suspectAt < 0 && k + 2 * size <= avail && p[k + sync] == 0x47 && p[k + size + sync] == 0x47;
+             k += size) {
             const uint8_t *packet = p + k + sync;
             Region g = {0, 0};
             if (TsPid(packet) != t.pes.pid) {

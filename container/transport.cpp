@@ -63,15 +63,44 @@ int TransportDetect(const uint8_t *d, size_t n)
     return 0;
 }
 
+namespace {
+
+// The sync byte of the first packet of a run of at least two before the
+// sync byte at found, on a grid of its own that ends less than two packets
+// before found: a byte lost or added there moved the later packets off it.
+// found when there is none.
+size_t EarlierRun(const uint8_t *d, size_t found, size_t size, size_t sync)
+{
+    for (const uint8_t *s = d + sync; s + size < d + found;) {
+        s = (const uint8_t *)memchr(s, 0x47, (size_t)(d + found - size - s));
+        if (!s)
+            break;
+        size_t at = (size_t)(s - d), last = at, packets = 1;
+        while (last + size < found && d[last + size] == 0x47) {
+            last += size;
+            packets++;
+        }
+        if (packets >= 2 && found - last < 2 * size)
+            return at;
+        s++;
+    }
+    return found;
+}
+
+}  // namespace
+
 int TransportFind(const uint8_t *d, size_t n, int64_t *first)
 {
     for (const uint8_t *s = d; (s = (const uint8_t *)memchr(s, 0x47, (size_t)(d + n - s))) != nullptr; s++) {
         size_t at = (size_t)(s - d);
         for (int size : {kTsPacket, kTsPacketStamped}) {
-            size_t start = at - (size_t)SyncAt(size);
-            if (at < (size_t)SyncAt(size) || !RepeatsAt(d + start, n - start, size))
+            size_t sync = (size_t)SyncAt(size);
+            size_t start = at - sync;
+            if (at < sync || !RepeatsAt(d + start, n - start, size))
                 continue;
-            *first = (int64_t)start;
+            // The packets before a lost byte are the stream's too (and may
+            // hold its first picture).
+            *first = (int64_t)(EarlierRun(d, at, (size_t)size, sync) - sync);
             return size;
         }
     }
@@ -265,6 +294,10 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
 {
     if (pk.pid != a->pid)
         return 0;
+    if (a->counter == kCounterBytesLost) {
+        LoseSync(a);
+        a->counter = -1;
+    }
     if (pk.error) {  // damaged: nothing of it can be trusted
         LoseSync(a);
         a->counter = -1;
@@ -345,6 +378,8 @@ void TransportInit(TransportLayer *t, RawReader *raw, int packetSize, int pid, b
     t->passing = nullptr;
     t->cookie = nullptr;
     t->stopped = false;
+    t->suspectAt = -1;
+    t->suspectPid = -1;
     PesBegin(&t->pes, pid, synced);
 }
 
@@ -359,18 +394,31 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
             return false;
         }
         const uint8_t *p = RawPtr(r);
-        if (p[sync] == 0x47) {
+        if (t->suspectAt < 0 && p[sync] == 0x47) {
+            bool second = RawEnsure(r, 2 * size);
+            p = RawPtr(r);
             *packet = p + sync;
             *offset = RawOffset(r) + (int64_t)sync;
-            RawSkip(r, size);
+            if (!second || p[sync + size] == 0x47) {
+                RawSkip(r, size);
+                return true;
+            }
+            // No packet follows. A byte lost inside this one puts the next
+            // sync byte before its end, where a search from its end would
+            // never look: the search starts at its second byte.
+            t->suspectAt = RawOffset(r);
+            t->suspectPid = TsPid(p + sync);
+            RawSkip(r, 1);
             return true;
         }
         // Out of step: the next place where the sync byte repeats a packet
         // later (or stands in the file's last packet) is a packet start.
-        for (;;) {
-            RawSkip(r, 1);
+        for (bool first = t->suspectAt >= 0;; first = false) {
+            if (!first)
+                RawSkip(r, 1);
             if (!SkipToSyncByte(t, size, sync)) {
                 t->ended = true;
+                t->suspectAt = -1;
                 return false;
             }
             bool second = RawEnsure(r, 2 * size);
@@ -378,6 +426,10 @@ bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *off
             if (!second || p[sync + size] == 0x47)
                 break;
         }
+        // Found before the packet given last ended: that one lost bytes.
+        if (t->suspectAt >= 0 && RawOffset(r) < t->suspectAt + (int64_t)size && t->suspectPid == t->pes.pid)
+            t->pes.counter = kCounterBytesLost;
+        t->suspectAt = -1;
     }
 }
 
@@ -392,7 +444,9 @@ size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *of
         const uint8_t *p = RawPtr(r);
         size_t avail = RawAvail(r);
         size_t k = 0;
-        while (k + size <= avail && p[k + sync] == 0x47) {
+        // A packet the next one follows: the last one of the buffer, and one
+        // that lost bytes, go to the careful reader.
+        while (t->suspectAt < 0 && k + 2 * size <= avail && p[k + sync] == 0x47 && p[k + size + sync] == 0x47) {
             const uint8_t *packet = p + k + sync;
             k += size;
             if (TsPid(packet) != t->pes.pid)

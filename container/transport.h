@@ -82,12 +82,16 @@ bool TsParsePmt(const std::vector<uint8_t> &section, std::vector<TsElementary> *
 
 // ---- PES reassembly -------------------------------------------------------
 
+// PesAssembler::counter after a packet of its PID that lost bytes: the next
+// packet is taken as if one had been lost.
+constexpr int kCounterBytesLost = -2;
+
 // The payload of one PID's PES packets. A lost packet (a continuity counter
 // out of step) or a damaged one drops everything up to the next packet that
 // starts a PES packet.
 struct PesAssembler {
     int pid;
-    int counter;        // last continuity counter, -1 before the first packet
+    int counter;        // last continuity counter, -1 before the first packet, kCounterBytesLost
     bool synced;        // inside a PES packet whose bytes are all here
     size_t headerHave;  // PES header bytes gathered so far
     size_t headerNeed;  // bytes of the whole header, once known (else 0)
@@ -138,6 +142,11 @@ struct TransportLayer {
     bool (*passing)(void *cookie, int64_t offset);
     void *cookie;
     bool stopped;
+    // A packet given although no packet followed it (bytes lost inside it
+    // or added after it): where it began and its PID, until the next
+    // packet is found; suspectAt -1: none.
+    int64_t suspectAt;
+    int suspectPid;
 };
 
 // The reader must stand at a packet start (a lost step is found again).
@@ -147,7 +156,10 @@ void TransportInit(TransportLayer *t, RawReader *raw, int packetSize, int pid, b
 size_t TransportNextPayload(TransportLayer *t, const uint8_t **data, int64_t *offset);
 // The next whole packet (from its sync byte) and its file offset; false at
 // the end. Packets whose sync byte is not where it should be are skipped to
-// the next place where the sync byte repeats.
+// the next place where the sync byte repeats. A packet that the next one
+// does not follow is given, and the next one is searched inside it: found
+// there, the packet lost bytes, and so does the PES packet of its PID when
+// that is the layer's own.
 bool TransportNextPacket(TransportLayer *t, const uint8_t **packet, int64_t *offset);
 
 // Start of the packet that holds the byte at offset, in the file at fd

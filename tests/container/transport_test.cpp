@@ -145,7 +145,9 @@ TEST(TransportDetect, AMajorityOfSyncBytesFromTheFirstWholePacket)
         {"stamped", stamped, 192, 192, 0},
         {"fourth sync byte damaged", damaged(ts, 3 * 188), 188, 188, 0},
         {"first sync byte damaged", damaged(ts, 0), 188, 188, 188},
-        {"a byte lost in the third packet", lost(ts, 2 * 188 + 50), 0, 188, 3 * 188 - 1},
+        // The packets before the lost byte are read too: they may hold the
+        // first picture, or the tables.
+        {"a byte lost in the third packet", lost(ts, 2 * 188 + 50), 0, 188, 0},
         {"cut at an odd byte", from(ts, 188 * 2 + 101), 0, 188, 188 - 101},
         {"stamped, cut inside a time stamp", from(stamped, 192 * 2 + 2), 0, 192, 192 - 2},
         {"stamped, cut after a sync byte", from(stamped, 192 * 2 + 5), 0, 192, 192 - 5},
@@ -267,6 +269,24 @@ TEST_F(Transport, AStartCodeCutByAPacketBoundaryIsFound)
         EXPECT_EQ(info->picIndex[2].type, 'B');
         ReleaseMPEG(info);
     }
+}
+
+// A byte lost inside a packet puts the next sync byte one byte before the
+// packet's end: that packet, here the next picture's, is read all the same.
+TEST_F(Transport, ThePacketAfterALostByteIsRead)
+{
+    Bytes ts = SimpleTs({Cat({Head(), Picture(1), Filled(400, 0x20)}), Cat({Picture(2), Filled(300, 0x20)}),
+                         Cat({Picture(3), Filled(300, 0x20)})});
+    size_t second = Find(ts, Picture(2));
+    ASSERT_GT(second, 4 * 188u);
+    size_t lastOfFirst = (second / 188 - 1) * 188;
+    Bytes damaged = ts;
+    damaged.erase(damaged.begin() + (ptrdiff_t)(lastOfFirst + 100));
+    MpegInfo *info = Load(damaged);
+    ASSERT_EQ(info->picCount, 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(info->picIndex[i].offset, (int64_t)Find(damaged, Picture((unsigned)i + 1))) << i;
+    ReleaseMPEG(info);
 }
 
 // A multiplex whose first programs are radio and H.264: the video read is
