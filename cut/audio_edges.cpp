@@ -240,17 +240,10 @@ std::string Trim(int fd, const Stream &s, const VideoTime &time, bool twoStretch
         }
         if (members.empty())
             continue;
-        bool timed = false;
-        int64_t origin = time.known ? time.start : 0;
-        std::vector<AudioUnit> units = AudioUnits(st, origin, &timed);
         bool head = stretch == 0 || !twoStretches, tail = stretch == 1 || !twoStretches;
-        double start = -1e18, length = 2e18;
-        if (time.known && timed) {
-            start = 0;
-            length = time.length;
-        }
-        size_t keepFrom = 0, keepTo = 0;
-        KeptBytes(units, st.bytes.size(), head, tail, start, length, &keepFrom, &keepTo);
+        KeptAudio keep = KeepForVideo(st, time, head, tail);
+        const std::vector<AudioUnit> &units = keep.units;
+        const size_t keepFrom = keep.from, keepTo = keep.to;
         size_t u = 0;  // the first unit that begins at or after a packet's kept bytes
         for (size_t m = 0; m < members.size(); m++) {
             const AudioPacket &p = s.packets[members[m]];
@@ -276,7 +269,7 @@ std::string Trim(int fd, const Stream &s, const VideoTime &time, bool twoStretch
                 if (!frames) {
                     firstFrame = units[v].begin - a;
                     if (p.pts >= 0 || units[v].begin == keepFrom)
-                        pts = timed ? AddTicks(origin, units[v].time) : p.pts;
+                        pts = keep.Stamp(units[v], p.pts);
                 }
                 frames++;
             }
@@ -327,79 +320,6 @@ std::string TrimAudioEdges(int fd, int64_t from, int64_t to, const VideoTime &ti
             plan->Patch(offset, bytes);
         }
         after->emplace_back(pack.offset, pack.end);
-    }
-    return "";
-}
-
-std::string TrimTransportAudio(int fd, int packetSize, int64_t from, int64_t to, CutPlan *plan)
-{
-    std::set<int> audio;
-    for (const TsElementary &e : DecoderInput().transportStreams)
-        if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
-            audio.insert(e.pid);
-    struct Seen {
-        int64_t offset;  // the sync byte
-        bool start;
-        size_t payload;  // payload bytes
-        int pesLength;   // start: PES_packet_length, -1 when not in this packet
-    };
-    std::map<int, std::vector<Seen>> packets;
-    std::vector<uint8_t> block((size_t)packetSize * 4096);
-    // The packets near the ends: a long range's middle is kept as it is.
-    int64_t window = kWindow / packetSize * packetSize;
-    int64_t skipFrom = to - from > 2 * window ? from + window : to;
-    int64_t skipTo = to - from > 2 * window ? from + (to - from - window) / packetSize * packetSize : to;
-    for (int64_t at = from; at < to;) {
-        if (at >= skipFrom && at < skipTo)
-            at = skipTo;
-        int64_t stop = at < skipFrom ? skipFrom : to;
-        size_t want = (size_t)std::min<int64_t>((int64_t)block.size(), stop - at);
-        ssize_t got = pread(fd, block.data(), want, at);
-        if (got <= 0)
-            return "cannot read the source";
-        for (size_t k = 0; k + kTsPacket <= (size_t)got; k += (size_t)packetSize) {
-            TsPacket pk;
-            if (!TsParsePacket(block.data() + k, &pk) || !audio.count(pk.pid))
-                continue;
-            int length = -1;
-            if (pk.unitStart && pk.payloadSize >= 6 && pk.payload[0] == 0 && pk.payload[1] == 0 && pk.payload[2] == 1)
-                length = pk.payload[4] << 8 | pk.payload[5];
-            packets[pk.pid].push_back({at + (int64_t)k, pk.unitStart, pk.payloadSize, length});
-        }
-        at += got - got % packetSize;
-        if (got < packetSize)
-            break;
-    }
-    auto toNull = [&](int64_t offset) {
-        uint8_t b[3];
-        if (pread(fd, b, 3, offset) != 3)
-            return false;
-        plan->Patch(offset + 1, {0x1F, 0xFF});
-        return true;
-    };
-    for (const auto &[pid, seen] : packets) {
-        size_t i = 0;
-        for (; i < seen.size() && !seen[i].start; i++)
-            if (!toNull(seen[i].offset))
-                return "cannot read the source";
-        size_t lastStart = seen.size();
-        for (size_t j = seen.size(); j-- > i;)
-            if (seen[j].start) {
-                lastStart = j;
-                break;
-            }
-        // A PID whose only PES packet is cut short keeps it: a stream of
-        // no packets at all is worse for a player than a short one.
-        if (lastStart == seen.size() || lastStart == i || seen[lastStart].pesLength <= 0)
-            continue;
-        size_t have = 0;
-        for (size_t j = lastStart; j < seen.size(); j++)
-            have += seen[j].payload;
-        if (have >= 6 + (size_t)seen[lastStart].pesLength)
-            continue;
-        for (size_t j = lastStart; j < seen.size(); j++)
-            if (!toNull(seen[j].offset))
-                return "cannot read the source";
     }
     return "";
 }

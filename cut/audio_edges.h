@@ -21,8 +21,3 @@
 // frame of the range. Empty on success, else the message.
 std::string TrimAudioEdges(int fd, int64_t from, int64_t to, const VideoTime &time, CutPlan *plan,
                            std::vector<std::pair<int64_t, int64_t>> *after);
-
-// A cut transport stream's audio: the packets of each audio PID before its
-// first PES start in [from, to) (from: a sync byte) and those of a last PES
-// packet the range cuts short become null packets.
-std::string TrimTransportAudio(int fd, int packetSize, int64_t from, int64_t to, CutPlan *plan);

@@ -23,6 +23,34 @@ bool Synced(const AudioStretch &s, size_t i)
                                                           s.bytes.size() - i - f.length).length;
 }
 
+// The bytes [*begin, *end) of the stretch to keep for the video playing
+// over [start, start + length) relative to the origin.
+void KeptBytes(const std::vector<AudioUnit> &units, size_t size, bool head, bool tail, double start, double length,
+               size_t *begin, size_t *end)
+{
+    *begin = 0;
+    *end = size;
+    if (units.empty())
+        return;
+    // Within a tick counts as at: time stamps and the rates' fractions.
+    constexpr double kTick = 1;
+    if (head) {
+        size_t f = 0;
+        for (size_t j = 1; j < units.size() && units[j].time <= start + kTick; j++)
+            if (units[j].opens)
+                f = j;
+        *begin = units[f].begin;
+    }
+    if (tail) {
+        size_t l = units.size();
+        while (l > 0 && units[l - 1].time >= start + length - kTick)
+            l--;
+        *end = l > 0 ? units[l - 1].end : (head ? *begin : units[0].begin);
+    }
+    if (*end < *begin)
+        *end = *begin;
+}
+
 }  // namespace
 
 double TimeAfter(int64_t pts, int64_t origin)
@@ -105,34 +133,28 @@ std::vector<AudioUnit> AudioUnits(const AudioStretch &s, int64_t origin, bool *t
     return units;
 }
 
-void KeptBytes(const std::vector<AudioUnit> &units, size_t size, bool head, bool tail, double start, double length,
-               size_t *begin, size_t *end)
-{
-    *begin = 0;
-    *end = size;
-    if (units.empty())
-        return;
-    // Within a tick counts as at: time stamps and the rates' fractions.
-    constexpr double kTick = 1;
-    if (head) {
-        size_t f = 0;
-        for (size_t j = 1; j < units.size() && units[j].time <= start + kTick; j++)
-            if (units[j].opens)
-                f = j;
-        *begin = units[f].begin;
-    }
-    if (tail) {
-        size_t l = units.size();
-        while (l > 0 && units[l - 1].time >= start + length - kTick)
-            l--;
-        *end = l > 0 ? units[l - 1].end : (head ? *begin : units[0].begin);
-    }
-    if (*end < *begin)
-        *end = *begin;
-}
 
 int64_t AddTicks(int64_t pts, double ticks)
 {
     int64_t t = pts + (int64_t)std::llround(ticks);
     return ((t % kWrap) + kWrap) % kWrap;
+}
+
+int64_t KeptAudio::Stamp(const AudioUnit &u, int64_t own) const
+{
+    return timed ? AddTicks(origin, u.time) : own;
+}
+
+KeptAudio KeepForVideo(const AudioStretch &s, const VideoTime &time, bool head, bool tail)
+{
+    KeptAudio k;
+    k.origin = time.known ? time.start : 0;
+    k.units = AudioUnits(s, k.origin, &k.timed);
+    double start = -1e18, length = 2e18;
+    if (time.known && k.timed) {
+        start = 0;
+        length = time.length;
+    }
+    KeptBytes(k.units, s.bytes.size(), head, tail, start, length, &k.from, &k.to);
+    return k;
 }

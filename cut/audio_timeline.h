@@ -41,15 +41,23 @@ struct AudioUnit {
 // false when no packet's time stamp names a unit.
 std::vector<AudioUnit> AudioUnits(const AudioStretch &s, int64_t origin, bool *timed);
 
-// The bytes [*begin, *end) of the stretch to keep for the video playing
-// over [start, start + length) relative to the origin: from the unit
-// playing at start (the first when all start later; the last before it
-// that opens, for LPCM) to the last one
-// starting before the end. head: the stretch holds the range's start;
+// A stretch's units and the bytes [from, to) to keep of it for the video
+// of time: from the unit playing at the video's start (the first when all
+// start later; the last before it that opens, for LPCM) to the last one
+// starting before its end. head: the stretch holds the range's start;
 // tail: its end (both for a short range). Of an end the stretch does not
-// hold, every byte is kept. Empty when none of its units plays then.
-void KeptBytes(const std::vector<AudioUnit> &units, size_t size, bool head, bool tail, double start, double length,
-               size_t *begin, size_t *end);
+// hold, every byte is kept; when the stretch or the video carries no time
+// stamps, every whole unit.
+struct KeptAudio {
+    std::vector<AudioUnit> units;
+    bool timed = false;
+    int64_t origin = 0;
+    size_t from = 0, to = 0;
+
+    // The time stamp of unit u: its time, or own when not timed.
+    int64_t Stamp(const AudioUnit &u, int64_t own) const;
+};
+KeptAudio KeepForVideo(const AudioStretch &s, const VideoTime &time, bool head, bool tail);
 
 // pts - origin in ticks, the short way round the 33-bit clock.
 double TimeAfter(int64_t pts, int64_t origin);

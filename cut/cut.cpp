@@ -13,6 +13,7 @@
 #include "container/transport.h"
 #include "cut/audio_edges.h"
 #include "cut/packet_edit.h"
+#include "cut/transport_audio.h"
 #include "cut/video_layout.h"
 #include "decoder/decoder.h"
 #include "decoder/input_state.h"
@@ -418,20 +419,63 @@ std::string PlanProgram(const Source &src, const KeptRange &range, VideoEdits e,
             continue;
         DropTimeStamps(packet->data() + at, (size_t)s->headerSize);
     }
+    // A transport stream's video packets before the one with the first byte
+    // the cut needs carry nothing kept: they become null packets, and the
+    // PES packet's first one keeps its header alone, numbered right before
+    // the packet that follows it now.
+    if (transport && layout.spans[firstSpan].packet != layout.spans[firstSpan].headerPacket) {
+        const VideoSpan &first = layout.spans[firstSpan];
+        size_t h = firstSpan;
+        while (h > 0 && layout.spans[h - 1].header == first.header)
+            h--;
+        const VideoSpan &top = layout.spans[h];
+        std::vector<uint8_t> *pes = packetBytes(top.packet, top.packetEnd);
+        std::vector<uint8_t> *next = packetBytes(first.packet, first.packetEnd);
+        if (!pes || !next)
+            return "cannot read the source";
+        if (top.packet == first.headerPacket && top.headerSize >= 9 &&
+            top.offset - top.headerSize >= top.packet + 4) {
+            int64_t removed = 0;
+            for (size_t i = h; i < firstSpan; i++) {
+                removed += layout.spans[i].size;
+                if (i > h) {
+                    std::vector<uint8_t> *packet = packetBytes(layout.spans[i].packet, layout.spans[i].packetEnd);
+                    if (!packet)
+                        return "cannot read the source";
+                    (*packet)[1] = 0x1F;
+                    (*packet)[2] = 0xFF;
+                }
+            }
+            size_t at = (size_t)(top.offset - top.headerSize - top.packet);
+            std::vector<uint8_t> header(pes->begin() + (long)at, pes->begin() + (long)(at + (size_t)top.headerSize));
+            int length = header[4] << 8 | header[5];
+            if (length > 0) {
+                length -= (int)removed;
+                header[4] = (uint8_t)(length >> 8);
+                header[5] = (uint8_t)length;
+            }
+            std::vector<uint8_t> refilled = RefillTsPacket(pes->data(), header.data(), header.size(), true);
+            refilled[3] = (uint8_t)((refilled[3] & 0xF0) | (((*next)[3] & 15) + 15) % 16);
+            *pes = refilled;
+        }
+    }
     for (auto &[offset, bytes] : packets)
         plan->Patch(offset, bytes);
     if (transport) {
-        int64_t stamp = layout.packetSize - kTsPacket;
         int64_t pat = LastAtOrBefore(layout.patPackets, from - 1);
         int64_t pmt = LastAtOrBefore(layout.pmtPackets, from - 1);
         if (pat >= 0 && pmt >= 0) {
             plan->AddRange(pat, layout.packetSize);
             plan->AddRange(pmt, layout.packetSize);
         }
-        std::string error = TrimTransportAudio(src.fd, layout.packetSize, from + stamp, to, plan);
+        std::vector<std::pair<int64_t, int64_t>> after;
+        std::string error = TrimTransportAudio(src.fd, layout.packetSize, from, to, KeptVideoTime(src, range, e),
+                                               plan, &after);
         if (!error.empty())
             return error;
         plan->AddRange(from, to - from);
+        for (const auto &[begin, end] : after)
+            plan->AddRange(begin, end - begin);
         return "";
     }
     std::vector<std::pair<int64_t, int64_t>> after;

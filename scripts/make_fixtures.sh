@@ -198,6 +198,10 @@ mpeg2enc -v 0 -f 1 -M 0 -o "$TMP/vcd.m1v" < "$TMP/vcd.y4m"
 # the GOP before.
 "${FF[@]}" -f lavfi -i "$(src 176x144 1.6)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/open.y4m"
 mpeg2enc -v 0 -f 3 -g 9 -G 9 -R 2 -b 300 -M 0 -o "$OUT/mj_open.m2v" < "$TMP/open.y4m"
+# The same stream in a transport stream (FFmpeg's muxer, a PES packet per
+# picture): its only sequence header is the first, so a cut from a later
+# GOP needs one before the I-picture.
+"${FF[@]}" -fflags +genpts -r 25 -i "$OUT/mj_open.m2v" -c copy "${BX[@]}" -f mpegts "$OUT/ts_mj_open.ts"
 "${FF[@]}" -f lavfi -i "$(sine 2)" -c:a mp2 -b:a 224k -ac 2 "${BX[@]}" -f mp2 "$TMP/vcd.mp2"
 mplex -v 0 -f 1 -o "$OUT/mj_vcd.mpg" "$TMP/vcd.m1v" "$TMP/vcd.mp2"
 
@@ -305,7 +309,7 @@ cd "$OUT"
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts ts_lostref.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
-        ps2_dvd_3a.mpg ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
+        ps2_dvd_3a.mpg ts_mj_open.ts ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"
 } > expected.txt 2> notes.txt
 cat notes.txt >&2

@@ -91,6 +91,27 @@ std::set<std::pair<int, int>> Ranges(const std::string &types)
     return ranges;
 }
 
+// Where a PID's continuity counter does not go on by one from its last
+// packet with payload ("PID:packet" each), as a transport stream's
+// receiver checks it; FFmpeg does not report every such gap.
+std::string ContinuityGaps(const std::vector<uint8_t> &file, size_t packetSize)
+{
+    std::map<int, int> last;
+    std::string gaps;
+    for (size_t at = packetSize - 188; at + 188 <= file.size(); at += packetSize) {
+        const uint8_t *p = file.data() + at;
+        int pid = (p[1] & 0x1F) << 8 | p[2];
+        if (p[0] != 0x47 || pid == 0x1FFF || !(p[3] & 0x10))
+            continue;
+        int cc = p[3] & 15;
+        auto it = last.find(pid);
+        if (it != last.end() && cc != ((it->second + 1) & 15))
+            gaps += std::to_string(pid) + ":" + std::to_string(at / packetSize) + " ";
+        last[pid] = cc;
+    }
+    return gaps;
+}
+
 class CutFile : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
@@ -131,6 +152,12 @@ TEST_P(CutFile, SavesTheKeptFramesAsTheyAre)
         EXPECT_EQ(atoi(packets.out.c_str()), to - from + 1);
         std::vector<std::string> kept(hashes.begin() + from, hashes.begin() + to + 1);
         EXPECT_EQ(FrameHashes(out), kept);
+        // A transport stream's PIDs count on without a gap.
+        if (ext == ".ts" || ext == ".m2ts") {
+            CommandResult probe = RunCommand("ffprobe -v verbose -show_packets " + Quote(out));
+            EXPECT_EQ(probe.err.find("Continuity check failed"), std::string::npos) << probe.err;
+            EXPECT_EQ(ContinuityGaps(ReadAll(out), ext == ".ts" ? 188 : 192), "");
+        }
         // The video and every audio stream with packets in the saved file
         // decode without a complaint.
         CommandResult video = RunCommand("ffmpeg -nostdin -v error -i " + Quote(out) + " -map 0:v -f null -");
@@ -177,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutFile,
                                            "mj_pulldown.m2v", "m2_tff.m2v", "mj_intl.m2v", "ps1_c1.mpg",
                                            "mj_vcd.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_vob.mpg",
                                            "ps2_dvd_dts.mpg", "ps2_dvd_3a.mpg", "mj_svcd.mpg", "mj_dvd.mpg", "ts_m2v_mp2.ts",
-                                           "ts_m1v_ac3.ts", "ts_m2v_aac.ts", "ts_m2ts.m2ts"),
+                                           "ts_m1v_ac3.ts", "ts_m2v_aac.ts", "ts_m2ts.m2ts", "ts_mj_open.ts"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              for (char &c : name)
@@ -359,6 +386,10 @@ TEST(CutFile, AudioPlaysOverTheVideo)
         {"mj_vcd.mpg", {{3, 3}, {18, 19}, {30, 40}, {47, 49}}},
         {"ps1_c1.mpg", {{0, 2}, {11, 12}, {14, 20}, {22, 24}}},
         {"ps1_p8192.mpg", {{3, 3}, {22, 24}}},
+        {"ts_m2v_mp2.ts", {{0, 2}, {3, 3}, {14, 20}, {22, 24}}},
+        {"ts_m1v_ac3.ts", {{3, 3}, {13, 14}, {22, 24}}},
+        {"ts_m2v_aac.ts", {{3, 3}, {14, 20}}},
+        {"ts_m2ts.m2ts", {{3, 3}, {14, 20}, {22, 24}}},
     };
     for (const Case &c : cases) {
         std::string source = FixturePath(c.fixture);
