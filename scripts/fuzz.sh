@@ -4,10 +4,14 @@
 # usage: scripts/fuzz.sh [-j JOBS] [-p] [--libmpeg2] SECONDS [TARGET ...]
 #        scripts/fuzz.sh --runs COUNT [TARGET ...]
 #   SECONDS     how long each target runs
-#   --runs COUNT  the repeatable run of the test command: COUNT mutations
-#               per target with the fixed seed 1, over the committed seeds
-#               only (no corpus of earlier runs, nothing learnt is kept), in
-#               one process per target; the same tree gives the same inputs
+#   --runs COUNT  the repeatable run of the test command: COUNT inputs per
+#               target (the seeds first) with the fixed seed 1, over a fresh
+#               copy of the committed seeds only (no corpus of earlier runs;
+#               what it learns goes to a folder thrown away after it), in one
+#               process per target that never rereads its corpus by the
+#               clock: two runs of the same tree on one machine make the same
+#               inputs, status lines and coverage (the machine's memory
+#               size decides which huge pictures are declined)
 #   TARGET      analyse_decode_fuzzer, demux_fuzzer, system_layer_fuzzer
 #               (default: all three)
 #   -j JOBS     fuzzing processes per target (libFuzzer's fork mode)
@@ -129,7 +133,7 @@ run_target() {
         # What this run learns goes to a fresh folder that is thrown away,
         # so that the next run starts from the same inputs.
         corpus=$SEEDS/learnt-$target
-        length="-seed=1 -runs=$RUNS"
+        length="-seed=1 -runs=$RUNS -reload=0"
         echo "fuzz: $target, $RUNS runs with seed 1 (log $log)"
     else
         corpus=$BUILD/corpus/$target

@@ -19,7 +19,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # A short, repeatable fuzzing run of every target: a fixed count of inputs
 # made with a fixed seed from the committed seeds, so that a red run means a
 # fault in the tree, not a new finding by chance. Open-ended runs: scripts/fuzz.sh.
-# 800: from about input 2000 on, analyse_decode_fuzzer's run reaches a known
-# open finding (a frame of a later sequence of another size delivered short
-# of the picture's height); the count goes back up once that is fixed.
-scripts/fuzz.sh --runs 800
+scripts/fuzz.sh --runs 3000
