@@ -3,7 +3,7 @@
 # building and testing it takes; with --build, only what building the two
 # programs takes (scripts/run.sh); with other arguments, those packages
 # (what one script needs beyond that: the benchmarks' ffms2, say). Only
-# missing ones are installed. Runs as root or, for a normal user, through sudo.
+# missing ones are installed; --list [--build] prints the names instead. Runs as root or, for a normal user, through sudo.
 # The one list of the packages ZUNT needs is here.
 set -eu
 
@@ -15,6 +15,10 @@ file lintian appstream desktop-file-utils man-db"
 PACKAGES="$BUILD $TEST"
 if [ "${1:-}" = --build ]; then
     PACKAGES=$BUILD
+elif [ "${1:-}" = --list ]; then  # the names only, nothing installed: --list [--build]
+    # shellcheck disable=SC2086  # one line of names
+    if [ "${2:-}" = --build ]; then echo $BUILD; else echo $PACKAGES; fi
+    exit 0
 elif [ $# -gt 0 ]; then
     PACKAGES="$*"
 fi
