@@ -45,19 +45,22 @@ CLineList::~CLineList() = default;
 
 void CLineList::GetLineText(char *, int) {}
 
-void CLineList::Connect(int kind, void *object)
+void CLineList::OnLineChosen() {}
+
+void CLineList::SetData(void *data)
 {
-    if (kind == 0) {
-        m_pData = object;
-        SetFirstLine(0);
-        m_nSelected = 0;
-        // The bar follows the list back to the top.
-        if (m_pScrollBar)
-            m_pScrollBar->SetScrollPos(SB_CTL, 0, TRUE);
-    } else if (kind == 1) {
-        m_pScrollBar = static_cast<CWnd *>(object);
-        m_pScrollBar->SetScrollRange(SB_CTL, 0, 0, TRUE);
-    }
+    m_pData = data;
+    SetFirstLine(0);
+    m_nSelected = 0;
+    // The bar follows the list back to the top.
+    if (m_pScrollBar)
+        m_pScrollBar->SetScrollPos(SB_CTL, 0, TRUE);
+}
+
+void CLineList::SetScrollBar(CWnd *bar)
+{
+    m_pScrollBar = bar;
+    m_pScrollBar->SetScrollRange(SB_CTL, 0, 0, TRUE);
 }
 
 void CLineList::SetLineCount(int count)
@@ -127,7 +130,7 @@ void CLineList::OnLButtonDown(UINT, CPoint point)
     if (line < 0 || line >= m_nCount)
         return;
     m_nSelected = line;
-    GetLineText(nullptr, -3);
+    OnLineChosen();
     Invalidate(TRUE);
 }
 
@@ -158,7 +161,7 @@ void CLineList::SelectLine(int line)
     line = line < 0 ? 0 : line >= m_nCount ? m_nCount - 1 : line;
     ScrollIntoView(line);
     m_nSelected = line;
-    GetLineText(nullptr, -3);
+    OnLineChosen();
     Invalidate(TRUE);
 }
 
@@ -240,40 +243,41 @@ void CFrameList::GetLineText(char *buffer, int index)
 {
     auto *info = static_cast<MpegInfo *>(m_pData);
     if (!info) {
-        if (buffer)
-            strcpy(buffer, "No data available!");
+        strcpy(buffer, "No data available!");
         return;
     }
-    if (index >= 0) {
-        FormatFrameLabel(buffer, info, index);
+    FormatFrameLabel(buffer, info, index);
+}
+
+void CFrameList::OnLineChosen()
+{
+    auto *info = static_cast<MpegInfo *>(m_pData);
+    if (!info)
         return;
+    UiHostCallback(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
+    info->firstFrame = m_nSelected;
+    info->lastFrame = m_nSelected;
+    int before = ShownFrame;
+    ShownFrame = -1;
+    BOOL cancelled;
+    {
+        CProgressStatus progress(g_pMainDlg, "Calculating frame ...");
+        // A fatal decoder error ends this run only (its box has been
+        // shown); the file stays loaded and its other frames can be asked for.
+        DecoderGuarded([info] { DecodeMPEG(info); });
+        cancelled = progress.Cancelled();
     }
-    if (index == -3) {
-        UiHostCallback(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
-        info->firstFrame = m_nSelected;
-        info->lastFrame = m_nSelected;
-        int before = ShownFrame;
-        ShownFrame = -1;
-        BOOL cancelled;
-        {
-            CProgressStatus progress(g_pMainDlg, "Calculating frame ...");
-            // A fatal decoder error ends this run only (its box has been
-            // shown); the file stays loaded and its other frames can be asked for.
-            DecoderGuarded([info] { DecodeMPEG(info); });
-            cancelled = progress.Cancelled();
-        }
-        if (cancelled && ShownFrame != m_nSelected) {
-            // Stopped by the user: the frame shown before stays, and so
-            // does its line and its status.
-            ShownFrame = before;
-            m_nSelected = before >= 0 ? before : m_nSelected;
-            ScrollIntoView(m_nSelected);
-            Invalidate(TRUE);
-        }
-        // Which frame is on screen, once there is one.
-        char status[80];
-        if (ShownFrame == m_nSelected)
-            FormatFrameStatus(status, info, m_nSelected);
-        g_pMainDlg->SetFrameStatus(ShownFrame == m_nSelected ? status : "Ready.");
+    if (cancelled && ShownFrame != m_nSelected) {
+        // Stopped by the user: the frame shown before stays, and so
+        // does its line and its status.
+        ShownFrame = before;
+        m_nSelected = before >= 0 ? before : m_nSelected;
+        ScrollIntoView(m_nSelected);
+        Invalidate(TRUE);
     }
+    // Which frame is on screen, once there is one.
+    char status[80];
+    if (ShownFrame == m_nSelected)
+        FormatFrameStatus(status, info, m_nSelected);
+    g_pMainDlg->SetFrameStatus(ShownFrame == m_nSelected ? status : "Ready.");
 }

@@ -5,20 +5,26 @@
 
 #include "ui/platform/controls.h"
 
+struct MpegInfo;
+
 class CLineList : public CStatic {
 public:
     CLineList();
     ~CLineList() override;
 
-    // index >= 0: writes line index into buffer (80 characters with the
-    // zero). A negative index is a notification: -3, the selected line has
-    // been chosen (buffer null).
+    // Writes line index into buffer (80 characters with the zero).
     virtual void GetLineText(char *buffer, int index);
+    // The selected line has been chosen: clicked, or selected by a key or
+    // by SelectLine.
+    virtual void OnLineChosen();
     // Whether line index gets the mark in the margin (a marked range).
     virtual bool IsLineMarked(int index) const;
 
-    // kind 0: object is the data source; kind 1: the scroll bar (a CWnd).
-    void Connect(int kind, void *object);
+    // What the lines show (null: nothing); the list and its bar go back
+    // to the top, with the first line selected.
+    void SetData(void *data);
+    // The bar that scrolls the list.
+    void SetScrollBar(CWnd *bar);
     void SetLineCount(int count);
     void SetFirstLine(int index);
     void OnScroll(UINT code, UINT pos, CScrollBar *bar);
@@ -55,7 +61,11 @@ protected:
 
 class CFrameList : public CLineList {
 public:
+    // The record whose pictures are listed (null: none).
+    void SetRecord(MpegInfo *info) { SetData(info); }
     void GetLineText(char *buffer, int index) override;
+    // The chosen frame is decoded and shown.
+    void OnLineChosen() override;
     // The lines of the main dialog's marked range.
     bool IsLineMarked(int index) const override;
     // The "Go to frame" box (Ctrl+G); the frame asked for is chosen.

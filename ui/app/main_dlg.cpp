@@ -105,7 +105,7 @@ BOOL CMainDlg::OnInitDialog()
     SetIcon(m_hIcon, FALSE);
     GetWindowText(m_strCaption);
 
-    m_list.Connect(1, GetDlgItem(IDC_SCROLLBAR));
+    m_list.SetScrollBar(GetDlgItem(IDC_SCROLLBAR));
     m_hAccel = LoadAccelerators(IDR_MAINFRAME);
     InitLayout();
     RestoreSettings();
@@ -202,12 +202,12 @@ int CMainDlg::LoadVideo(const char *path)
         // Stopped by the user: no file is loaded, and that is no error.
         ReleaseMPEG(m_pInfo);
         m_pInfo = nullptr;
-        m_list.Connect(0, nullptr);
+        m_list.SetRecord(nullptr);
         m_list.SetLineCount(0);
         SetStatus(kLoadCancelled);
         return -1;
     }
-    m_list.Connect(0, m_pInfo);
+    m_list.SetRecord(m_pInfo);
     SetStatus("Ready.");
     if (!analysed) {
         m_list.SetLineCount(0);
