@@ -28,10 +28,18 @@ struct DecoderSequence;
 void RecordSequence(const DecoderSequence &sequence);
 void RecordErrorText(const char *text);
 
-// Internal steps, exposed for tests. ScanStartCodes: 0 end code met, -1 no
-// memory, -2 end of file first, -3 stopped through the progress hook, 2
-// enough pictures indexed.
-int ScanStartCodes(int32_t enoughPictures = 0);
+// How the scan, or one span of it, ends.
+enum ScanOutcome : int {
+    kScanGoOn = 1,          // (a span) scanned; the scan goes on
+    kScanEndCode = 0,       // the end code met
+    kScanNoMemory = -1,     // no memory for a larger index
+    kScanFileEnd = -2,      // the file ended before an end code
+    kScanCancelled = -3,    // stopped through the progress hook
+    kScanEnoughPictures = 2,  // stopped with enough pictures indexed
+};
+
+// Internal steps, exposed for tests.
+ScanOutcome ScanStartCodes(int32_t enoughPictures = 0);
 void ToggleLog();
 
 // "protokol.txt" is the window program's; the command-line companion turns it off.

@@ -232,11 +232,11 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     info->picCapacity = 171;
     info->gopCapacity = 11;
 
-    int scanned = ScanStartCodes(enoughPictures);
+    ScanOutcome scanned = ScanStartCodes(enoughPictures);
     // The pictures a decoder cannot show from the file's start are not
     // listed; a scan stopped early goes again as much further.
     int32_t limit = enoughPictures;
-    while (scanned == 2) {
+    while (scanned == kScanEnoughPictures) {
         int32_t all = info->picCount;
         KeepShownPictures(info);
         if (info->picCount >= enoughPictures || limit > INT32_MAX / 2 - all)
@@ -246,15 +246,15 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         scanned = ScanStartCodes(limit);
     }
     switch (scanned) {
-    case -1:
+    case kScanNoMemory:
         SetMessage(info, "AnalyzeMPEG: Not enough memory");
         CloseInput();
         return info;
-    case -3:
+    case kScanCancelled:
         SetMessage(info, kLoadCancelled);
         CloseInput();
         return info;
-    case -2:
+    case kScanFileEnd:
         SetMessage(info, " Missing Endcode");
         break;
     default:

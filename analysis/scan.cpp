@@ -23,16 +23,16 @@ ScanFindings findings;
 
 constexpr size_t kBlock = 1u << 20;
 
-int ScanElementary(ScanState *s, RawReader *r, ProgressMeter *progress)
+ScanOutcome ScanElementary(ScanState *s, RawReader *r, ProgressMeter *progress)
 {
     for (;;) {
         if (!RawEnsure(r, 1))
-            return -2;
+            return kScanFileEnd;
         size_t n = RawAvail(r);
         if (progress->Report(RawOffset(r)))
-            return -3;
-        int result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
-        if (result != 1)
+            return kScanCancelled;
+        ScanOutcome result = ScanSpan(s, RawPtr(r), n, RawOffset(r));
+        if (result != kScanGoOn)
             return result;
         RawSkip(r, n);
     }
@@ -40,18 +40,18 @@ int ScanElementary(ScanState *s, RawReader *r, ProgressMeter *progress)
 
 // Only the video payload is scanned; damaged packs and packets are
 // passed over to the next start code.
-int ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
+ScanOutcome ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
 {
     w->Want(kVideoStream0);
     for (;;) {
         const WalkedUnit &u = w->Next();
         // By the bytes passed over, whatever they hold (padding too).
         if (progress->Report(w->Offset()))
-            return -3;
+            return kScanCancelled;
         if (u.item == WalkItem::end)
-            return 0;
+            return kScanEndCode;
         if (u.item == WalkItem::eof)
-            return -2;
+            return kScanFileEnd;
         if (u.item != WalkItem::packet)
             continue;
         if (IsMpegAudioStream((uint8_t)u.streamId)) {
@@ -64,11 +64,11 @@ int ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
         if (u.streamId != kVideoStream0)
             continue;
         if (u.header == HeaderResult::cut && u.truncated)
-            return -2;  // the file ends inside the header
+            return kScanFileEnd;  // the file ends inside the header
         if (u.header != HeaderResult::ok || u.payloadSize == 0)
             continue;
-        int result = ScanSpan(s, u.payload, u.payloadSize, u.payloadOffset);
-        if (result != 1)
+        ScanOutcome result = ScanSpan(s, u.payload, u.payloadSize, u.payloadOffset);
+        if (result != kScanGoOn)
             return result;
     }
 }
@@ -76,7 +76,7 @@ int ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
 // Scans the video payload region [from, to) of one packet (file offset of
 // d[0] is base) with the last bytes seen forgotten: a code found from here
 // on starts inside this region.
-int ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
+ScanOutcome ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 {
     if (!s->skip)
         s->reg = 0xFFFFFFFF;
@@ -90,7 +90,7 @@ int ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 // or bytes a picture code still takes) is scanned with the next one's
 // payload. A search per 184-byte payload cost three times the reading.
 // Audio is what the program's table lists.
-int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
+ScanOutcome ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
 {
     for (const TsElementary &e : DecoderInput().transportStreams)
         if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
@@ -108,9 +108,9 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
     bool carry = false;  // the last video payload goes on into the next
     for (;;) {
         if (RawAvail(r) < size && !RawEnsure(r, size))
-            return -2;
+            return kScanFileEnd;
         if (progress->Report(RawOffset(r)))
-            return -3;
+            return kScanCancelled;
         const uint8_t *p = RawPtr(r);
         size_t avail = RawAvail(r);
         int64_t base = RawOffset(r);
@@ -146,7 +146,7 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
         auto scanPacket = [&](size_t i, bool fresh) {
             pass(i);
             const Region &g = regions[i];
-            int result = 1;
+            ScanOutcome result = kScanGoOn;
             if (g.to > g.from) {
                 result = fresh && !carry ? ScanFresh(s, p + g.from, g.to - g.from, base + g.from)
                                          : ScanSpan(s, p + g.from, g.to - g.from, base + g.from);
@@ -184,8 +184,8 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
         bool searched = false;
         while (next < regions.size()) {
             if (carry) {
-                int result = scanPacket(next, false);
-                if (result != 1)
+                ScanOutcome result = scanPacket(next, false);
+                if (result != kScanGoOn)
                     return result;
                 continue;
             }
@@ -199,8 +199,8 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
             size_t j = found;
             size_t i = j < limit ? (j - 2) / size : regions.size();
             if (nextOpen < i) {
-                int result = scanPacket(nextOpen, true);
-                if (result != 1)
+                ScanOutcome result = scanPacket(nextOpen, true);
+                if (result != kScanGoOn)
                     return result;
                 at = std::max(at, next * size + 2);
                 continue;
@@ -211,8 +211,8 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
             at = j + 1;
             if (g.to <= g.from || j - 2 < g.from || j + 1 >= g.to)
                 continue;  // outside a payload, or its code byte in the next packet
-            int result = scanPacket(i, true);
-            if (result != 1)
+            ScanOutcome result = scanPacket(i, true);
+            if (result != kScanGoOn)
                 return result;
             at = std::max(at, next * size + 2);
         }
@@ -223,13 +223,13 @@ int ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
             const uint8_t *packet;
             int64_t off;
             if (!TransportNextPacket(&t, &packet, &off))
-                return t.stopped ? -3 : -2;
+                return t.stopped ? kScanCancelled : kScanFileEnd;
             TsPacket pk;
             const uint8_t *data;
             size_t n = TsParsePacket(packet, &pk) && pk.pid == t.pes.pid ? PesFeed(&t.pes, pk, &data) : 0;
             if (n > 0) {
-                int result = carry ? ScanSpan(s, data, n, off + (data - packet)) : ScanFresh(s, data, n, off + (data - packet));
-                if (result != 1)
+                ScanOutcome result = carry ? ScanSpan(s, data, n, off + (data - packet)) : ScanFresh(s, data, n, off + (data - packet));
+                if (result != kScanGoOn)
                     return result;
                 carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
             }
@@ -253,7 +253,7 @@ void ForgetScanAudio()
     findings.firstMpegAudio = -1;
 }
 
-int ScanStartCodes(int32_t enoughPictures)
+ScanOutcome ScanStartCodes(int32_t enoughPictures)
 {
     MpegInfo *info = currentInfo;
     info->picCount = 0;
@@ -265,7 +265,7 @@ int ScanStartCodes(int32_t enoughPictures)
     // a system stream from its first pack or packet, through the packet layer.
     int64_t from = systemStream ? findings.firstOffset : findings.firstOffset + 4;
     if (lseek(DecoderInput().fd, from, SEEK_SET) < 0)
-        return -2;
+        return kScanFileEnd;
     struct stat st;
     ProgressMeter progress(fstat(DecoderInput().fd, &st) == 0 ? (int64_t)st.st_size : 0);
     // Positions in the video stream are file offsets in an elementary
@@ -274,17 +274,17 @@ int ScanStartCodes(int32_t enoughPictures)
     ScanBegin(&s, info, findings.firstCode, findings.firstOffset, !systemStream,
               systemStream ? 0 : findings.firstOffset, systemStream ? 0 : from);
     s.enough = enoughPictures;
-    int result;
+    ScanOutcome result;
     if (systemStream && !DecoderInput().transportStream) {
         PacketWalker w(DecoderInput().fd, from, kBlock);
-        result = w.Ready() ? ScanSystem(&s, &w, &progress) : -1;
+        result = w.Ready() ? ScanSystem(&s, &w, &progress) : kScanNoMemory;
     } else {
         // One thread, blocks that stay in cache between the kernel's copy
         // and the search: this measured faster than a reading thread (which
         // also takes a second processor) and than mapping the file.
         RawReader r;
         if (!RawOpen(&r, DecoderInput().fd, kBlock))
-            return -1;
+            return kScanNoMemory;
         result = DecoderInput().transportStream ? ScanTransport(&s, &r, &progress) : ScanElementary(&s, &r, &progress);
         RawClose(&r);
     }

@@ -81,7 +81,7 @@ char TypeLetter(uint8_t secondByte)
 
 // A start code ending in code, whose first byte lies at offset in the file
 // and at position in the video stream.
-int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
+ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
 {
     MpegInfo *info = s->info;
     // The first sequence, GOP or picture header after a picture begins the
@@ -100,22 +100,22 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
     switch (code) {
     case kGroupStartCode:
         if (info->gopCount == info->gopCapacity && !GrowGops(info))
-            return -1;
+            return kScanNoMemory;
         info->gopIndex[info->gopCount] = offset;
         s->skip = 4;
         s->pending = PENDING_GOP;
         break;
     case kSystemEndCode:
-        return 0;
+        return kScanEndCode;
     case kPictureStartCode:
         // Not while the last entry is a first field: this picture may be
         // its second, which belongs to the entry.
         if (s->enough > 0 && info->picCount >= s->enough && !s->firstField) {
             s->stopped = 1;
-            return 2;
+            return kScanEnoughPictures;
         }
         if (info->picCount == info->picCapacity && !GrowPictures(info))
-            return -1;
+            return kScanNoMemory;
         info->picIndex[info->picCount].offset = offset;
         s->skip = 2;
         s->pending = PENDING_PICTURE;
@@ -142,7 +142,7 @@ int StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
     default:
         break;
     }
-    return 1;
+    return kScanGoOn;
 }
 
 // One entry per frame: the second field of a field pair (the opposite
@@ -234,11 +234,11 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     }
 }
 
-int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
+ScanOutcome ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 {
     size_t i = 0;
-    int result = 1;
-    while (i < n && result == 1) {
+    ScanOutcome result = kScanGoOn;
+    while (i < n && result == kScanGoOn) {
         if (s->skip || i < 3) {
             uint8_t b = d[i];
             s->reg = s->reg << 8 | b;

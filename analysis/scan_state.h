@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/mpeg_info.h"
+#include "analysis/analysis.h"
 
 struct ScanState {
     MpegInfo *info;
@@ -35,10 +35,11 @@ struct ScanState {
 // first byte.
 void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOffset, int countAudio,
                int64_t videoStart, int64_t firstScanned);
-// 1: go on; 0: end code met; -1: no memory for a larger index; 2: stopped
-// at a picture code with enough pictures indexed (every entry before it is
-// as a whole scan makes it, its size included).
-int ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base);
+// kScanGoOn, kScanEndCode, kScanNoMemory (for a larger index), or
+// kScanEnoughPictures: stopped at a picture code with enough pictures
+// indexed (every entry before it is as a whole scan makes it, its size
+// included).
+ScanOutcome ScanSpan(ScanState *s, const uint8_t *d, size_t n, int64_t base);
 // n bytes of the video stream passed by without a scan (they hold no code).
 inline void ScanPassed(ScanState *s, size_t n) { s->es += (int64_t)n; }
 // The last picture's size: it ends where the scanned stream ends.
