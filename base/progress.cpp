@@ -9,9 +9,11 @@ ProgressHook SetProgressHook(ProgressHook next)
 
 bool ReportProgress(int64_t *next, int64_t step, int64_t done, int64_t total)
 {
-    const ProgressHook &hook = Hooks().progress;
-    if (!hook || done < *next)
+    if (done < *next)
         return false;
+    // Also without a hook: the caller's inline test then passes over the
+    // next step's calls.
     *next = done + step;
-    return hook(done, total) != 0;
+    const ProgressHook &hook = Hooks().progress;
+    return hook && hook(done, total) != 0;
 }

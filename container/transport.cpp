@@ -317,7 +317,12 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
     }
     a->counter = pk.counter;
     a->lastSize = std::min(pk.payloadSize, sizeof a->last);
-    memcpy(a->last, pk.payload, a->lastSize);
+    // A whole packet's payload, the usual case, by a copy of known size
+    // (a few vector moves, not a string move).
+    if (a->lastSize == sizeof a->last)
+        memcpy(a->last, pk.payload, sizeof a->last);
+    else
+        memcpy(a->last, pk.payload, a->lastSize);
     const uint8_t *p = pk.payload;
     size_t n = pk.payloadSize;
     if (pk.unitStart) {

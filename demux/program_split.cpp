@@ -33,6 +33,7 @@ const char kLpcmSize[] = "LPCM audio of 20 or 24 bits is not split";
 const char kLpcmReserved[] = "LPCM audio with a reserved sample size code is not split";
 
 constexpr size_t kBlock = 1u << 20;
+constexpr size_t kPids = 1u << 13;  // a transport packet's PID has 13 bits
 
 // A payload of stream key; false stops the walk.
 using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
@@ -89,22 +90,24 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, ProgressMeter *pr
     TransportInit(&t, r, DecoderInput().transportFormat.packetSize, -1, false);
     t.passing = [](void *cookie, int64_t offset) { return static_cast<ProgressMeter *>(cookie)->Report(offset); };
     t.cookie = progress;
-    std::map<int, PesAssembler> pes;
-    for (int pid : pids)
-        PesBegin(&pes[pid], pid, false);
+    // Each listed PID's assembler, found by a table of every PID: a look-up
+    // per packet, five million a gigabyte.
+    std::vector<PesAssembler> pes(pids.size());
+    std::vector<int> slot(kPids, -1);
+    for (size_t i = 0; i < pids.size(); i++) {
+        PesBegin(&pes[i], pids[i], false);
+        slot[(size_t)pids[i] % kPids] = (int)i;
+    }
     const uint8_t *packet;
     int64_t at;
     while (TransportNextPacket(&t, &packet, &at)) {
         if (progress->Report(at))
             return false;
         TsPacket pk;
-        if (!TsParsePacket(packet, &pk))
-            continue;
-        auto it = pes.find(pk.pid);
-        if (it == pes.end())
+        if (!TsParsePacket(packet, &pk) || slot[(size_t)pk.pid % kPids] < 0)
             continue;
         const uint8_t *data;
-        size_t n = PesFeed(&it->second, pk, &data);
+        size_t n = PesFeed(&pes[(size_t)slot[(size_t)pk.pid % kPids]], pk, &data);
         if (n > 0 && !sink(pk.pid, data, n))
             return false;
     }
@@ -400,13 +403,19 @@ const char *SplitProgramStreams()
         }
         return &o;
     };
+    int lastKey = -1;  // the stream of the last payload (mostly the video) and its output
+    Output *last = nullptr;
     const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
-        auto it = outputs.find(key);
-        Output *o = it != outputs.end() ? &it->second : nullptr;
+        if (key != lastKey) {
+            auto it = outputs.find(key);
+            last = it != outputs.end() ? &it->second : nullptr;
+            lastKey = key;
+        }
+        Output *o = last;
         if (!o) {
             if (passedOver.count(key))
                 return true;
-            if (!(o = open(key, p, n)))
+            if (!(o = last = open(key, p, n)))
                 return !refused && !failed;
         }
         bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWrite(&o->out, p, n);
