@@ -573,16 +573,18 @@ def ts_section(payload):
 
 
 def ts_program(data):
-    """The first program's elementary streams: [(stream_type, pid)]."""
-    pmt = None
+    """The elementary streams [(stream_type, pid)] of the first program, in
+    the order of the first PAT, whose PMT lists MPEG-1/2 video; of its first
+    program when none does."""
+    pmts = None  # PMT PIDs in PAT order
+    tables = {}
     for _, pid, pusi, _, _, _, pl in ts_packets(data):
-        if pid == 0 and pusi and pmt is None:
+        if pid == 0 and pusi and pmts is None:
             sec = ts_section(pl)
-            for i in range(8, 3 + (be(sec, 1, 2) & 0xFFF) - 4, 4):
-                if be(sec, i, 2) != 0:
-                    pmt = be(sec, i + 2, 2) & 0x1FFF
-                    break
-        elif pmt is not None and pid == pmt and pusi:
+            pmts = [be(sec, i + 2, 2) & 0x1FFF
+                    for i in range(8, 3 + (be(sec, 1, 2) & 0xFFF) - 4, 4)
+                    if be(sec, i, 2) != 0]
+        elif pmts and pid in pmts and pusi and pid not in tables:
             sec = ts_section(pl)
             end = 3 + (be(sec, 1, 2) & 0xFFF) - 4
             i = 12 + (be(sec, 10, 2) & 0xFFF)
@@ -590,8 +592,15 @@ def ts_program(data):
             while i + 5 <= end:
                 streams.append((sec[i], be(sec, i + 1, 2) & 0x1FFF))
                 i += 5 + (be(sec, i + 3, 2) & 0xFFF)
-            return streams
-    return []
+            tables[pid] = streams
+            if len(tables) == len(pmts):
+                break
+    if not pmts:
+        return []
+    for pmt in pmts:
+        if any(t in (1, 2) for t, _ in tables.get(pmt, [])):
+            return tables[pmt]
+    return tables.get(pmts[0], [])
 
 
 def ts_pes(data, want):
@@ -752,16 +761,19 @@ def ffmpeg_audio(path, k, codec):
                 "-"])
 
 
-def audio_keys(path, kind):
+def audio_keys(path, kind, pids=None):
     """expected.txt keys aK=ID.EXT:MD5 for the split of every audio stream
-    (ID the PID, stream id or sub-stream id in hex)."""
+    (ID the PID, stream id or sub-stream id in hex); of a transport stream,
+    those whose PIDs are in pids (the program's)."""
     kv = []
     for k, (sid, codec) in enumerate(ffprobe_audio(path)):
         if kind == "ps":
             sid &= 0xFF  # FFmpeg names stream 0xC1 0x1c1
+        if pids is not None and sid not in pids:
+            continue
         ext = AUDIO_EXT.get(codec, codec)
-        kv.append(("a%d" % k, "%x.%s:%s" % (sid, ext,
-                                             md5(ffmpeg_audio(path, k, codec)))))
+        kv.append(("a%d" % len(kv), "%x.%s:%s" % (sid, ext,
+                                                  md5(ffmpeg_audio(path, k, codec)))))
     return kv
 
 
@@ -843,8 +855,10 @@ def describe(outdir, path, log):
         if info["display"]:
             kv.append(("display", "%dx%d" % info["display"]))
     if kind == "ts":
-        kv.append(("audio", 1 if any(t in (3, 4, 0x0F, 0x11, 0x81)
-                                     for t, _ in prog) else 0))
+        # The program's audio as FFmpeg sees it (stream type 0x06 carries
+        # MPEG audio in FFmpeg's .m2ts, AC-3 is 0x81).
+        akv = audio_keys(path, kind, {pid for _, pid in prog})
+        kv.append(("audio", 1 if akv else 0))
         kv.append(("pid", "%x" % vpid))
         kv.append(("pktsize", ts_packet_size(data)))
         splits = split_start_codes(video, vbounds)
@@ -859,7 +873,7 @@ def describe(outdir, path, log):
                          "%d vs %d bytes" % (len(fv), len(video)))
         if losses:
             kv.append(("damaged", "%d-%d" % damaged_frames(video, losses)))
-        kv += audio_keys(path, kind)
+        kv += akv
     elif kind == "ps":
         kv.append(("audio", 1 if any(0xC0 <= c <= 0xDF or c == 0xBD
                                      for c in dm["streams"]) else 0))

@@ -19,7 +19,7 @@ command -v python3 >/dev/null 2>&1 || need="$need python3"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"
-rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ts "$OUT"/*.m2ts "$OUT"/expected.txt "$OUT"/notes.txt
+rm -f "$OUT"/*.m1v "$OUT"/*.m2v "$OUT"/*.mpg "$OUT"/*.ts "$OUT"/*.m2ts "$OUT"/*.mts "$OUT"/expected.txt "$OUT"/notes.txt
 
 FF=(ffmpeg -nostdin -hide_banner -loglevel error -y)
 # Note: a later -flags replaces an earlier one, so every video encode passes
@@ -105,6 +105,22 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
     -flags +bitexact "${BX[@]}" -f mpegts "$OUT/ts_noaudio.ts"
 "${FF[@]}" -f lavfi -i "$(src 176x144 1)" "${M2[@]}" -b:v 400k -g 12 -bf 2 \
     -flags +bitexact "${BX[@]}" -f vob "$OUT/ps2_noaudio.mpg"
+# FFmpeg's .m2ts muxer with MP2: stream type 0x06 without a descriptor,
+# the PES stream id 0xC0 tells that it is MPEG audio.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.5)" -f lavfi -i "$(sine48 0.5)" \
+    -map 0:v -map 1:a "${M2[@]}" -q:v 10 -g 12 -bf 2 -c:a mp2 -b:a 128k -ac 2 \
+    -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_m2ts_mp2.m2ts"
+# A multiplex of three programs: radio (MP2 alone), MPEG-2 video with MP2,
+# and another MPEG-2 video; the video read is the second program's.
+"${FF[@]}" -f lavfi -i "$(sine 0.5)" -f lavfi -i "$(src 176x144 0.5)" \
+    -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=0.5" \
+    -f lavfi -i "testsrc=size=176x144:rate=25:duration=0.5" \
+    -map 0:a -map 1:v -map 2:a -map 3:v -c:a mp2 -b:a 64k -ac 1 "${M2[@]}" -q:v 10 -g 12 -bf 2 \
+    -flags +bitexact "${BX[@]}" -program title=Radio:st=0 -program title=TV:st=1:st=2 \
+    -program title=TV2:st=3 -f mpegts "$OUT/ts_prog2.ts"
+# H.264 alone in 192-byte packets, as a camcorder's .mts: refused by name.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.4)" -c:v libx264 -preset ultrafast -threads 1 \
+    -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_h264.mts"
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_lost.ts" lose
 python3 "$TOOLS" tsdamage "$OUT/ts_m2v_mp2.ts" "$OUT/ts_badcc.ts" cc
 # Losses in reference pictures after the first GOP: some slices of a
@@ -308,6 +324,7 @@ cd "$OUT"
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts ts_lostref.ts \
+        ts_m2ts_mp2.m2ts ts_prog2.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
         ps2_dvd_3a.mpg ts_mj_open.ts ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"

@@ -127,7 +127,8 @@ def check_file(path):
 def main():
     paths = [os.path.join(FIXTURES, f) for f in sorted(os.listdir(FIXTURES))
              if f.endswith((".m1v", ".m2v", ".mpg", ".ts", ".m2ts"))
-             and "damaged" not in expected_keys(f)]  # each reader loses other bytes
+             # read by the program, undamaged (each reader loses other bytes)
+             and expected_keys(f) and "damaged" not in expected_keys(f)]
     paths.append(os.path.join(SAMPLES, "sample.mpg"))
     for path in paths:
         check_file(path)

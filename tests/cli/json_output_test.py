@@ -102,8 +102,14 @@ AUDIO_CODECS = {"mpeg-audio": ("mp1", "mp2", "mp3"), "ac3": ("ac3",), "dts": ("d
 
 def check_against_ffprobe(path, info, expected):
     name = os.path.basename(path)
-    streams = ffprobe(path, "-show_streams")["streams"]
+    probed = ffprobe(path, "-show_streams", "-show_programs")
+    streams = probed["streams"]
     video = next(s for s in streams if s["codec_type"] == "video")
+    # Of a multiplex, the streams of the program that holds that video.
+    for program in probed.get("programs", []):
+        if any(s["index"] == video["index"] for s in program.get("streams", [])):
+            inside = {s["index"] for s in program["streams"]}
+            streams = [s for s in streams if s["index"] in inside]
     check(info["frameRateRational"] in (video["avg_frame_rate"], video["r_frame_rate"]),
           f"{name}: frameRateRational {info['frameRateRational']} vs ffprobe {video['avg_frame_rate']}")
     # ffprobe reads the first sequence header; a stream of several parts may change the rate later.

@@ -75,3 +75,23 @@ TEST(CliTransport, CountersThatStayZeroLoseNoPicture)
 }
 
 }  // namespace
+
+namespace {
+
+// FFmpeg's libx264 in 192-byte packets, as a camcorder's .mts carries it:
+// refused by the codec's name, which ffprobe names too.
+TEST(CliTransport, H264VideoIsRefusedByName)
+{
+    std::string path = FixturePath("ts_h264.mts");
+    CommandResult probe = RunCommand("ffprobe -v error -select_streams v -show_entries stream=codec_name -of json " +
+                                     Quote(path));
+    ASSERT_NE(probe.out.find("\"codec_name\": \"h264\""), std::string::npos) << probe.out;
+    for (const char *verb : {"info", "list", "sheet", "demux --list"}) {
+        CommandResult r = RunCommand(Cli(std::string(verb) + " " + Quote(path)));
+        EXPECT_EQ(r.status, 1) << verb;
+        EXPECT_NE(r.err.find("The video stream is H.264, which ZUNT does not decode"), std::string::npos)
+            << verb << ": " << r.err;
+    }
+}
+
+}  // namespace
