@@ -10,12 +10,15 @@
 
 class FrameCache;
 
-// Delivers the frames of the window [firstFrame, lastFrame] through the
-// record's callback (-1 names firstFrame, the first frame delivered): from
-// the frame cache, by going on with the decode run of the call before when
-// that reaches them as a new run would, or from a new run at the restart
-// I-picture before firstFrame.
-void DecodeMPEG(MpegInfo *info);
+// Delivers frames first to last through the record's callback (-1 names
+// first, the first frame delivered): from the frame cache, by going on with
+// the decode run of the call before when that reaches them as a new run
+// would, or from a new run at the restart I-picture before first.
+void DecodeMPEG(MpegInfo *info, int first, int last);
+// Ends the delivery under way after the frame being sent (or, called from
+// the decoder's side, after the picture being decoded); for the host
+// callback and the hooks. The next DecodeMPEG delivers again.
+void StopDecoding();
 // Ends the decode run and empties the frame cache and the conversion's
 // rows; the release of a stream and every analysis call it.
 void ReleaseFrameAccess();
@@ -25,8 +28,8 @@ FrameCache &FrameAccessCache();
 bool FrameAccessCanContinueTo(int n);
 
 // Pixel output (DecoderFrameOut is declared in decoder/decoder.h: inside a
-// decode run it hands the frame to the run, otherwise it applies the window
-// and converts).
+// decode run it hands the frame to the run, otherwise it converts and
+// sends it).
 // Converts and sends a frame a decode run handed out, as its hand-out
 // would have: rows, or the two fields one after the other.
 void SendFrame(const HandedFrame &frame);

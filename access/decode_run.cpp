@@ -14,18 +14,12 @@
 
 namespace {
 
-// The run inside Next, and the frame the decoder handed it in this call.
+// The run inside Next, which the decoder's hand-outs (DecoderFrameOut) reach.
 DecodeRun *collecting;
-HandedFrame handedOut;
-bool gotFrame;
 
 // Collecting for the one call of Next, also when a fatal error unwinds it.
 struct Collecting {
-    explicit Collecting(DecodeRun *run)
-    {
-        collecting = run;
-        gotFrame = false;
-    }
+    explicit Collecting(DecodeRun *run) { collecting = run; }
     ~Collecting() { collecting = nullptr; }
 };
 
@@ -54,17 +48,22 @@ bool CollectHandOut(const DecoderFrame &frame, int offset, int stride, int rows,
 {
     if (!collecting)
         return false;
-    if (gotFrame && handedOut.number == n)
-        return true;  // the second field of the frame taken
-    int cw = frame.codedWidth;
-    handedOut.frame = frame;
-    handedOut.number = n;
-    handedOut.fields = cw > 0 && stride > cw;
-    handedOut.rows = handedOut.fields ? FieldRows(frame, offset) : rows;
-    handedOut.width = currentInfo->width;
-    handedOut.height = currentInfo->height;
-    gotFrame = true;
+    collecting->Take(frame, offset, stride, rows, n);
     return true;
+}
+
+void DecodeRun::Take(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+{
+    if (got_ && taken_.number == n)
+        return;  // the second field of the frame taken
+    int cw = frame.codedWidth;
+    taken_.frame = frame;
+    taken_.number = n;
+    taken_.fields = cw > 0 && stride > cw;
+    taken_.rows = taken_.fields ? FieldRows(frame, offset) : rows;
+    taken_.width = currentInfo->width;
+    taken_.height = currentInfo->height;
+    got_ = true;
 }
 
 DecodeRun::DecodeRun(int first)
@@ -172,16 +171,17 @@ bool DecodeRun::Next(HandedFrame *frame)
     // Something else may have read the file between two calls.
     if (resumeAt_ >= 0)
         lseek(fd, resumeAt_, SEEK_SET);
+    got_ = stopped_ = false;
     {
         Collecting scope(this);
-        while (!gotFrame && state_ != State::Ended && currentInfo->keepDecoding)
+        while (!got_ && state_ != State::Ended && !stopped_)
             Step();
     }
     resumeAt_ = lseek(fd, 0, SEEK_CUR);
-    if (!gotFrame)
+    if (!got_)
         return false;
-    handed_ = handedOut.number;
-    *frame = handedOut;
+    handed_ = taken_.number;
+    *frame = taken_;
     return true;
 }
 

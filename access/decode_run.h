@@ -37,9 +37,14 @@ public:
     DecodeRun(const DecodeRun &) = delete;
     DecodeRun &operator=(const DecodeRun &) = delete;
 
-    // The next frame; false when the file has ended or the record's
-    // keepDecoding was cleared (by a hook, to stop the run).
+    // The next frame; false when the file has ended or Stop was called
+    // during the call (by a hook).
     bool Next(HandedFrame *frame);
+    // Ends the call of Next under way after the step it is in.
+    void Stop() { stopped_ = true; }
+    // A frame the decoder hands out during Next (the second field of the
+    // frame taken is the same frame).
+    void Take(const DecoderFrame &frame, int offset, int stride, int rows, int n);
 
     // The frame number the run started with (its restart picture).
     int Restart() const { return restart_; }
@@ -71,6 +76,9 @@ private:
     bool lockstep_ = true;
     bool sequenceOpen_ = false;
     off_t resumeAt_ = -1;  // where the input reads on when the run goes on
+    HandedFrame taken_;    // the frame handed out in this call of Next
+    bool got_ = false;
+    bool stopped_ = false;
 };
 
 // The run decoding now takes the frames the decoder hands out (through

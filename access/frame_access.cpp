@@ -1,4 +1,4 @@
-// DecodeMPEG: the record's delivery window served through the host callback
+// DecodeMPEG: a window of frames served through the record's host callback
 // from the frame cache and from one decode run that lives on between calls,
 // so that a frame after the last one decoded continues the run instead of
 // starting again at its restart picture.
@@ -15,20 +15,25 @@
 
 namespace {
 
-std::unique_ptr<DecodeRun> liveRun;
-FrameCache cache;
-// Inside DecodeMPEG: still set on entry when a fatal error unwound the call
-// before, whose run is then in no state to go on.
-bool serving;
+// What frame access keeps of the loaded file from one call to the next.
+struct FrameAccess {
+    std::unique_ptr<DecodeRun> liveRun;
+    FrameCache cache;
+    // The last frame handed out when the cache does not keep it (a frame
+    // that depends on pictures before the run's restart).
+    FrameCache held;
+    // Inside DecodeMPEG: still set on entry when a fatal error unwound the
+    // call before, whose run is then in no state to go on.
+    bool serving = false;
+    // StopDecoding was called during this call.
+    bool stopped = false;
+};
+FrameAccess state;
 
 void EndLiveRun()
 {
-    liveRun.reset();
+    state.liveRun.reset();
 }
-
-// The last frame handed out when the cache does not keep it (a frame that
-// depends on pictures before the run's restart).
-FrameCache held;
 
 // Sends frame as each of the frames from..to-1 (none when to <= from), in
 // the record's picture size only; returns the number after the last sent.
@@ -38,7 +43,7 @@ int StandIn(const HandedFrame &frame, int from, int to, const Report &report)
     const MpegInfo *record = currentInfo;
     if (frame.width != record->width || frame.height != record->height)
         return from;
-    for (; from < to && record->keepDecoding; from++) {
+    for (; from < to && !state.stopped; from++) {
         HandedFrame stand = frame;
         stand.number = from;
         SendFrame(stand);
@@ -53,15 +58,16 @@ int StandIn(const HandedFrame &frame, int from, int to, const Report &report)
 const HandedFrame *DecodeAgain(int number)
 {
     EndLiveRun();
+    std::unique_ptr<DecodeRun> &liveRun = state.liveRun;
     liveRun = std::make_unique<DecodeRun>(number);
     HandedFrame frame;
     while (liveRun->Next(&frame) && frame.number < number) {
     }
     if (frame.number != number)
         return nullptr;
-    held.Clear();
-    held.Put(frame);
-    return held.Find(number, currentInfo->width, currentInfo->height);
+    state.held.Clear();
+    state.held.Put(frame);
+    return state.held.Find(number, currentInfo->width, currentInfo->height);
 }
 
 }  // namespace
@@ -71,35 +77,42 @@ void ReleaseFrameAccess()
     EndLiveRun();
     FreeFrameStores();  // kept from run to run while the file is loaded
     DecoderReleaseInput();  // so is the input's read buffer
-    cache.Clear();
-    held.Clear();
-    serving = false;
+    state.cache.Clear();
+    state.held.Clear();
+    state.serving = false;
     FreeColorPlanes();
 }
 
 FrameCache &FrameAccessCache()
 {
-    return cache;
+    return state.cache;
 }
 
 bool FrameAccessCanContinueTo(int n)
 {
-    return liveRun && liveRun->CanContinueTo(n);
+    return state.liveRun && state.liveRun->CanContinueTo(n);
 }
 
-void DecodeMPEG(MpegInfo *info)
+void StopDecoding()
+{
+    state.stopped = true;
+    if (state.liveRun)
+        state.liveRun->Stop();
+}
+
+void DecodeMPEG(MpegInfo *info, int first, int last)
 {
     (void)info;
     MpegInfo *record = currentInfo;
     // No picture, or a frame the index does not hold: nothing to decode.
-    if (!record || !record->picIndex || record->picCount <= 0 || DecoderInput().fd < 0 ||
-        record->firstFrame < 0 || record->firstFrame >= record->picCount)
+    if (!record || !record->picIndex || record->picCount <= 0 || DecoderInput().fd < 0 || first < 0 ||
+        first >= record->picCount)
         return;
-    if (serving)
+    if (state.serving)
         EndLiveRun();
-    serving = true;
-    const int first = record->firstFrame, last = record->lastFrame;
-    record->keepDecoding = 1;
+    state.serving = true;
+    state.stopped = false;
+    FrameCache &cache = state.cache;
     record->callback(kHostRunStart, CallbackArg(first), nullptr);
 
     // Progress counts the frames this call takes from the run or the cache.
@@ -108,11 +121,11 @@ void DecodeMPEG(MpegInfo *info)
     auto report = [&](int n) {
         // Stopped through the hook, the call ends as after its last frame.
         if (ReportProgress(&nextReport, 1, n - from + 1, last - from + 1))
-            record->keepDecoding = 0;
+            state.stopped = true;
     };
 
     int n = first;
-    while (n <= last && record->keepDecoding) {
+    while (n <= last && !state.stopped) {
         const HandedFrame *kept = cache.Find(n, record->width, record->height);
         if (!kept)
             break;
@@ -121,7 +134,8 @@ void DecodeMPEG(MpegInfo *info)
         n++;
     }
     bool done = n > last;
-    if (!done && record->keepDecoding) {
+    if (!done && !state.stopped) {
+        std::unique_ptr<DecodeRun> &liveRun = state.liveRun;
         if (!liveRun || !liveRun->CanContinueTo(n)) {
             EndLiveRun();
             liveRun = std::make_unique<DecodeRun>(n);
@@ -129,7 +143,7 @@ void DecodeMPEG(MpegInfo *info)
         from = liveRun->NextNumber();
         HandedFrame frame;
         int lastHanded = -1;
-        while (record->keepDecoding && liveRun->Next(&frame)) {
+        while (!state.stopped && liveRun->Next(&frame)) {
             bool reliable = liveRun->Reliable(frame.number);
             if (reliable)
                 cache.Put(frame);
@@ -144,8 +158,8 @@ void DecodeMPEG(MpegInfo *info)
             report(frame.number);
             lastHanded = frame.number;
             if (!reliable) {
-                held.Clear();
-                held.Put(frame);
+                state.held.Clear();
+                state.held.Put(frame);
             }
             if (frame.number >= last) {
                 done = true;
@@ -154,20 +168,17 @@ void DecodeMPEG(MpegInfo *info)
         }
         // The file ended first: the frames left show the last one handed out
         // (in this call or, by a run that goes on, in one before).
-        if (!done && record->keepDecoding && liveRun->LastHanded() >= 0) {
+        if (!done && !state.stopped && liveRun->LastHanded() >= 0) {
             lastHanded = liveRun->LastHanded();
             const HandedFrame *kept = cache.Find(lastHanded, record->width, record->height);
             if (!kept)
-                kept = held.Find(lastHanded, record->width, record->height);
+                kept = state.held.Find(lastHanded, record->width, record->height);
             if (!kept)
                 kept = DecodeAgain(lastHanded);
             if (kept)
-                n = StandIn(*kept, n, last + 1, report);
-            done = n > last;
+                StandIn(*kept, n, last + 1, report);
         }
     }
     // The caller stops asking: the run waits for the next call.
-    if (done)
-        record->keepDecoding = 0;
-    serving = false;
+    state.serving = false;
 }

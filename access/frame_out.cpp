@@ -167,13 +167,8 @@ void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows
 {
     if (CollectHandOut(frame, offset, stride, rows, n))
         return;
-    MpegInfo *info = currentInfo;
-    if (info->outputMode != kOutputRgbRows || n < info->firstFrame)
+    if (currentInfo->outputMode != kOutputRgbRows)
         return;
-    if (n > info->lastFrame) {
-        info->keepDecoding = 0;
-        return;
-    }
     HandedFrame one;
     one.frame = frame;
     one.number = n;

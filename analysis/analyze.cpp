@@ -282,7 +282,6 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
             return info;
         }
     }
-    info->keepDecoding = 1;
     // The first headers are those of the first sequence header, wherever
     // the file's first bytes cut in.
     int64_t sequence = DecoderFirstSequenceHeader();

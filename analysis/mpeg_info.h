@@ -80,9 +80,6 @@ struct MpegInfo {
     int32_t gopCount;
     int32_t picCount;
     uint8_t hasAudio;
-    int32_t keepDecoding;
-    int32_t firstFrame;
-    int32_t lastFrame;
     HostCallback callback;
     int32_t outputMode;  // kOutputRgbRows after an analysis
     char path[kRecordPathSize];  // the whole path; longer ones are refused

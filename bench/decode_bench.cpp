@@ -79,11 +79,10 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             // frame stores and rows made anew (the most a click costs).
             ReleaseFrameAccess();
             FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-            info->firstFrame = info->lastFrame = n;
             shownFrame = -1;
             picturesDecoded = 0;
             double t0 = Seconds();
-            DecodeMPEG(info);
+            DecodeMPEG(info, n, n);
             double t1 = Seconds();
             int k = RestartPicture(info, n), last = k + picturesDecoded - 1;
             // The conversion of the frame shown, on its own, from the cache.

@@ -121,8 +121,7 @@ int main(int argc, char **argv)
     long before = StatusKiB("VmRSS");
     ResetPeak();
     FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-    info->firstFrame = info->lastFrame = n;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, n);
     long peak = StatusKiB("VmHWM");
     double cw = decoderCore.allocated.codedWidth, ch = decoderCore.allocated.codedHeight;
     double stores = 3 * (cw * ch + 2.0 * decoderCore.allocated.chromaWidth * decoderCore.allocated.chromaHeight);
@@ -145,8 +144,7 @@ int main(int argc, char **argv)
     int steps = 0;
     for (int f = from; f <= from + kSteps && f < info->picCount; f++, steps++) {
         FrameSinkCallback(kHostShowFrame, CallbackArg(f), nullptr);
-        info->firstFrame = info->lastFrame = f;
-        DecodeMPEG(info);
+        DecodeMPEG(info, f, f);
         mostCached = std::max(mostCached, FrameAccessCache().Bytes());
     }
     peak = StatusKiB("VmHWM");

@@ -40,9 +40,8 @@ void CountPicture(void *, int n, int k)
 bool Show(MpegInfo *info, int n)
 {
     FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-    info->firstFrame = info->lastFrame = n;
     shownFrame = -1;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, n);
     return shownFrame == n;
 }
 

@@ -63,7 +63,7 @@ struct FrameJob {
                 WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
             fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
             writeFailed = true;
-            currentInfo->keepDecoding = 0;  // stop at once; the rest would fail too
+            StopDecoding();  // at once; the rest would fail too
             return;
         }
         framesWritten++;
@@ -108,9 +108,7 @@ int FrameJob::Run(const char *file, const char *firstText, const char *lastText)
         FrameAccessCache().SetBound(1);
         // What a click on a line does: the frame to show, the window, the run.
         FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
-        info->firstFrame = first;
-        info->lastFrame = last;
-        DecodeMPEG(info);
+        DecodeMPEG(info, first, last);
         int expected = last - first + 1;
         if (writeFailed) {
             status = 1;

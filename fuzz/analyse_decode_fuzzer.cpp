@@ -24,6 +24,7 @@ constexpr long kMaxRunPixels = 1L << 24;
 std::vector<uint8_t> frame;  // the assembled pixels of the current frame
 std::vector<bool> rowSeen;   // its rows that arrived
 bool inWindow;               // the current hand-out is to be delivered
+int wanted = -1;             // the frame the run is asked for
 int frameNumber = -1;        // frame whose rows are being added up
 long frameRows;              // rows delivered for it so far
 int frameHeight, frameWidth;
@@ -54,8 +55,7 @@ int Callback(int code, char *text, const char *caption)
 {
     if (code == kHostRow) {
         const HostRow &r = *reinterpret_cast<const HostRow *>(text);
-        const MpegInfo *info = currentInfo;
-        bool window = r.frame >= info->firstFrame && r.frame <= info->lastFrame;
+        bool window = r.frame == wanted;
         if (window && r.frame != frameNumber)
             StartFrame(r.frame);  // a frame of the cache: no hand-out before its rows
         if (!window) {
@@ -88,11 +88,11 @@ namespace {
 void WatchFrameOut(void *, const DecoderFrame &decoded, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
-    inWindow = n >= info->firstFrame && n <= info->lastFrame && info->outputMode == kOutputRgbRows;
+    inWindow = n == wanted && info->outputMode == kOutputRgbRows;
     // A header met during the run may announce a size beyond the target's
     // bound: the host gives up there, as a user would.
     if ((long)info->width * info->height > kMaxFramePixels || runPixels > kMaxRunPixels) {
-        info->keepDecoding = 0;
+        StopDecoding();
         frameNumber = -1;
         return;
     }
@@ -115,11 +115,10 @@ void DecodeFrame(MpegInfo *info, int n)
         return;
     if ((long)(n - RestartPicture(info, n) + 1) * pixels > kMaxRunPixels)
         return;
-    info->firstFrame = n;
-    info->lastFrame = n;
+    wanted = n;
     frameNumber = -1;
     runPixels = 0;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, n);
     EndFrame();
 }
 

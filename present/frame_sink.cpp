@@ -8,7 +8,6 @@
 
 unsigned char *FrameBuffer = nullptr;
 int FrameCounter = 0;
-int FrameToShow = 0;
 
 namespace {
 
@@ -19,10 +18,10 @@ struct FrameSinkState {
     int rowsStored = 0;  // rows stored of the frame being assembled
     bool fields = false;       // the frame being assembled came as two fields
     bool lastFields = false;   // so did the last complete one
+    int toShow = 0;            // the frame whose completion is shown (-2)
+    FieldLayout layout = FieldLayout::Woven;
 };
 FrameSinkState sink;
-
-FieldLayout layout = FieldLayout::Woven;
 
 // Makes the buffer match the record's picture size; false when there is
 // no picture to hold (or no memory), and rows are then dropped.
@@ -53,7 +52,7 @@ void StartRun(int first)
 // The buffer row that a row of the frame goes to.
 int Place(const HostRow &r)
 {
-    if (layout == FieldLayout::Woven || r.field == 0)
+    if (sink.layout == FieldLayout::Woven || r.field == 0)
         return r.row;
     return r.field == 1 ? r.row / 2 : (sink.height + 1) / 2 + r.row / 2;
 }
@@ -90,7 +89,7 @@ void Row(const HostRow &r)
     sink.rowsStored = 0;
     sink.lastFields = sink.fields;
     FrameCounter = r.frame + 1;
-    if (r.frame == FrameToShow && Hooks().frameShown)
+    if (r.frame == sink.toShow && Hooks().frameShown)
         Hooks().frameShown(r.frame);
 }
 
@@ -99,16 +98,17 @@ void Row(const HostRow &r)
 int FrameBufferWidth() { return sink.width; }
 int FrameBufferHeight() { return sink.height; }
 int RowsStored() { return sink.rowsStored; }
+int FrameSinkFrameToShow() { return sink.toShow; }
 bool LastFrameInterlaced() { return sink.lastFields; }
 
 void SetFieldLayout(FieldLayout l)
 {
-    layout = l;
+    sink.layout = l;
 }
 
 FieldLayout GetFieldLayout()
 {
-    return layout;
+    return sink.layout;
 }
 
 void FreeFrameBuffer()
@@ -125,7 +125,7 @@ int FrameSinkCallback(int code, char *text, const char *caption)
         StartRun((int)CallbackValue(text));
         break;
     case kHostShowFrame:
-        FrameToShow = (int)CallbackValue(text);
+        sink.toShow = (int)CallbackValue(text);
         break;
     case kHostMessage:
         if (Hooks().messageBox)

@@ -9,7 +9,6 @@
 // Null until the first run after a load (-1), freed by -4.
 extern unsigned char *FrameBuffer;
 extern int FrameCounter;  // number of the frame being assembled
-extern int FrameToShow;   // set by -2
 
 // The size FrameBuffer was made for. It follows the record's size at the
 // start of every run and of every frame, so a later sequence of another
@@ -18,6 +17,8 @@ int FrameBufferWidth();
 int FrameBufferHeight();
 // Rows stored of the frame being assembled.
 int RowsStored();
+// The frame whose completion calls the frameShown hook (set by -2).
+int FrameSinkFrameToShow();
 // The last frame completed in FrameBuffer came as two fields.
 bool LastFrameInterlaced();
 
@@ -31,17 +32,17 @@ void SetFieldLayout(FieldLayout layout);
 FieldLayout GetFieldLayout();
 
 // The callback handed to AnalyzeMPEG: -1 starts a run (text = first frame
-// number), -2 sets FrameToShow, -3 shows a message box (text, caption),
+// number), -2 sets the frame to show, -3 shows a message box (text, caption),
 // -4 frees FrameBuffer, -5 stores one row (text points to a HostRow), -6
 // names the row's place in FrameBuffer, where it is converted (text points
 // to a HostRowPlace).
 // Other codes are ignored. Always returns 0.
 int FrameSinkCallback(int code, char *text, const char *caption);
-// When frame number `frame` is complete in FrameBuffer and equals
-// FrameToShow (FrameBufferWidth x FrameBufferHeight pixels), it calls the
-// frameShown hook (base/hooks.h), which may change FrameToShow, e.g. to
-// collect a series of frames; for -3 the messageBox hook, which shows text
-// with caption and an OK button.
+// When frame number `frame` is complete in FrameBuffer and is the frame to
+// show (FrameBufferWidth x FrameBufferHeight pixels), it calls the
+// frameShown hook (base/hooks.h), which may set another frame to show
+// (-2), e.g. to collect a series of frames; for -3 the messageBox hook,
+// which shows text with caption and an OK button.
 
 // Frees FrameBuffer (as -4 does); for the window's destruction.
 void FreeFrameBuffer();

@@ -41,8 +41,7 @@ std::vector<unsigned char> ShownAfterAWholeScan(const std::string &path, int n)
         ScopedHooks restore;
         Hooks().frameShown = {Keep};
         FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-        info->firstFrame = info->lastFrame = n;
-        DecodeMPEG(info);
+        DecodeMPEG(info, n, n);
     }
     ReleaseMPEG(info);
     FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);

@@ -70,12 +70,9 @@ TEST(DecodeRun, RestartPictureAndNumbering)
         // converted and delivered, and -1 names it.
         EXPECT_EQ(HandedOut(), Range(c.restart, c.wanted)) << at;
         EXPECT_EQ(hostLog.runStarts, std::vector<int>{c.wanted}) << at;
-        EXPECT_EQ(info->firstFrame, c.wanted);
-        EXPECT_EQ(info->lastFrame, c.wanted);
         EXPECT_EQ(hostLog.rows.size(), 144u);
         for (const HostLog::Row &r : hostLog.rows)
             ASSERT_EQ(r.frame, c.wanted);
-        EXPECT_EQ(info->keepDecoding, 0);
         ReleaseMPEG(info);
     }
 }
@@ -117,9 +114,7 @@ TEST(DecodeRun, NumbersContinueAcrossSequences)
     int restart = RestartPicture(info, 20);
     ASSERT_LT(restart, 25) << "the run must start in the first sequence";
     ResetFrameOutLog(-1);
-    info->firstFrame = 20;
-    info->lastFrame = 26;
-    DecodeMPEG(info);
+    DecodeMPEG(info, 20, 26);
     EXPECT_EQ(HandedOut(), Range(restart, 26));
     // Frames 20 ... 24 at the first size, 25 and 26 at the second.
     EXPECT_EQ(hostLog.pixels, 5 * 176L * 144 + 2 * 352L * 288);
@@ -329,9 +324,7 @@ TEST(DecodeRun, EachFrameSendsWidthTimesHeightPixels)
     // Sizes that are not multiples of 16, 4:2:2, interlaced, a program stream.
     for (const char *name : {"m2_360x240.m2v", "m2_350x200.m2v", "m2_422.m2v", "mj_intl.m2v", "ps2_vob.mpg"}) {
         MpegInfo *info = Load(FixturePath(name).c_str());
-        info->firstFrame = 10;
-        info->lastFrame = 14;
-        DecodeMPEG(info);
+        DecodeMPEG(info, 10, 14);
         EXPECT_EQ(hostLog.pixels, 5L * info->width * info->height) << name;
         ReleaseMPEG(info);
     }

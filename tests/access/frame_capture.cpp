@@ -84,9 +84,7 @@ MpegInfo *Load(const char *path)
 
 void DecodeFrame(MpegInfo *info, int n)
 {
-    info->firstFrame = n;
-    info->lastFrame = n;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, n);
 }
 
 }  // namespace zunt_test

@@ -140,25 +140,6 @@ TEST_F(PixelOutput, SendsWidthPixelsOfEachRowHandedOver)
     }
 }
 
-TEST_F(PixelOutput, DeliveryWindow)
-{
-    Flat(16, 128, 128);
-    info.firstFrame = 3;
-    info.lastFrame = 4;
-    info.keepDecoding = 1;
-    struct Step {
-        int n;
-        long pixels;
-        int keep;
-    };
-    const Step steps[] = {{2, 0, 1}, {3, 256, 1}, {4, 512, 1}, {5, 512, 0}};
-    for (const Step &s : steps) {
-        DecoderFrameOut(frame, 0, 16, 16, s.n);
-        EXPECT_EQ(hostLog.pixels, s.pixels) << "after frame " << s.n;
-        EXPECT_EQ(info.keepDecoding, s.keep) << "after frame " << s.n;
-    }
-}
-
 // Chroma filters on one column / one row with a step in it, against the
 // taps written out by hand, edges repeating the outermost sample.
 int Tap(const std::vector<int> &s, int k)
@@ -345,7 +326,6 @@ TEST_F(PixelOutput, RowsAreThePlainConversionOfRandomPlanes)
                 v = (unsigned char)random();
         hostLog = HostLog();
         hostLog.keepPixels = true;
-        info.firstFrame = info.lastFrame = 9;
         int cw = frame.codedWidth;
         if (c.progressive) {
             DecoderFrameOut(frame, 0, cw, c.height, 9);

@@ -40,8 +40,7 @@ std::vector<unsigned char> Show(MpegInfo *info, int n)
     ScopedHooks restore;
     Hooks().frameShown = {KeepShown};
     FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
-    info->firstFrame = info->lastFrame = n;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, n);
     return shown;
 }
 

@@ -34,7 +34,7 @@ void Keep(void *, int frame)
 {
     kept.push_back({FrameBufferWidth(), FrameBufferHeight(),
                     std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3)});
-    FrameToShow = frame + 1;  // the next frame of the run is kept too
+    FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);  // the next frame of the run is kept too
 }
 
 MpegInfo *LoadQuietly(const std::string &path)
@@ -52,9 +52,7 @@ std::vector<Picture> OneRun(MpegInfo *info, int first, int last)
     ScopedHooks restore;
     Hooks().frameShown = {Keep};
     FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
-    info->firstFrame = first;
-    info->lastFrame = last;
-    DecodeMPEG(info);
+    DecodeMPEG(info, first, last);
     return kept;
 }
 

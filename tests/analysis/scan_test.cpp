@@ -48,7 +48,6 @@ TEST_F(Scan, ElementaryStreamIndexesEveryPictureWithItsOffsetAndLetter)
     }
     EXPECT_EQ(info->width, 176);
     EXPECT_EQ(info->height, 144);
-    EXPECT_EQ(info->keepDecoding, 1);
     ASSERT_NE(info->Clip, nullptr);
     EXPECT_EQ(info->Clip[-384], 0);
     EXPECT_EQ(info->Clip[-1], 0);

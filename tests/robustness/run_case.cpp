@@ -29,6 +29,7 @@ struct Unwind {};
 int frameNumber = -1;
 int frameWidth, frameHeight, frameRows;
 std::vector<bool> rowSeen;
+int windowFirst = 0, windowLast = -1;  // the frames the run is asked for
 int framesThisRun;
 int firstHandedOut;  // the number of the run's first hand-out
 int picturesThisRun;
@@ -84,8 +85,7 @@ int Host(int code, char *text, const char *caption)
 {
     if (code == kHostRow) {
         const HostRow &r = *reinterpret_cast<const HostRow *>(text);
-        const MpegInfo *info = currentInfo;
-        bool window = r.frame >= info->firstFrame && r.frame <= info->lastFrame;
+        bool window = r.frame >= windowFirst && r.frame <= windowLast;
         if (window && r.frame != frameNumber)
             StartFrame(r.frame);
         if (!window || r.frame != frameNumber)
@@ -126,7 +126,7 @@ void WatchFrameOut(void *, const DecoderFrame &frame, int offset, int stride, in
     MpegInfo *info = currentInfo;
     if (firstHandedOut < 0)
         firstHandedOut = n;
-    if (n >= info->firstFrame && n <= info->lastFrame) {
+    if (n >= windowFirst && n <= windowLast) {
         HandOuts &h = handOuts[n];
         if (h.count > 0 && (info->width != h.width || info->height != h.height))
             Fault("the picture size changed inside a frame");
@@ -149,13 +149,13 @@ void CountPicture(void *, int n, int k)
 
 void DecodeFrames(MpegInfo *info, int n, int last, Outcome *out)
 {
-    info->firstFrame = n;
-    info->lastFrame = last;
+    windowFirst = n;
+    windowLast = last;
     frameNumber = -1;
     framesThisRun = 0;
     picturesThisRun = 0;
     firstHandedOut = -1;
-    DecodeMPEG(info);
+    DecodeMPEG(info, n, last);
     EndRun();
     out->wanted.push_back(n);
     out->lastWanted.push_back(last);

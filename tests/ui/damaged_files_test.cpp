@@ -50,7 +50,7 @@ TEST(DamagedFiles, EveryFrameOfADamagedProgramStreamIsShown)
         ASSERT_GE(dlg.m_list.m_nCount, zunt_test::kDamagedVobFrames);
         for (int n = 0; n < dlg.m_list.m_nCount; n++) {
             ClickLine(dlg, n);
-            if (ShownFrame != n || FrameBufferWidth() != zunt_test::kDamagedVobWidth ||
+            if (dlg.m_nShownFrame != n || FrameBufferWidth() != zunt_test::kDamagedVobWidth ||
                 FrameBufferHeight() != zunt_test::kDamagedVobHeight)
                 missing.push_back(n);
         }
@@ -79,9 +79,9 @@ TEST(DamagedFiles, AFatalDecoderErrorEndsTheRunAndTheFileStaysLoaded)
         // Still loaded: other frames are shown, the same one fails again.
         EXPECT_EQ(dlg.m_list.m_nCount, last + 1);
         ClickLine(dlg, 0);
-        EXPECT_EQ(ShownFrame, 0);
+        EXPECT_EQ(dlg.m_nShownFrame, 0);
         ClickLine(dlg, 1);
-        EXPECT_EQ(ShownFrame, 1);
+        EXPECT_EQ(dlg.m_nShownFrame, 1);
         ClickLine(dlg, last);
         EXPECT_EQ(h.Of(ModalRecord::MessageBox).size(), boxes + 2);
     });

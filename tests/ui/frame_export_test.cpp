@@ -125,7 +125,7 @@ TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
         EXPECT_NE(boxes.back().record.text.find("/nonexistent-folder/frame.tga"), std::string::npos);
         // Still working: a click shows another frame.
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 1));
-        EXPECT_EQ(FrameToShow, 1);
+        EXPECT_EQ(FrameSinkFrameToShow(), 1);
     });
 }
 

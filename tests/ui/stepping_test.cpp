@@ -96,7 +96,7 @@ TEST(Stepping, ArrowsAndCtrlArrowsFromAnyControl)
             std::string at = "focus " + std::to_string(s.focus) + (ctrl ? " Ctrl+" : " ") +
                              std::to_string(s.key) + ", expected frame " + std::to_string(expected);
             EXPECT_EQ(dlg.m_list.m_nSelected, expected) << at;
-            EXPECT_EQ(ShownFrame, expected) << at;
+            EXPECT_EQ(dlg.m_nShownFrame, expected) << at;
             EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
                       CliFrame(f.Path(), expected, tmp.File("f.tga")))
                 << at;
@@ -133,7 +133,7 @@ TEST(Playing, SpaceAndEscStopAndTheListAndStatusFollow)
             QTest::qWait(50);
             EXPECT_EQ(dlg.m_list.m_nSelected, at);
             EXPECT_FALSE(static_cast<DialogWidget *>(dlg.m_hWnd)->Ended());
-            EXPECT_EQ(ShownFrame, at);
+            EXPECT_EQ(dlg.m_nShownFrame, at);
             char status[80];
             FormatFrameStatus(status, dlg.m_pInfo, at);
             EXPECT_EQ(TextOf(dlg, IDC_STATUS).toStdString(), status);
@@ -158,7 +158,7 @@ TEST(Playing, PlayEndsAtTheLastFrameAndSkipsFramesNotTheClock)
         PlayOut(dlg, 100);
         EXPECT_FALSE(dlg.m_player.Playing());
         EXPECT_EQ(dlg.m_list.m_nSelected, 49);
-        EXPECT_EQ(ShownFrame, 49);
+        EXPECT_EQ(dlg.m_nShownFrame, 49);
         EXPECT_GT(dlg.m_player.Skipped(), 20);
         EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
                   CliFrame(FixturePath("m1_closed.m1v"), 49, tmp.File("f.tga")));

@@ -255,29 +255,29 @@ void CFrameList::OnLineChosen()
     if (!info)
         return;
     UiHostCallback(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
-    info->firstFrame = m_nSelected;
-    info->lastFrame = m_nSelected;
-    int before = ShownFrame;
-    ShownFrame = -1;
+    int &shown = g_pMainDlg->m_nShownFrame;
+    int before = shown;
+    shown = -1;
     BOOL cancelled;
     {
         CProgressStatus progress(g_pMainDlg, "Calculating frame ...");
         // A fatal decoder error ends this run only (its box has been
         // shown); the file stays loaded and its other frames can be asked for.
-        DecoderGuarded([info] { DecodeMPEG(info); });
+        int wanted = m_nSelected;
+        DecoderGuarded([info, wanted] { DecodeMPEG(info, wanted, wanted); });
         cancelled = progress.Cancelled();
     }
-    if (cancelled && ShownFrame != m_nSelected) {
+    if (cancelled && shown != m_nSelected) {
         // Stopped by the user: the frame shown before stays, and so
         // does its line and its status.
-        ShownFrame = before;
+        shown = before;
         m_nSelected = before >= 0 ? before : m_nSelected;
         ScrollIntoView(m_nSelected);
         Invalidate(TRUE);
     }
     // Which frame is on screen, once there is one.
     char status[80];
-    if (ShownFrame == m_nSelected)
+    if (shown == m_nSelected)
         FormatFrameStatus(status, info, m_nSelected);
-    g_pMainDlg->SetFrameStatus(ShownFrame == m_nSelected ? status : "Ready.");
+    g_pMainDlg->SetFrameStatus(shown == m_nSelected ? status : "Ready.");
 }

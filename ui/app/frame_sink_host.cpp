@@ -9,7 +9,6 @@
 #include "present/frame_sink.h"
 
 BITMAPINFOHEADER FrameBitmapHeader;
-int ShownFrame = -1;
 
 void InitFrameBitmapHeader()
 {
@@ -60,7 +59,7 @@ void ShowFrame(void *, int frame)
         DeleteObject(previous);
     if (resized)
         g_pMainDlg->PictureChanged();
-    ShownFrame = bitmap ? frame : -1;
+    g_pMainDlg->m_nShownFrame = bitmap ? frame : -1;
     g_pMainDlg->UpdateWindow();
     // The frame is in the buffer (and can be saved) but cannot be shown:
     // the picture is left empty rather than showing another frame.

@@ -15,9 +15,6 @@ void InitFrameBitmapHeader();
 // null for a null header.
 HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pixels);
 
-// The number of the frame the picture control shows, -1 for none.
-extern int ShownFrame;
-
 // Shows complete frames in the main dialog's picture and the sink's
 // message boxes over it; the main dialog installs them when it is made.
 void InstallWindowHooks();

@@ -97,7 +97,7 @@ void CMainDlg::OnTimer(UINT_PTR nIDEvent)
     m_list.SelectLine(due);
     // A frame that did not come (stopped with Esc, or beyond what the file
     // holds) ends the play, and so does the last frame.
-    if (ShownFrame != due || due == last) {
+    if (m_nShownFrame != due || due == last) {
         StopPlay();
         return;
     }

@@ -124,9 +124,9 @@ bool CMainDlg::FileLoaded() const
 void CMainDlg::ShowFrameStatus()
 {
     char status[80];
-    bool shown = m_pInfo && ShownFrame >= 0 && ShownFrame < m_pInfo->picCount;
+    bool shown = m_pInfo && m_nShownFrame >= 0 && m_nShownFrame < m_pInfo->picCount;
     if (shown)
-        FormatFrameStatus(status, m_pInfo, ShownFrame);
+        FormatFrameStatus(status, m_pInfo, m_nShownFrame);
     SetFrameStatus(shown ? status : "Ready.");
 }
 

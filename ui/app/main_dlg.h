@@ -101,6 +101,7 @@ public:
     std::string RangeStatus() const;
     void ClearRange();
     int m_nRangeFirst = -1, m_nRangeLast = -1;  // the marks, -1 for none
+    int m_nShownFrame = -1;  // the frame the picture control shows, -1 for none
 
 protected:
     void RangeChanged();
