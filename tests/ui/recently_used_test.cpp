@@ -158,6 +158,14 @@ TEST(RecentlyUsed, AFileAnotherProgramListedKeepsItsEntries)
                         "\tzunt\tzunt /clips/shared clip.mpg\t1\t1798214400250000\n"),
               std::string::npos)
         << glib;
+
+    // A bare bookmark (no metadata of its own) is written out whole, keeping when it was added.
+    std::string bare = tmp.File("bare.xbel");
+    Write(bare, "<xbel version=\"1.0\"><bookmark href=\"file:///clips/bare%20one.mpg\" added=\"2026-09-01T00:00:00Z\"/>"
+                "</xbel>\n");
+    ASSERT_EQ(AddRecentUse(bare, Use("/clips/bare one.mpg"), kNow), "");
+    EXPECT_EQ(GlibReads(bare), "file:///clips/bare%20one.mpg\tvideo/mpeg\t1788220800000000\t1798214400250000\t"
+                               "1798214400250000\n\tzunt\tzunt /clips/bare one.mpg\t1\t1798214400250000\n");
 }
 
 TEST(RecentlyUsed, ANewListIsTheUsersAloneAndALinkStaysALink)

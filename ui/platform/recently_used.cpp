@@ -403,10 +403,8 @@ bool EditRecentList(std::string *text, const RecentUse &use, int64_t nowMicros, 
         std::string refreshed = Refreshed(t, *mine, use, now);
         if (refreshed.empty()) {  // not in a shape to change in place: written anew
             std::vector<Attribute> attrs = Attributes(t, mine->begin, mine->tagEnd);
-            const Attribute *href = Find(attrs, "href");
             std::string added = Value(t, attrs, "added");
-            refreshed = NewBookmark(use, t.substr(href->value, href->valueEnd - href->value), added.empty() ? now : added,
-                                    now);
+            refreshed = NewBookmark(use, XmlEscaped(Value(t, attrs, "href")), added.empty() ? now : added, now);
         }
         edits.push_back({mine->begin, mine->end, refreshed});
     } else {
