@@ -1,7 +1,8 @@
 // Saving a range: zunt-cli cut's plan and write (every frame of a 1 GB
-// program stream) against copying the same bytes in 1 MiB blocks with
-// fsync, as dd bs=1M conv=fsync does, both timed in every iteration. The
-// copies go to the temporary folder and are removed afterwards.
+// program stream, and of a 1 GB transport stream) against copying the same
+// bytes in 1 MiB blocks with fsync, as dd bs=1M conv=fsync does, both timed
+// in every iteration. The copies go to the temporary folder and are removed
+// afterwards.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -70,3 +71,4 @@ void BM_Cut(benchmark::State &state, const char *name)
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Cut, dvd_1gb, "dvd_1gb.mpg")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cut, dvd_1gb_ts, "dvd_1gb.ts")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

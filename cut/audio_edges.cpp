@@ -158,7 +158,7 @@ bool AllPast(const std::map<int, Stream> &streams, const VideoTime &time)
         const std::vector<AudioPacket> &ps = entry.second.packets;
         bool past = false;
         for (size_t i = ps.size(); i-- > 0 && ps[i].pack >= 0 && !past;)
-            past = ps[i].pts >= 0 && TimeAfter(ps[i].pts, time.start) >= time.length;
+            past = ps[i].pts >= 0 && TimeAfter(ps[i].pts, time.end) >= 0;
         if (!past)
             return false;
     }
@@ -195,7 +195,7 @@ bool WalkAfter(int fd, int64_t to, const VideoTime &time, std::map<int, Stream> 
             break;
         if (u.item == WalkItem::pack) {
             int64_t clock = PackClock(u);
-            if (clock >= 0 && TimeAfter(clock, time.start) >= time.length)
+            if (clock >= 0 && TimeAfter(clock, time.end) >= 0)
                 break;
         } else if (u.item == WalkItem::packet && !inPack && AllPast(*streams, time)) {
             break;

@@ -148,12 +148,13 @@ int64_t KeptAudio::Stamp(const AudioUnit &u, int64_t own) const
 KeptAudio KeepForVideo(const AudioStretch &s, const VideoTime &time, bool head, bool tail)
 {
     KeptAudio k;
-    k.origin = time.known ? time.start : 0;
+    // Times count from the end the stretch holds, the start when both.
+    k.origin = !time.known ? 0 : head ? time.start : time.end;
     k.units = AudioUnits(s, k.origin, &k.timed);
     double start = -1e18, length = 2e18;
     if (time.known && k.timed) {
-        start = 0;
-        length = time.length;
+        start = head ? 0 : -1e18;
+        length = !tail ? 2e18 : head ? TimeAfter(time.end, time.start) : 1e18;
     }
     KeptBytes(k.units, s.bytes.size(), head, tail, start, length, &k.from, &k.to);
     return k;

@@ -9,12 +9,13 @@
 
 #include "cut/audio_frames.h"
 
-// The time the cut's video plays, from the time stamp of its first shown
-// frame on (90 kHz); unknown when its pictures carry none.
+// The time the cut's video plays: the time stamps (90 kHz) of its first
+// shown frame and of the end of its last one, each from the pictures at
+// that end, so that a jump in the time stamps between (files joined) does
+// not move the other; unknown when its pictures carry none.
 struct VideoTime {
     bool known = false;
-    int64_t start = 0;
-    double length = 0;
+    int64_t start = 0, end = 0;
 };
 
 struct AudioStretch {

@@ -304,7 +304,7 @@ VideoTime KeptVideoTime(const Source &src, const KeptRange &range, const VideoEd
         return time;
     time.known = true;
     time.start = AddTicks(firstPts, -firstShown * period);
-    time.length = TimeAfter(lastPts, time.start) + (range.Frames() - lastShown) * period;
+    time.end = AddTicks(lastPts, (range.Frames() - lastShown) * period);
     return time;
 }
 

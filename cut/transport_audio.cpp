@@ -79,7 +79,7 @@ bool Walk(int fd, int packetSize, int64_t from, int64_t to, int stretch, bool af
             const uint8_t *p = block.data() + k + stamp;
             if (after) {
                 int64_t clock = PacketClock(p);
-                if (clock >= 0 && p[0] == 0x47 && TimeAfter(clock, time.start) >= time.length)
+                if (clock >= 0 && p[0] == 0x47 && TimeAfter(clock, time.end) >= 0)
                     return true;
             }
             TsPacket pk;

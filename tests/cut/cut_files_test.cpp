@@ -442,3 +442,48 @@ TEST(CutFile, AudioPlaysOverTheVideo)
 }
 
 }  // namespace
+
+namespace {
+
+// The first and last audio time stamps in file order.
+std::pair<std::string, std::string> AudioEnds(const std::string &path)
+{
+    std::vector<std::vector<std::string>> rows = CsvRows(
+        RunCommand("ffprobe -v error -select_streams a -show_entries packet=pts -of csv=p=0 " + Quote(path)).out);
+    if (rows.empty())
+        return {};
+    return {rows.front()[0], rows.back()[0]};
+}
+
+// A range longer than the stretches walked at its two ends (copies of a
+// fixture joined, the later ones remultiplexed by FFmpeg with time stamps
+// 20 s on, as files joined are): its audio is cut at each end as that of a
+// short range with the same end in one copy.
+TEST(CutFile, ALongRangesAudioEndsAreCutAsAShortOnes)
+{
+    for (auto [name, copies] : {std::pair{"ps2_vob.mpg", 40}, {"ts_m2v_mp2.ts", 90}}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string ext = std::string(name).substr(std::string(name).rfind('.'));
+        std::string later = dir.File("later" + ext);
+        ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + Quote(FixturePath(name)) + " -map 0 -c copy "
+                             "-output_ts_offset 20 -f " + (ext == ".ts" ? "mpegts " : "vob ") + Quote(later)).status, 0);
+        std::vector<uint8_t> first = ReadAll(FixturePath(name)), second = ReadAll(later), joined;
+        for (int i = 0; i < copies; i++)
+            joined.insert(joined.end(), (i < copies / 2 ? first : second).begin(), (i < copies / 2 ? first : second).end());
+        ASSERT_GT(joined.size(), 10u << 20);  // the stretches are 4 MiB
+        std::string source = dir.Write("joined" + ext, joined);
+        std::string longCut = dir.File("long" + ext), head = dir.File("head" + ext), tail = dir.File("tail" + ext);
+        int last = (copies - 1) * 25 + 20;
+        ASSERT_EQ(RunCommand(kCli + " cut " + Quote(source) + " 14 " + std::to_string(last) + " " + Quote(longCut)).status, 0);
+        ASSERT_EQ(RunCommand(kCli + " cut " + Quote(FixturePath(name)) + " 14 20 " + Quote(head)).status, 0);
+        ASSERT_EQ(RunCommand(kCli + " cut " + Quote(later) + " 14 20 " + Quote(tail)).status, 0);
+        std::pair<std::string, std::string> ends = AudioEnds(longCut);
+        EXPECT_EQ(ends.first, AudioEnds(head).first);
+        EXPECT_EQ(ends.second, AudioEnds(tail).second);
+        EXPECT_NE(AudioEnds(head).second, AudioEnds(tail).second);
+        EXPECT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + Quote(longCut) + " -f null -").err, "");
+    }
+}
+
+}  // namespace
