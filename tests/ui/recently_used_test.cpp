@@ -249,14 +249,25 @@ TEST(RecentlyUsed, AListThatCannotBeChangedIsLeftAlone)
     struct Case {
         std::string list;
         std::string before;
-    } cases[] = {{notXbel, Read(notXbel)}, {cut, Read(cut)}, {file + "/recently-used.xbel", ""}};
+    };
+    std::vector<Case> cases = {{notXbel, Read(notXbel)}, {cut, Read(cut)}, {file + "/recently-used.xbel", ""}};
+    // Another user's list, where this user may replace it (as root: the list of the user who ran sudo).
+    std::string theirs = tmp.File("theirs.xbel");
+    Write(theirs, kOthers);
+    if (geteuid() == 0 && chown(theirs.c_str(), 1, 1) == 0)
+        cases.push_back({theirs, kOthers});
+    else
+        unlink(theirs.c_str());
     for (const Case &c : cases) {
         EXPECT_NE(AddRecentUse(c.list, Use("/x.mpg"), kNow), "") << c.list;
         EXPECT_EQ(Read(c.list), c.before) << c.list;
     }
     EXPECT_EQ(Read(file), "a file where the list's folder would be\n");
     // Nothing else was left in the folder.
-    EXPECT_EQ(zunt_test::FolderNames(tmp.path()), (std::vector<std::string>{"cut.xbel", "file", "not.xbel"}));
+    std::vector<std::string> names = {"cut.xbel", "file", "not.xbel"};
+    if (cases.size() == 4)
+        names.push_back("theirs.xbel");
+    EXPECT_EQ(zunt_test::FolderNames(tmp.path()), names);
 }
 
 TEST(RecentlyUsed, TheWindowAddsWhatItLoadsAndLoadsWhenItCannot)

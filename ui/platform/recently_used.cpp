@@ -540,6 +540,12 @@ bool ReadList(const std::string &path, std::string *text, Seen *seen, std::strin
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestList;
     if (!ok)
         *problem = path + ": not a regular file of at most 64 MiB";
+    // Another user's list (ZUNT run through sudo with the user's home) is
+    // not replaced by one that user could no longer write.
+    if (ok && st.st_uid != geteuid()) {
+        ok = false;
+        *problem = path + ": belongs to another user";
+    }
     *seen = ok ? Look(st) : Seen{};
     text->resize(ok ? (size_t)st.st_size : 0);
     size_t got = 0;
