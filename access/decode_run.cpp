@@ -145,6 +145,15 @@ void DecodeRun::Step()
         }
         break;
     case State::Flush:
+        if (DecoderSecondFieldPending()) {
+            // A first field whose second never came: a frame of its own, as
+            // the index lists it, so that the next sequence's frames keep
+            // their numbers. One hand-out a step: the flush follows.
+            DecoderEndLoneField(number_, inSequence_);
+            number_++;
+            inSequence_++;
+            break;
+        }
         if (inSequence_ > 0)
             DecoderFlushLastFrame(number_);
         state_ = State::EndSequence;

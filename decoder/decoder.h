@@ -80,8 +80,15 @@ void DecoderBeginSequence();
 void DecoderEndSequence();
 // n: frame number of this picture; k: frames completed before it in the run.
 void DecoderDecodePicture(int n, int k);
+// Ends the picture decoded last as DecoderDecodePicture ends a whole one.
+void DecoderEndPicture(int n, int k);
+// The same for a first field whose second field never came (its sequence
+// ended), which is a frame of its own as the index lists it: the rows of
+// the missing field repeat those of the field decoded.
+void DecoderEndLoneField(int n, int k);
 void DecoderFlushLastFrame(int n);
-// 1 after the first field of a field pair, 0 otherwise.
+// After the first field of a field pair its picture_structure (1 top,
+// 2 bottom), 0 otherwise.
 int DecoderSecondFieldPending();
 
 // One frame as it is handed out: the planes of the store it was decoded

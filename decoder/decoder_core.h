@@ -78,7 +78,7 @@ struct DecoderCore {
     bool currentIsB;
     bool assigned;   // the decoder took a store for the current picture
     bool ownStores = true;  // false when libmpeg2's geometry disagrees with ours: it keeps its own
-    int secondFieldPending;  // 1 after the first field of a field pair
+    int secondFieldPending;  // after the first field of a field pair: its structure (1 top, 2 bottom)
 
     // ---- what a damaged picture lacks (decoder/concealment.cpp) --------------
     bool runPicture[3];      // the store holds a reference decoded since the decoder's reset

@@ -460,9 +460,42 @@ void DecoderDecodePicture(int n, int k)
     }
 
     if (field && !secondField) {
-        core.secondFieldPending = 1;
+        core.secondFieldPending = core.stream.pictureStructure;
         return;
     }
+    DecoderEndPicture(n, k);
+}
+
+namespace {
+
+// The rows of the field that never came repeat the next row of the field
+// that did (the last row: the one before), instead of what the store held.
+void RepeatField(DecoderFrame &f, int decoded)
+{
+    int missing = decoded == 1 ? 1 : 0;  // 1: top field decoded, so the odd rows are missing
+    for (int p = 0; p < 3; p++) {
+        int width = p ? f.chromaWidth : f.codedWidth, height = p ? f.chromaHeight : f.codedHeight;
+        unsigned char *plane = f.planes[p];
+        if (!plane || height < 2)
+            continue;
+        for (int y = missing; y < height; y += 2) {
+            int from = missing == 1 || y + 1 == height ? y - 1 : y + 1;
+            memcpy(plane + (size_t)y * width, plane + (size_t)from * width, (size_t)width);
+        }
+    }
+}
+
+}  // namespace
+
+void DecoderEndLoneField(int n, int k)
+{
+    if (core.assigned && core.ownStores)
+        RepeatField(core.stores[core.currentStore].frame, core.secondFieldPending);
+    DecoderEndPicture(n, k);
+}
+
+void DecoderEndPicture(int n, int k)
+{
     core.secondFieldPending = 0;
     if (k > 0) {
         // This B-picture, or the reference decoded before this one (which a

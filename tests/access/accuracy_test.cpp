@@ -209,6 +209,21 @@ TEST_P(RandomAccess, AFrameAloneEqualsThatFrameOfOneRun)
     }
 }
 
+// The TGA file at path is FFmpeg's frame ref (progressive or woven) through
+// the conversion, within the bounds of FrameAccuracy.
+void ExpectFFmpegs(const ReferenceFrame &ref, const std::string &path, const std::string &at)
+{
+    const zunt_ref::Planes &p = ref.planes;
+    Tga tga;
+    ASSERT_EQ(ReadTga(path, &tga), "") << at;
+    ASSERT_EQ(tga.width, p.width) << at;
+    ASSERT_EQ(tga.height, p.height) << at;
+    std::vector<uint8_t> want = zunt_ref::ToRgb(p, ref.conversion);
+    Score score = Compare(tga.rgb.data(), want.data(), want.size());
+    EXPECT_GE(score.psnr, kMinPsnr) << at;
+    EXPECT_GE(score.within6, kMinWithin6) << at;
+}
+
 // A repeated sequence header damaged to a size of no width (its extension,
 // if any, left as it is) announces no picture: it is passed over, so every
 // frame comes out whole and as FFmpeg decodes the undamaged file, in one
@@ -239,25 +254,114 @@ TEST(DamagedSequenceHeader, IsPassedOverAndEveryFrameIsFFmpegsOfTheWholeFile)
         CommandResult run =
             RunCommand(kCli + " frames " + Quote(copy) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
         ASSERT_EQ(run.status, 0) << name << ": " << run.err;
-        for (const ReferenceFrame &ref : reference) {
-            const zunt_ref::Planes &p = ref.planes;
-            std::string at = std::string(name) + " frame " + std::to_string(ref.number);
-            Tga tga;
-            std::string bad = ReadTga(FrameFile(dir, ref.number), &tga);
-            ASSERT_EQ(bad, "") << at;
-            ASSERT_EQ(tga.width, p.width) << at;
-            ASSERT_EQ(tga.height, p.height) << at;
-            std::vector<uint8_t> want = zunt_ref::ToRgb(p, ref.conversion);
-            Score score = Compare(tga.rgb.data(), want.data(), want.size());
-            EXPECT_GE(score.psnr, kMinPsnr) << at;
-            EXPECT_GE(score.within6, kMinWithin6) << at;
-        }
+        for (const ReferenceFrame &ref : reference)
+            ExpectFFmpegs(ref, FrameFile(dir, ref.number), std::string(name) + " frame " + std::to_string(ref.number));
         std::string single = dir.File("single.tga");
         CommandResult alone =
             RunCommand(kCli + " frame " + Quote(copy) + " " + std::to_string(frames - 2) + " " + Quote(single));
         EXPECT_EQ(alone.status, 0) << name << ": " << alone.err;
         EXPECT_TRUE(ReadAll(single) == ReadAll(FrameFile(dir, frames - 2))) << name << " frame " << frames - 2;
     }
+}
+
+// FFmpeg's frame with its bottom field's rows replaced by the top field's
+// row above each: what a frame shows whose bottom field never came.
+zunt_ref::Planes TopFieldRepeated(zunt_ref::Planes p)
+{
+    auto repeat = [](std::vector<uint8_t> &plane, int width, int height) {
+        for (int y = 1; y < height; y += 2)
+            std::copy_n(plane.begin() + (ptrdiff_t)(y - 1) * width, width, plane.begin() + (ptrdiff_t)y * width);
+    };
+    repeat(p.y, p.width, p.height);
+    repeat(p.cb, p.chromaWidth, p.chromaHeight);
+    repeat(p.cr, p.chromaWidth, p.chromaHeight);
+    return p;
+}
+
+// A first field whose second never comes is a frame of its own, as the list
+// has it: its missing field's rows repeat the rows of the field decoded, and
+// one run over it gives every later frame the number the list gives it.
+// The first GOP of fld_dc.m2v (field pairs, 352x288, top field first)
+// without the last frame's second field, then m2_prog.m2v (176x144): the
+// frames of m2_prog.m2v, in one run and alone, are FFmpeg's decode of it;
+// the frames before the lone field FFmpeg's of fld_dc.m2v; the lone field's
+// frame FFmpeg's frame 11 with its top field repeated. Also at the file's
+// end: fld_dc.m2v cut before its last frame's second field.
+TEST(LoneField, IsAFrameOfItsOwnBeforeASequenceOfAnotherSizeAndAtTheEnd)
+{
+    std::vector<Fixture> all = LoadFixtures();
+    auto find = [&](const char *name) {
+        auto f = std::find_if(all.begin(), all.end(), [&](const Fixture &x) { return x.name == name; });
+        return f == all.end() ? nullptr : &*f;
+    };
+    const Fixture *fields = find("fld_dc.m2v"), *after = find("m2_prog.m2v");
+    ASSERT_TRUE(fields && after);
+    std::vector<uint8_t> a = ReadAll(fields->Path()), b = ReadAll(after->Path());
+    auto code = [](const std::vector<uint8_t> &v, size_t i, uint8_t c) {
+        return v[i] == 0 && v[i + 1] == 0 && v[i + 2] == 1 && v[i + 3] == c;
+    };
+    size_t secondGop = 0, lastField = 0;
+    for (size_t i = 1; i + 3 < a.size() && !secondGop; i++)
+        if (code(a, i, 0xB8) && i > 30)
+            secondGop = i;
+    for (size_t i = 0; i < secondGop; i++)
+        if (code(a, i, 0x00))
+            lastField = i;
+    ASSERT_GT(lastField, 0u);
+    std::vector<uint8_t> joined(a.begin(), a.begin() + (ptrdiff_t)lastField);
+    joined.insert(joined.end(), b.begin(), b.end());
+
+    std::string error;
+    std::vector<ReferenceFrame> before = DecodeReference(*fields, &error), later = DecodeReference(*after, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    TempDir dir;
+    std::string file = dir.Write("joined.m2v", joined);
+    const int lone = 11;  // the first GOP's frames are 0 .. 11
+    const int frames = lone + 1 + (int)after->Int("pics");
+    CommandResult list = RunCommand(kCli + " list " + Quote(file));
+    ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), frames);
+    CommandResult run =
+        RunCommand(kCli + " frames " + Quote(file) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto check = [](const ReferenceFrame &ref, int number, const std::string &path) {
+        ExpectFFmpegs(ref, path, "frame " + std::to_string(number));
+    };
+    for (ReferenceFrame ref : before) {
+        if (ref.number == lone)
+            ref.planes = TopFieldRepeated(ref.planes);
+        if (ref.number <= lone)
+            check(ref, ref.number, FrameFile(dir, ref.number));
+    }
+    std::string single = dir.File("single.tga");
+    for (const ReferenceFrame &ref : later) {
+        int number = lone + 1 + ref.number;
+        check(ref, number, FrameFile(dir, number));
+        if (ref.number % 7 == 0) {
+            CommandResult alone =
+                RunCommand(kCli + " frame " + Quote(file) + " " + std::to_string(number) + " " + Quote(single));
+            ASSERT_EQ(alone.status, 0) << alone.err;
+            check(ref, number, single);
+        }
+    }
+
+    // At the end: the last frame of fld_dc.m2v, alone and in a run.
+    size_t last = 0;
+    for (size_t i = 0; i + 3 < a.size(); i++)
+        if (code(a, i, 0x00))
+            last = i;
+    std::string cut = dir.Write("cut.m2v", std::vector<uint8_t>(a.begin(), a.begin() + (ptrdiff_t)last));
+    const int end = (int)fields->Int("pics") - 1;
+    TempDir runDir;
+    run = RunCommand(kCli + " frames " + Quote(cut) + " " + std::to_string(end - 1) + " " + std::to_string(end) + " " +
+                     Quote(runDir.path()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    CommandResult alone = RunCommand(kCli + " frame " + Quote(cut) + " " + std::to_string(end) + " " + Quote(single));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    ReferenceFrame ref = before.at((size_t)end);
+    ASSERT_EQ(ref.number, end);
+    ref.planes = TopFieldRepeated(ref.planes);
+    check(ref, end, FrameFile(runDir, end));
+    check(ref, end, single);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()),

@@ -134,19 +134,11 @@ TEST(CliFrame, FailuresExitWithStatusOneAndSayWhy)
 {
     TempDir dir;
     std::string out = dir.File("x.tga");
-    // Field pictures cut before the last frame's second field: that frame is
-    // listed but never completes.
-    std::vector<uint8_t> fields = ReadAll(FixturePath("fld_dc.m2v"));
-    const uint8_t picture[4] = {0, 0, 1, 0};
-    auto last = std::find_end(fields.begin(), fields.end(), picture, picture + 4);
-    fields.erase(last, fields.end());
-    std::string cut = dir.Write("cut.m2v", fields);
     struct Case {
         std::string arguments, text;
     };
     const Case cases[] = {
         {"frame " + Quote(FixturePath("m1_closed.m1v")) + " 50 " + Quote(out), "frame 50 is not a line"},
-        {"frame " + Quote(cut) + " 24 " + Quote(out), "ended before frame 24"},
         {"frame " + Quote(FixturePath("m1_closed.m1v")) + " 3 " + Quote(dir.File("no/such/folder.tga")), "cannot write"},
         {"frames " + Quote(FixturePath("m1_closed.m1v")) + " 48 52 " + Quote(dir.path()), "frame 52 is not a line"},
         {"frame " + Quote(dir.File("missing.mpg")) + " 0 " + Quote(out), "missing.mpg: No such file or directory"},
