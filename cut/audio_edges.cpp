@@ -68,7 +68,9 @@ std::vector<uint8_t> KeepBytes(const std::vector<uint8_t> &p, const AudioPacket 
         std::vector<uint8_t> head = AudioPacketHeader(p.data(), ap.header, pts, 0);
         size_t used = head.size() + prefix + (b - a);
         if (used > p.size()) {
-            pts = -1;  // only a packet that had none lacks the room
+            if (pts < 0)
+                return p;  // a header longer than its own: left as it is
+            pts = -1;      // only a packet that had none lacks the room
             continue;
         }
         size_t slack = p.size() - used;
