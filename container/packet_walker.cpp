@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "container/big_endian.h"
 #include "container/prefix_search.h"
 #include "container/start_codes.h"
 
@@ -169,7 +170,7 @@ void PacketWalker::Packet(int code)
         return;
     }
     const uint8_t *b = RawPtr(&raw_);
-    size_t size = 6 + ((size_t)b[4] << 8 | b[5]);
+    size_t size = 6 + (size_t)ReadBigEndian(b + 4, 2);
     unit_.size = size;
     bool wanted = code >= 0 && wanted_[(size_t)code];
     // A wanted packet is read whole (it always fits the block); of a private

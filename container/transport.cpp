@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unistd.h>
 
-
 namespace {
 
 // The sync byte of each packet lies this far into it (after the time stamp).
@@ -24,8 +23,6 @@ bool RepeatsAt(const uint8_t *d, size_t n, int packetSize)
         hits += d[k * (size_t)packetSize + (size_t)SyncAt(packetSize)] == 0x47;
     return packets < 8 ? hits == packets : hits >= 6;
 }
-
-uint32_t Be16(const uint8_t *p) { return (uint32_t)p[0] << 8 | p[1]; }
 
 // Moves the reader to the next place whose packet of `size` bytes is
 // buffered whole and has the sync byte at `sync`; false when the file ends
@@ -157,7 +154,7 @@ const std::vector<uint8_t> *TsSectionFeed(TsSectionReader *r, const TsPacket &pk
         return nullptr;
     }
     if (r->data.size() >= 3) {
-        size_t total = 3 + (Be16(r->data.data() + 1) & 0xFFF);
+        size_t total = 3 + (ReadBigEndian(r->data.data() + 1, 2) & 0xFFF);
         if (r->data.size() >= total) {
             r->data.resize(total);
             r->collecting = false;
@@ -176,8 +173,8 @@ std::vector<int> TsParsePatPrograms(const std::vector<uint8_t> &s)
         return pids;
     size_t end = s.size() - 4;  // the CRC
     for (size_t i = 8; i + 4 <= end; i += 4)
-        if (Be16(&s[i]) != 0)  // 0 names the network information PID
-            pids.push_back((int)(Be16(&s[i + 2]) & 0x1FFF));
+        if (ReadBigEndian(&s[i], 2) != 0)  // 0 names the network information PID
+            pids.push_back((int)(ReadBigEndian(&s[i + 2], 2) & 0x1FFF));
     return pids;
 }
 
@@ -243,7 +240,7 @@ bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *stream
     if (s.size() < 16 || s[0] != 0x02)
         return false;
     size_t end = s.size() - 4;
-    size_t info = Be16(&s[10]) & 0xFFF;
+    size_t info = ReadBigEndian(&s[10], 2) & 0xFFF;
     size_t i = 12 + info;
     streams->clear();
     // A registration descriptor "HDMV" (Blu-ray): its own audio stream types.
@@ -252,8 +249,8 @@ bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *stream
         hdmv |= s[d] == 0x05 && s[d + 1] >= 4 && d + 6 <= std::min(i, end) && !memcmp(&s[d + 2], "HDMV", 4);
     while (i + 5 <= end) {
         int type = s[i];
-        int pid = (int)(Be16(&s[i + 1]) & 0x1FFF);
-        size_t length = Be16(&s[i + 3]) & 0xFFF;
+        int pid = (int)(ReadBigEndian(&s[i + 1], 2) & 0x1FFF);
+        size_t length = ReadBigEndian(&s[i + 3], 2) & 0xFFF;
         if (i + 5 + length > end)
             return false;
         TsStreamKind kind = Classify(type, &s[i + 5], length);
@@ -353,7 +350,7 @@ size_t PesFeed(PesAssembler *a, const TsPacket &pk, const uint8_t **data)
                 return 0;
             }
             a->headerNeed = 9 + (size_t)h[8];
-            uint32_t length = Be16(h + 4);
+            uint32_t length = ReadBigEndian(h + 4, 2);
             if (length == 0) {
                 a->remaining = UINT64_MAX;  // unbounded, as video in transport streams often is
             } else if (length < 3 + (uint32_t)h[8]) {

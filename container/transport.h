@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "container/big_endian.h"
 #include "container/raw_reader.h"
 
 constexpr int kTsPacket = 188;
@@ -50,7 +51,7 @@ struct TsPacket {
 };
 
 // The PID of the packet whose sync byte is at p.
-inline int TsPid(const uint8_t *p) { return (p[1] & 0x1F) << 8 | p[2]; }
+inline int TsPid(const uint8_t *p) { return (int)(ReadBigEndian(p + 1, 2) & 0x1FFF); }
 
 // p: 188 bytes from the sync byte. False when the sync byte is missing or the
 // adaptation field does not fit the packet.

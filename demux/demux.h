@@ -45,5 +45,3 @@ std::string OutputPathWithSuffix(const char *source, const std::string &suffix);
 // True when source's own extension is extension, in any case.
 bool HasExtension(const char *source, const char *extension);
 
-// The unsigned value of n (1, 2 or 4) bytes, the first most significant.
-uint32_t ReadBigEndian(const unsigned char *bytes, int n);
