@@ -1,6 +1,7 @@
 // AnalyzeMPEG: open, recognise, scan, and read the first headers.
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -92,12 +94,21 @@ void CloseInput()
     DecoderInput().fd = -1;
 }
 
-}  // namespace
-
-MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures)
+std::string Format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char *format, ...)
 {
-    MpegInfo *info = TheRecord();
-    currentInfo = info;
+    char text[sizeof MpegInfo::message];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// The record, the input and the decoder's stream state as a new file needs
+// them; false when path is too long to keep.
+bool ResetForFile(MpegInfo *info, const char *path, HostCallback callback)
+{
     // Every output name is derived from this copy, so it is the whole path
     // or nothing: a cut one could name another file.
     size_t length = strnlen(path, sizeof info->path);
@@ -134,33 +145,31 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
 
     ToggleLog();
     info->outputMode = kOutputRgbRows;
+    return pathFits;
+}
 
-    if (!pathFits) {
-        snprintf(info->message, sizeof info->message, "The file's path is longer than %d bytes",
-                 (int)sizeof info->path - 1);
-        return info;
-    }
+// Each step below returns its message: empty, or a note that begins with a
+// blank, to go on; an error otherwise.
+
+// The file opened for reading, when it is a regular file.
+std::string OpenInput(const char *path)
+{
     // Without O_NONBLOCK a FIFO without a writer would block the open; a
     // device or FIFO is refused before a byte is read (/dev/zero never ends).
     DecoderInput().fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (DecoderInput().fd < 0) {
-        snprintf(info->message, sizeof info->message, "Base layer input file %s not found\n", path);
-        return info;
-    }
+    if (DecoderInput().fd < 0)
+        return Format("Base layer input file %s not found\n", path);
     struct stat st;
-    if (fstat(DecoderInput().fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        snprintf(info->message, sizeof info->message, "%s is not a regular file", path);
-        CloseInput();
-        return info;
-    }
+    if (fstat(DecoderInput().fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Format("%s is not a regular file", path);
     fcntl(DecoderInput().fd, F_SETFL, fcntl(DecoderInput().fd, F_GETFL) & ~O_NONBLOCK);
-    std::vector<uint8_t> head(kSearchBytes);
-    ssize_t got = pread(DecoderInput().fd, head.data(), head.size(), 0);
-    head.resize(got > 0 ? (size_t)got : 0);
-    // A file that does not begin with a pack, a video packet or a sequence
-    // header may be a program or transport stream cut at any byte.
-    bool cut = !BeginsWith(head, kPackStartCode) && !BeginsWith(head, kVideoStream0) &&
-               !BeginsWith(head, kSequenceHeaderCode);
+    return {};
+}
+
+// A transport stream (its video PID chosen), or a transport stream whose
+// video ZUNT does not decode.
+std::string RecogniseTransportStream(const std::vector<uint8_t> &head, bool cut)
+{
     int transport = RecogniseTransport(head, false);
     if (transport == 0 && cut)
         transport = RecogniseTransport(head, true);
@@ -171,70 +180,85 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
             if (!codec)
                 codec = TsOtherVideoCodec(e.streamType);
         if (codec)
-            snprintf(info->message, sizeof info->message, "The video stream is %s, which ZUNT does not decode", codec);
-        else
-            SetMessage(info, "Unable to recognize stream type");
-        CloseInput();
-        return info;
+            return Format("The video stream is %s, which ZUNT does not decode", codec);
+        return "Unable to recognize stream type";
     }
     if (transport > 0) {
         systemStream = 1;
         DecoderInput().transportStream = 1;
         SetScanStart(DecoderInput().transportFormat.firstPacket, 0);
     }
+    return {};
+}
+
+// Not a transport stream: a system or program stream from its first pack
+// or packet, or a video elementary stream from its first sequence header.
+std::string RecogniseOtherStream(const std::vector<uint8_t> &head, bool cut)
+{
+    if (DecoderPeekBits(8) == 0x47 && FindCode(head, kPackStartCode) < 0)
+        return "Decoder currently does not parse transport streams";
+    DecoderNextStartCode();
+    uint32_t first = DecoderPeekBits(32);
+    int64_t firstOffset = DecoderInputOffset();
+    if (cut) {
+        // Its first pack; or, in a file without packs, its first
+        // sequence header when no packet or header comes first.
+        int64_t pack = FindCode(head, kPackStartCode);
+        int64_t sequence = FindCode(head, kSequenceHeaderCode);
+        if (pack >= 0) {
+            first = StartCodeValue(kPackStartCode);
+            firstOffset = pack;
+        } else if (first != StartCodeValue(kVideoStream0) && first != StartCodeValue(kSequenceHeaderCode) &&
+                   sequence >= 0) {
+            first = StartCodeValue(kSequenceHeaderCode);
+            firstOffset = sequence;
+        }
+    }
+    SetScanStart(firstOffset, first);
+    if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) && firstOffset >= 0) {
+        systemStream = 1;
+        return {};
+    }
+    if (first != StartCodeValue(kSequenceHeaderCode) || firstOffset < 0)
+        return "Unable to recognize stream type";  // also an empty file: the input then yields only end codes
+    return {};
+}
+
+// What kind of stream the file is, from its first bytes, and where its scan
+// starts.
+std::string RecogniseStream(const std::vector<uint8_t> &head)
+{
+    // A file that does not begin with a pack, a video packet or a sequence
+    // header may be a program or transport stream cut at any byte.
+    bool cut = !BeginsWith(head, kPackStartCode) && !BeginsWith(head, kVideoStream0) &&
+               !BeginsWith(head, kSequenceHeaderCode);
+    std::string message = RecogniseTransportStream(head, cut);
+    if (!message.empty())
+        return message;
     lseek(DecoderInput().fd, 0, SEEK_SET);
     DecoderInitInput();
-    if (DecoderInput().transportStream) {
-        // Recognised above; the scan reads its packets.
-    } else if (DecoderPeekBits(8) == 0x47 && FindCode(head, kPackStartCode) < 0) {
-        SetMessage(info, "Decoder currently does not parse transport streams");
-        CloseInput();
-        return info;
-    }
-    if (!DecoderInput().transportStream) {
-        DecoderNextStartCode();
-        uint32_t first = DecoderPeekBits(32);
-        int64_t firstOffset = DecoderInputOffset();
-        if (cut) {
-            // Its first pack; or, in a file without packs, its first
-            // sequence header when no packet or header comes first.
-            int64_t pack = FindCode(head, kPackStartCode);
-            int64_t sequence = FindCode(head, kSequenceHeaderCode);
-            if (pack >= 0) {
-                first = StartCodeValue(kPackStartCode);
-                firstOffset = pack;
-            } else if (first != StartCodeValue(kVideoStream0) && first != StartCodeValue(kSequenceHeaderCode) &&
-                       sequence >= 0) {
-                first = StartCodeValue(kSequenceHeaderCode);
-                firstOffset = sequence;
-            }
-        }
-        SetScanStart(firstOffset, first);
-        if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) &&
-            firstOffset >= 0) {
-            systemStream = 1;
-        } else if (first != StartCodeValue(kSequenceHeaderCode) || firstOffset < 0) {
-            // Also an empty file: the input then yields only sequence end codes.
-            SetMessage(info, "Unable to recognize stream type");
-            CloseInput();
-            return info;
-        }
-    }
+    // A transport stream was recognised above; the scan reads its packets.
+    return DecoderInput().transportStream ? std::string() : RecogniseOtherStream(head, cut);
+}
 
+// The indexes' first room.
+std::string MakeIndexes(MpegInfo *info)
+{
     info->picIndex = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * 171));
     info->picSize = keepSizes ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * 171)) : nullptr;
     info->gopIndex = static_cast<int64_t *>(Hooks().indexAlloc(sizeof(int64_t) * 11));
-    if (!info->picIndex || (keepSizes && !info->picSize) || !info->gopIndex) {
-        SetMessage(info, "AnalyzeMPEG: Not enough memory");
-        CloseInput();
-        return info;
-    }
+    if (!info->picIndex || (keepSizes && !info->picSize) || !info->gopIndex)
+        return "AnalyzeMPEG: Not enough memory";
     info->picCapacity = 171;
     info->gopCapacity = 11;
+    return {};
+}
 
+// The scan, with the pictures a decoder cannot show from the file's start
+// left out of the list; a scan stopped early goes again as much further.
+std::string ScanFile(MpegInfo *info, int32_t enoughPictures)
+{
     ScanOutcome scanned = ScanStartCodes(enoughPictures);
-    // The pictures a decoder cannot show from the file's start are not
-    // listed; a scan stopped early goes again as much further.
     int32_t limit = enoughPictures;
     while (scanned == kScanEnoughPictures) {
         int32_t all = info->picCount;
@@ -245,45 +269,39 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         DecoderForgetSequenceHeaders();
         scanned = ScanStartCodes(limit);
     }
-    switch (scanned) {
-    case kScanNoMemory:
-        SetMessage(info, "AnalyzeMPEG: Not enough memory");
-        CloseInput();
-        return info;
-    case kScanCancelled:
-        SetMessage(info, kLoadCancelled);
-        CloseInput();
-        return info;
-    case kScanFileEnd:
-        SetMessage(info, " Missing Endcode");
-        break;
-    default:
-        break;
-    }
-
+    if (scanned == kScanNoMemory)
+        return "AnalyzeMPEG: Not enough memory";
+    if (scanned == kScanCancelled)
+        return kLoadCancelled;
     KeepShownPictures(info);  // once more after a scan stopped early: the same index
-    // A system stream whose video is in another video stream than 0xE0 (a
-    // VCD still-picture segment: 0xE1, 0xE2) has no picture we read: a
-    // refusal that says so, not an empty file.
-    if (systemStream && !DecoderInput().transportStream && info->picCount == 0) {
-        int other = 0;
-        int64_t at = -1;
-        for (int id = kVideoStream0 + 1; id <= 0xEF; id++) {
-            int64_t found = FindCode(head, (uint8_t)id);
-            if (found >= 0 && (at < 0 || found < at)) {
-                at = found;
-                other = id;
-            }
-        }
-        if (other) {
-            snprintf(info->message, sizeof info->message,
-                     "No video in stream 0xE0: the file's video is in stream 0x%X, which ZUNT does not read", other);
-            CloseInput();
-            return info;
+    return scanned == kScanFileEnd ? " Missing Endcode" : "";
+}
+
+// A system stream whose video is in another video stream than 0xE0 (a VCD
+// still-picture segment: 0xE1, 0xE2) has no picture we read: a refusal
+// that says so, not an empty file.
+std::string RefuseOtherVideoStream(const MpegInfo *info, const std::vector<uint8_t> &head)
+{
+    if (!systemStream || DecoderInput().transportStream || info->picCount != 0)
+        return {};
+    int other = 0;
+    int64_t at = -1;
+    for (int id = kVideoStream0 + 1; id <= 0xEF; id++) {
+        int64_t found = FindCode(head, (uint8_t)id);
+        if (found >= 0 && (at < 0 || found < at)) {
+            at = found;
+            other = id;
         }
     }
-    // The first headers are those of the first sequence header, wherever
-    // the file's first bytes cut in.
+    if (!other)
+        return {};
+    return Format("No video in stream 0xE0: the file's video is in stream 0x%X, which ZUNT does not read", other);
+}
+
+// The first headers are those of the first sequence header, wherever the
+// file's first bytes cut in; the clip table for the conversion.
+void ReadFirstHeaders(MpegInfo *info)
+{
     int64_t sequence = DecoderFirstSequenceHeader();
     int64_t start = sequence <= 0                     ? 0
                     : DecoderInput().transportStream ? TransportPacketStart(sequence)
@@ -304,5 +322,46 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
     DecoderInitIdct();
     if (DecoderReadHeaders())
         KeepPictureShape(info, decoderCore.stream);
+}
+
+// A message that is not empty and not a note: the load fails with it.
+bool Failed(const std::string &message)
+{
+    return !message.empty() && message[0] != ' ';
+}
+
+}  // namespace
+
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures)
+{
+    MpegInfo *info = TheRecord();
+    currentInfo = info;
+    if (!ResetForFile(info, path, callback)) {
+        SetMessage(info, Format("The file's path is longer than %d bytes", (int)sizeof info->path - 1).c_str());
+        return info;
+    }
+    std::string message = OpenInput(path);
+    std::vector<uint8_t> head;
+    if (!Failed(message)) {
+        head.resize(kSearchBytes);
+        ssize_t got = pread(DecoderInput().fd, head.data(), head.size(), 0);
+        head.resize(got > 0 ? (size_t)got : 0);
+        message = RecogniseStream(head);
+    }
+    if (!Failed(message))
+        message = MakeIndexes(info);
+    if (!Failed(message))
+        message = ScanFile(info, enoughPictures);
+    if (!Failed(message)) {
+        std::string refused = RefuseOtherVideoStream(info, head);
+        if (!refused.empty())
+            message = refused;
+    }
+    SetMessage(info, message.c_str());
+    if (Failed(message)) {
+        CloseInput();
+        return info;
+    }
+    ReadFirstHeaders(info);
     return info;
 }
