@@ -197,13 +197,19 @@ bool DecodeRun::Next(HandedFrame *frame)
 bool DecodeRun::CanContinueTo(int n) const
 {
     const MpegInfo *info = currentInfo;
-    if (state_ == State::Ended || !lockstep_ || n <= handed_ || n >= info->picCount)
+    if (state_ == State::Ended || n <= handed_ || n >= info->picCount)
         return false;
     int k = RestartPicture(info, n);
-    return k >= restart_ && k <= picture_ + 1;
+    // A run made for n starts where this one did: it is this run, whatever
+    // its frame numbers do. From a later restart picture it decodes what
+    // this one goes on to decode only while the numbers go with the entries.
+    return k == restart_ || (lockstep_ && k > restart_ && k <= picture_ + 1);
 }
 
 bool DecodeRun::Reliable(int n) const
 {
-    return lockstep_ && n >= 0 && n < currentInfo->picCount && RestartPicture(currentInfo, n) >= restart_;
+    if (n < 0 || n >= currentInfo->picCount)
+        return false;
+    int k = RestartPicture(currentInfo, n);
+    return k == restart_ || (lockstep_ && k > restart_);
 }

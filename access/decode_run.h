@@ -53,12 +53,13 @@ public:
     // The number of the frame Next handed out last (in any call), or -1.
     int LastHanded() const { return handed_; }
     // Whether going on gives frame n exactly as a run made for n would:
-    // n lies after the frames handed out, its restart picture is not after
-    // the picture the decoder stands at, and the run's frame numbers still
-    // go with the index entries (frame pictures only).
+    // n lies after the frames handed out, and its restart picture is this
+    // run's, or (while the run's frame numbers still go with the index
+    // entries) a later one not after the picture the decoder stands at.
     bool CanContinueTo(int n) const;
     // Whether frame n, handed out by this run, is the frame a run made for
-    // n gives (it does not depend on pictures before the restart).
+    // n gives: its restart picture is this run's, or (numbers in step with
+    // the entries) a later one, so it depends on no picture before the restart.
     bool Reliable(int n) const;
 
 private:

@@ -244,6 +244,50 @@ TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
     FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
 }
 
+// Streams whose frame numbers part from the index entries (a field of a
+// pair lost: its partner is left alone): stepping through them goes on
+// with the run while the frames asked for restart where it did, so a new
+// run starts at most once per restart picture instead of at every step,
+// and each frame, stepping on and back, is zunt-cli frame's.
+TEST(ReachFrame, StreamsWhoseNumbersPartFromTheIndexGoOn)
+{
+    TempDir dir;
+    // fld_dc: field pictures, two GOPs of 12 frames and a last I-frame.
+    const std::vector<uint8_t> fields = ReadAll(FixturePath("fld_dc.m2v"));
+    const uint8_t picture[4] = {0, 0, 1, 0};
+    std::vector<size_t> at;
+    for (auto it = fields.begin(); (it = std::search(it, fields.end(), picture, picture + 4)) != fields.end(); ++it)
+        at.push_back((size_t)(it - fields.begin()));
+    ASSERT_EQ(at.size(), 50u);
+    // The field lost: in the first GOP, in the second.
+    for (size_t lost : {5u, 31u}) {
+        SCOPED_TRACE("field " + std::to_string(lost) + " lost");
+        std::vector<uint8_t> cut = fields;
+        cut.erase(cut.begin() + (long)at[lost], cut.begin() + (long)at[lost + 1]);
+        std::string path = dir.Write("lone_field_" + std::to_string(lost) + ".m2v", cut);
+        MpegInfo *info = LoadFile(path);
+        ReleaseFrameAccess();
+        int count = info->picCount, runs = 0;
+        std::vector<int> restarts;
+        for (int n = 0; n < count; n++) {
+            restarts.push_back(RestartPicture(info, n));
+            if (!FrameAccessCanContinueTo(n) && !FrameAccessCache().Find(n, info->width, info->height))
+                runs++;
+            EXPECT_TRUE(Show(info, n) == CliFrame(path, n)) << "stepping to " << n;
+        }
+        restarts.erase(std::unique(restarts.begin(), restarts.end()), restarts.end());
+        EXPECT_LE(runs, (int)restarts.size());
+        // Back through the frames before the last restart picture's: from the cache.
+        int k = RestartPicture(info, count - 2);
+        for (int n = count - 3; n >= 0 && RestartPicture(info, n) == k; n--) {
+            EXPECT_NE(FrameAccessCache().Find(n, info->width, info->height), nullptr) << "back to " << n;
+            EXPECT_TRUE(Show(info, n) == CliFrame(path, n)) << "back to " << n;
+        }
+        ReleaseMPEG(info);
+    }
+    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+}
+
 TEST(FrameCache, StaysWithinItsBoundAndDropsTheOldestFirst)
 {
     MpegInfo *info = LoadFile(FixturePath("m1_closed.m1v"));
