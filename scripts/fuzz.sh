@@ -10,7 +10,8 @@
 #               what it learns goes to a folder thrown away after it), in one
 #               process per target that never rereads its corpus by the
 #               clock: two runs of the same tree on one machine make the same
-#               inputs, status lines and coverage (the machine's memory
+#               inputs and the same status lines but libFuzzer's "pulse"
+#               lines, which it prints by the clock (the machine's memory
 #               size decides which huge pictures are declined)
 #   TARGET      analyse_decode_fuzzer, demux_fuzzer, system_layer_fuzzer
 #               (default: all three)
