@@ -82,10 +82,7 @@ struct DecoderCore {
 
     // ---- what a damaged picture lacks (decoder/concealment.cpp) --------------
     bool runPicture[3];      // the store holds a reference decoded since the decoder's reset
-    int concealFrom = -1;    // the store missing rows come from; -1: mid-grey
-    int lastSliceRow = -1;   // macroblock row of the slice fed last in this picture; -1: none
-    bool lastRowFresh;       // that slice was the first fed in its row
-    int fillBefore;          // rows [0, fillBefore) wait for the picture's store
+    bool sliceFed;           // a slice of the picture (field) being decoded was fed
 
     // ---- the frame stores -----------------------------------------------------
     FrameStore stores[3];

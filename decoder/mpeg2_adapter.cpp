@@ -431,7 +431,7 @@ void DecoderDecodePicture(int n, int k)
             // A slice that lost bytes is not decoded: its row is concealed
             // as a missing one, rather than written from bytes of another.
             if (core.feeding && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
-                ConcealBeforeSlice((int)SliceRow(mpeg2_info(core.mpeg2)->sequence, u, len));
+                ConcealSliceFed();
                 Pump(u, len);
             }
             InputConsume(len);
@@ -442,16 +442,13 @@ void DecoderDecodePicture(int n, int k)
             continue;
         }
         if (core.feeding) {
-            if (const mpeg2_sequence_t *seq = mpeg2_info(core.mpeg2)->sequence) {
-                // Every slice lost: a slice with no macroblock makes the
-                // decoder take the picture all the same, so that its store and
-                // its references move on as the stream says, and the picture
-                // is concealed whole.
-                if (ConcealNoSliceYet() && SliceInPicture(kEmptySlice, sizeof kEmptySlice)) {
-                    ConcealBeforeSlice(0);
-                    Pump(kEmptySlice, sizeof kEmptySlice);
-                }
-                ConcealPictureEnd((int)PictureRows(seq));
+            // Every slice lost: a slice with no macroblock makes the decoder
+            // take the picture all the same, so that its store and its
+            // references move on as the stream says, and the picture is
+            // concealed whole.
+            if (ConcealNoSliceYet() && SliceInPicture(kEmptySlice, sizeof kEmptySlice)) {
+                ConcealSliceFed();
+                Pump(kEmptySlice, sizeof kEmptySlice);
             }
             Pump(u, 4);
             core.alreadyFed = 4;
