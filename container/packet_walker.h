@@ -61,6 +61,13 @@ public:
     // the block buffer it has (the payloads wanted and the rules stay).
     void Restart(int fd, int64_t from);
 
+    // fn(cookie) is called before the block's bytes move or are read over:
+    // until then the bytes and payloads handed out stay where they are.
+    void OnBlockMove(void (*fn)(void *), void *cookie)
+    {
+        raw_.moving = fn;
+        raw_.movingCookie = cookie;
+    }
     // False when the block buffer could not be allocated (Next gives eof).
     bool Ready() const { return ready_; }
     // The payloads the caller wants, by stream id (0xBB to 0xFF); none at first.

@@ -24,6 +24,8 @@ bool RawOpen(RawReader *r, int fd, size_t cap)
     off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
     r->base = at < 0 ? 0 : at;
     r->state = (r->buf && fd >= 0) ? 0 : -1;
+    r->moving = nullptr;
+    r->movingCookie = nullptr;
     return r->buf != nullptr;
 }
 
@@ -54,6 +56,8 @@ bool RawEnsure(RawReader *r, size_t n)
         return true;
     if (n > r->cap || r->state != 0)
         return false;
+    if (r->moving)
+        r->moving(r->movingCookie);
     // The bytes kept go just below where the read lands.
     size_t have = r->end - r->pos;
     uint64_t next = (uint64_t)(r->base + (int64_t)r->end);  // the file offset the read starts at

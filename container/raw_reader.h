@@ -12,6 +12,10 @@ struct RawReader {
     size_t end;     // one past the last valid byte
     int64_t base;   // file offset of buf[0]
     int state;      // 0 reading, 1 end of file, -1 read error
+    // Called before the buffered bytes move or are read over (a caller
+    // that holds pointers into them, as an output writing them in place).
+    void (*moving)(void *cookie);
+    void *movingCookie;
 };
 
 // Starts at the descriptor's current position. Returns false when no

@@ -95,9 +95,13 @@ struct SystemSplit {
     // census takes what the scan would find.
     const char *Run(SafeOutput *video, SafeOutput *audio, uint8_t audioStream, AudioCensus *census = nullptr,
                     SafeOutput *firstAudio = nullptr);
+    const char *Walk(SafeOutput *video, SafeOutput *audio, uint8_t audioStream, AudioCensus *census,
+                     SafeOutput *firstAudio);
     bool Write(SafeOutput *out, const uint8_t *bytes, size_t n);
+    void Settle();
 
     PacketWalker walker;
+    SafeOutput *outputs[3] = {};  // what Run writes to
     bool dryRun;
     ProgressMeter progress;
     SafeOutput *failedOutput = nullptr;  // the output whose write failed
@@ -109,10 +113,19 @@ struct SystemSplit {
 bool SystemSplit::Write(SafeOutput *out, const uint8_t *bytes, size_t n)
 {
     payloadWritten += n;
-    if (dryRun || OutputWrite(out, bytes, n))
+    if (dryRun || OutputWriteInPlace(out, bytes, n))
         return true;
     failedOutput = out;
     return false;
+}
+
+// The payloads written in place from the walker's block go out before it
+// moves, and once the walk is over.
+void SystemSplit::Settle()
+{
+    for (SafeOutput *o : outputs)
+        if (o && o->fd >= 0 && !OutputWritePending(o) && !failedOutput)
+            failedOutput = o;
 }
 
 // The header's damage as the split names it.
@@ -140,6 +153,21 @@ const char *SystemSplit::Run(SafeOutput *video, SafeOutput *audio, uint8_t audio
 {
     if (!walker.Ready())
         return walker.ReadFailed() ? kReadError : kNoMemory;
+    if (!dryRun) {
+        outputs[0] = video;
+        outputs[1] = audio;
+        outputs[2] = firstAudio;
+        walker.OnBlockMove([](void *split) { static_cast<SystemSplit *>(split)->Settle(); }, this);
+    }
+    const char *result = Walk(video, audio, audioStream, census, firstAudio);
+    if (!dryRun)
+        Settle();
+    return failedOutput && !result ? kWriteFailed : result;
+}
+
+const char *SystemSplit::Walk(SafeOutput *video, SafeOutput *audio, uint8_t audioStream, AudioCensus *census,
+                              SafeOutput *firstAudio)
+{
     walker.UseMpeg1SplitRules();
     walker.Want(kVideoStream0);
     walker.Want(audioStream);

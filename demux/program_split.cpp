@@ -217,8 +217,15 @@ std::vector<int> TransportPids()
     return pids;
 }
 
-// The file from its first packet, through a reader of large blocks.
-const char *Walk(const PayloadSink &sink)
+// Called before the reader's block moves: the payloads written in place
+// from it go out first.
+using BlockSettle = std::function<void()>;
+
+void SettleBlock(void *settle) { (*static_cast<const BlockSettle *>(settle))(); }
+
+// The file from its first packet, through a reader of large blocks. settle
+// (when given) is called before the block's bytes move and at the end.
+const char *Walk(const PayloadSink &sink, const BlockSettle &settle = nullptr)
 {
     const int fd = DecoderInput().fd;
     const bool transport = DecoderInput().transportStream;
@@ -232,15 +239,25 @@ const char *Walk(const PayloadSink &sink)
         RawReader r;
         if (!RawOpen(&r, fd, kBlock))
             return kNoMemory;
+        if (settle) {
+            r.moving = SettleBlock;
+            r.movingCookie = const_cast<BlockSettle *>(&settle);
+        }
         ok = WalkTransport(&r, TransportPids(), &progress, sink);
         readFailed = r.state < 0;
+        if (settle)
+            settle();
         RawClose(&r);
     } else {
         PacketWalker w(fd, from, kBlock);
         if (!w.Ready())
             return kNoMemory;
+        if (settle)
+            w.OnBlockMove(SettleBlock, const_cast<BlockSettle *>(&settle));
         ok = WalkProgram(&w, &progress, sink);
         readFailed = w.ReadFailed();
+        if (settle)
+            settle();
     }
     // The end of a whole walk is reported too: the progress reaches 100 %.
     if (ok && !readFailed && !progress.Stopped())
@@ -405,7 +422,16 @@ const char *SplitProgramStreams()
     };
     int lastKey = -1;  // the stream of the last payload (mostly the video) and its output
     Output *last = nullptr;
+    // The payloads are written from the reader's block, each output's all
+    // at once before the block moves.
+    auto settle = [&] {
+        for (auto &[key, o] : outputs)
+            if (o.out.fd >= 0 && !OutputWritePending(&o.out) && !failed)
+                failed = &o.out;
+    };
     const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
+        if (failed)
+            return false;
         if (key != lastKey) {
             auto it = outputs.find(key);
             last = it != outputs.end() ? &it->second : nullptr;
@@ -418,11 +444,11 @@ const char *SplitProgramStreams()
             if (!(o = last = open(key, p, n)))
                 return !refused && !failed;
         }
-        bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWrite(&o->out, p, n);
+        bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWriteInPlace(&o->out, p, n);
         if (!ok)
             failed = &o->out;
         return ok;
-    });
+    }, settle);
     if (refused)
         return refused;
     if (failed)

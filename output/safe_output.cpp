@@ -138,11 +138,62 @@ bool WriteAll(SafeOutput *out, const unsigned char *p, size_t n, int64_t offset 
     return true;
 }
 
+// Writes count spans in order, IOV_MAX at a time, going on after a short write.
+bool WriteSpans(SafeOutput *out, iovec *v, size_t count)
+{
+    while (count > 0) {
+        ssize_t k = writev(out->fd, v, (int)std::min<size_t>(count, IOV_MAX));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0) {
+            Fail(out, OutputStatus::failed, k < 0 ? errno : ENOSPC);
+            return false;
+        }
+        size_t done = (size_t)k;
+        while (count > 0 && done >= v->iov_len) {
+            done -= v->iov_len;
+            v++;
+            count--;
+        }
+        if (done > 0) {
+            v->iov_base = static_cast<char *>(v->iov_base) + done;
+            v->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+// The buffered bytes; or, with spans pending (which then take in the
+// buffer's bytes too), the spans.
 bool FlushBuffer(SafeOutput *out)
 {
     size_t n = out->buffered;
     out->buffered = 0;
-    return WriteAll(out, out->buffer.get(), n);
+    if (out->pending.empty())
+        return WriteAll(out, out->buffer.get(), n);
+    bool ok = WriteSpans(out, out->pending.data(), out->pending.size());
+    out->pending.clear();
+    return ok;
+}
+
+// Spans gathered before one writev; a split's block of 1 MiB brings about
+// five hundred payloads of a program stream.
+constexpr size_t kPendingSpans = 1024;
+// Shorter spans are copied into the buffer (and written from there in
+// their place): a transport stream's payloads of 184 bytes cost the kernel
+// more as spans of their own than as a copy.
+constexpr size_t kCopiedBelow = 1024;
+
+void AddSpan(SafeOutput *out, const void *p, size_t n)
+{
+    if (!out->pending.empty()) {
+        iovec &last = out->pending.back();
+        if (static_cast<const char *>(last.iov_base) + last.iov_len == p) {
+            last.iov_len += n;
+            return;
+        }
+    }
+    out->pending.push_back(iovec{const_cast<void *>(p), n});
 }
 
 // Closes the file, giving it its hidden name first when it has none.
@@ -188,9 +239,11 @@ SafeOutput &SafeOutput::operator=(SafeOutput &&other) noexcept
     mode = other.mode;
     buffer = std::move(other.buffer);
     buffered = other.buffered;
+    pending = std::move(other.pending);
     other.fd = -1;
     other.temp.clear();
     other.buffered = 0;
+    other.pending.clear();
     return *this;
 }
 
@@ -287,6 +340,9 @@ bool OutputWrite(SafeOutput *out, const void *bytes, size_t n)
 {
     if (out->fd < 0 || out->status != OutputStatus::ok)
         return false;
+    // Bytes pending in place go before these.
+    if (!out->pending.empty() && !FlushBuffer(out))
+        return false;
     const unsigned char *p = static_cast<const unsigned char *>(bytes);
     out->size += n;
     if (out->buffered + n <= kOutputBufferSize) {
@@ -310,9 +366,41 @@ bool OutputWrite(SafeOutput *out, const void *bytes, size_t n)
     return true;
 }
 
+bool OutputWriteInPlace(SafeOutput *out, const void *bytes, size_t n)
+{
+    if (out->fd < 0 || out->status != OutputStatus::ok)
+        return false;
+    if (n == 0)
+        return true;
+    // The bytes copied before go first.
+    if (out->pending.empty() && out->buffered > 0)
+        AddSpan(out, out->buffer.get(), out->buffered);
+    if (n < kCopiedBelow) {
+        if (out->buffered + n > kOutputBufferSize && !FlushBuffer(out))
+            return false;
+        unsigned char *to = out->buffer.get() + out->buffered;
+        memcpy(to, bytes, n);
+        out->buffered += n;
+        AddSpan(out, to, n);
+    } else {
+        AddSpan(out, bytes, n);
+    }
+    out->size += n;
+    return out->pending.size() < kPendingSpans || FlushBuffer(out);
+}
+
+bool OutputWritePending(SafeOutput *out)
+{
+    if (out->fd < 0 || out->status != OutputStatus::ok)
+        return false;
+    return out->pending.empty() || FlushBuffer(out);
+}
+
 bool OutputPatch(SafeOutput *out, uint64_t offset, const void *bytes, size_t n)
 {
     if (out->fd < 0 || out->status != OutputStatus::ok)
+        return false;
+    if (!out->pending.empty() && !FlushBuffer(out))
         return false;
     if (offset > out->size || n > out->size - offset) {
         Fail(out, OutputStatus::failed, EINVAL);
@@ -444,6 +532,7 @@ void OutputDiscard(SafeOutput *out)
     }
     out->buffer.reset();
     out->buffered = 0;
+    out->pending.clear();
 }
 
 void OutputAllowUnnamed(bool allow) { allowUnnamed = allow; }

@@ -16,6 +16,8 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <sys/uio.h>
+#include <vector>
 
 enum class OutputStatus {
     ok,
@@ -39,7 +41,8 @@ struct SafeOutput {
     std::string temp;  // the hidden name beside the target; empty while the file has none
     mode_t mode = 0;   // the permissions the target gets
     std::unique_ptr<unsigned char[]> buffer;
-    size_t buffered = 0;  // bytes in buffer, which follow the first size - buffered
+    size_t buffered = 0;  // bytes in buffer, which follow those on the file
+    std::vector<iovec> pending;  // OutputWriteInPlace's spans, after the buffer's bytes
 
     SafeOutput() = default;
     SafeOutput(SafeOutput &&) noexcept;
@@ -65,6 +68,14 @@ OutputStatus CheckOutputTargets(std::span<const std::string> targets, int source
 OutputStatus OutputOpen(SafeOutput *out, const char *target, int sourceFd);
 // Appends n bytes; false (out->error set) when they could not all be written.
 bool OutputWrite(SafeOutput *out, const void *bytes, size_t n);
+// Appends n bytes without copying them: they are written from where they
+// are, together with the ones before, by OutputWritePending, by any other
+// call on out, or once many spans are pending. The caller keeps them as
+// they are until then. False (out->error set) when a write failed.
+bool OutputWriteInPlace(SafeOutput *out, const void *bytes, size_t n);
+// Writes what OutputWriteInPlace left pending (the caller is about to
+// change or free those bytes); false (out->error set) when a write failed.
+bool OutputWritePending(SafeOutput *out);
 // Rewrites n bytes at offset, which must lie within the bytes written so far
 // (a header whose sizes are known only at the end); false otherwise or when
 // the write fails.

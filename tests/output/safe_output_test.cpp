@@ -231,6 +231,58 @@ TEST(SafeOutput, PatchRewritesBytesAlreadyWritten)
     EXPECT_EQ(ReadAll(target), expected);
 }
 
+// Bytes written in place go out in their order among copied ones and
+// patches, also past the spans one write takes; once OutputWritePending
+// returns, the caller's bytes may change.
+TEST(SafeOutput, BytesWrittenInPlaceKeepTheirPlace)
+{
+    TempDir dir;
+    std::string target = dir.File("out");
+    Bytes source(4 * kOutputBufferSize);
+    for (size_t i = 0; i < source.size(); i++)
+        source[i] = (uint8_t)(i * 13 + i / 509);
+    Bytes expected;
+    SafeOutput out;
+    ASSERT_EQ(OutputOpen(&out, target.c_str(), -1), OutputStatus::ok);
+    size_t at = 0;
+    for (int i = 0; i < 3000; i++) {
+        size_t n = (size_t)(i * 37 % 700) + (i % 3 ? 0 : 1100);  // 0 too; short ones are copied
+        const uint8_t *p = source.data() + at;
+        if (i % 7 == 3) {
+            ASSERT_TRUE(OutputWrite(&out, p, n));
+        } else {
+            ASSERT_TRUE(OutputWriteInPlace(&out, p, n));
+        }
+        expected.insert(expected.end(), p, p + n);
+        at += n;
+        if (i % 1100 == 1099) {
+            // As before a reader's block moves: written, then overwritten.
+            ASSERT_TRUE(OutputWritePending(&out));
+            std::fill(source.begin(), source.begin() + (long)at, 0xEE);
+        }
+    }
+    EXPECT_EQ(out.size, expected.size());
+    Bytes head(44, 0x5A);
+    ASSERT_TRUE(OutputPatch(&out, 0, head.data(), head.size()));  // with spans pending
+    std::copy(head.begin(), head.end(), expected.begin());
+    ASSERT_EQ(OutputCommit(&out), OutputStatus::ok);
+    EXPECT_EQ(ReadAll(target), expected);
+
+    // A full disk shows in place as it does for copies.
+    SmallDisk disk(16 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string small = disk.File("out");
+    TempDir::WriteTo(small, kOld);
+    ASSERT_EQ(OutputOpen(&out, small.c_str(), -1), OutputStatus::ok);
+    for (size_t k = 0; k < 64; k++)
+        OutputWriteInPlace(&out, source.data() + k * 1024, 1024);
+    EXPECT_EQ(OutputCommit(&out), OutputStatus::failed);
+    EXPECT_EQ(out.error, ENOSPC);
+    EXPECT_EQ(ReadAll(small), kOld);
+    EXPECT_EQ(FolderNames(disk.path()), std::vector<std::string>{"out"});
+}
+
 // Three outputs of one job: either all replace their targets, or a failure
 // at any of them leaves all three targets as they were.
 TEST(SafeOutput, ACommitOfSeveralOutputsIsAllOrNothing)
