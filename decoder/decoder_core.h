@@ -51,6 +51,10 @@ struct DecoderCore {
     bool inDamagedSequence;  // since a sequence header that announces no picture
     std::vector<int64_t> sequenceOffsets;  // where the scan met sequence headers
 
+    // Work run through DecoderGuarded, nested this deep: a fatal error
+    // unwinds to the guard instead of ending the process.
+    int guardDepth = 0;
+
     // ---- libmpeg2 and how it is fed -----------------------------------------
     mpeg2dec_s *mpeg2;                // one for the whole process
     std::vector<void *> mpeg2Memory;  // its allocations through our zeroing hook

@@ -2,11 +2,12 @@
 
 #include "base/hooks.h"
 #include "decoder/decoder.h"
+#include "decoder/decoder_core.h"
 
 namespace {
 
-// Work run through DecoderGuarded; its fatal errors unwind to the guard.
-int guardDepth = 0;
+// Thrown by a fatal error inside DecoderGuarded (decoderCore.guardDepth > 0)
+// to unwind to the guard.
 struct WorkAbandoned {};
 
 }  // namespace
@@ -17,7 +18,7 @@ void DecoderError(const char *text)
         Hooks().errorText(text);
     // Guarded work unwinds to its guard; otherwise the process ends (or a
     // test's replacement throws).
-    if (guardDepth > 0)
+    if (decoderCore.guardDepth > 0)
         throw WorkAbandoned();
     Hooks().fatalExit(1);
     exit(1);  // a replacement that returned
@@ -25,16 +26,16 @@ void DecoderError(const char *text)
 
 bool DecoderGuarded(FunctionRef<void()> work)
 {
-    guardDepth++;
+    decoderCore.guardDepth++;
     try {
         work();
     } catch (const WorkAbandoned &) {
-        guardDepth--;
+        decoderCore.guardDepth--;
         // The run stopped inside a sequence: its stores go, and the next
         // run resets libmpeg2 and the input at its restart picture.
         DecoderEndSequence();
         return false;
     }
-    guardDepth--;
+    decoderCore.guardDepth--;
     return true;
 }

@@ -136,8 +136,9 @@ void EnsureFrameStores()
     // Declined before anything is allocated (the old stores are kept).
     int width = core.sequence.width, height = core.sequence.height;
     uint64_t need = PictureMemoryNeed(g.codedWidth, g.codedHeight, g.chromaWidth, g.chromaHeight, width, height);
-    if (const char *declined = DeclinePicture(need, width, height))
-        DecoderError(declined);
+    std::string declined = DeclinePicture(need, width, height);
+    if (!declined.empty())
+        DecoderError(declined.c_str());
     FreeFrameStores();
     for (int store = 0; store < 3; store++)
         if (!AllocatePlanes(core.stores[store].frame.planes, g))

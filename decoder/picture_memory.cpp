@@ -23,12 +23,12 @@ uint64_t PictureMemoryNeed(int codedWidth, int codedHeight, int chromaWidth, int
     return 4 * store + frame;
 }
 
-const char *DeclinePicture(uint64_t need, int width, int height)
+std::string DeclinePicture(uint64_t need, int width, int height)
 {
     uint64_t limit = MemoryAtHand() / kPictureMemoryShare;
     if (need <= limit)
-        return nullptr;
-    static char text[200];
+        return {};
+    char text[200];
     snprintf(text, sizeof text,
              "A picture of %d x %d needs %llu MB to decode and show, more than the %llu MB "
              "(an eighth of the memory) one picture may take\n",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kPictureMemoryShare = 8;  // at most 1/8 of the memory at hand
 
@@ -14,5 +15,5 @@ uint64_t MemoryAtHand();
 // of chromaWidth x chromaHeight, and a frame buffer of width x height.
 uint64_t PictureMemoryNeed(int codedWidth, int codedHeight, int chromaWidth, int chromaHeight, int width,
                            int height);
-// Null when need fits the share, otherwise the text that declines it.
-const char *DeclinePicture(uint64_t need, int width, int height);
+// Empty when need fits the share, otherwise the text that declines it.
+std::string DeclinePicture(uint64_t need, int width, int height);
