@@ -40,7 +40,7 @@ struct DecoderStreamState {
     int mpeg2;               // 1 once a sequence extension was parsed
     int progressiveSequence; // 1 for MPEG-1
     int chromaFormat;        // 1 = 4:2:0, 2 = 4:2:2, 3 = 4:4:4
-    int matrixCoefficients;  // last colour description; 5 for MPEG-1
+    int matrixCoefficients;  // the last colour description of an MPEG-2 sequence (MPEG-1 frames: 5)
     int pictureCodingType;   // of the picture header read last: 1 I, 2 P, 3 B
     int pictureStructure;    // 1 top field, 2 bottom field, 3 frame
     int progressiveFrame;    // of the picture header read last

@@ -112,6 +112,7 @@ void Parse(const uint8_t *p, size_t n)
         case STATE_BUFFER:
             return;
         case STATE_SEQUENCE:
+        case STATE_SEQUENCE_MODIFIED:  // another header without an end code before it
             OnSequence();
             if (core.restartWanted)
                 return;
@@ -203,7 +204,9 @@ void HandOut(int store, int n)
         frame = BlankFrame();
         progressiveSequence = 1;
     }
-    frame.matrixCoefficients = core.stream.matrixCoefficients;
+    // MPEG-1 has no colour description: ITU-R BT.601, which an MPEG-2
+    // sequence after it does not take over.
+    frame.matrixCoefficients = frame.mpeg2 ? core.stream.matrixCoefficients : 5;
     SendFrame(frame, progressiveSequence, n);
 }
 
@@ -401,7 +404,6 @@ void DecoderBeginSequence()
         core.stream.progressiveFrame = 1;
         core.stream.pictureStructure = 3;
         core.stream.chromaFormat = 1;
-        core.stream.matrixCoefficients = 5;
     }
     EnsureFrameStores();
     SequenceRunOpened(true);

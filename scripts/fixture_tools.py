@@ -361,13 +361,15 @@ def pulldown_problems(data):
 
 
 def matrix_per_part(parts):
-    """The colour matrix each part is converted with: the last colour
-    description, 5 for MPEG-1, 0 before either (a fresh process)."""
+    """The colour matrix each part is converted with: 5 for MPEG-1, else the
+    last colour description of an MPEG-2 part, 0 before any (a fresh
+    process)."""
     current, out = 0, []
     for part in parts:
         if part["mpeg"] == 1:
-            current = 5
-        elif part["colour"] is not None:
+            out.append(5)
+            continue
+        if part["colour"] is not None:
             current = part["colour"]
         out.append(current)
     return out

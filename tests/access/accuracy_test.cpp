@@ -364,6 +364,52 @@ TEST(LoneField, IsAFrameOfItsOwnBeforeASequenceOfAnotherSizeAndAtTheEnd)
     check(ref, end, single);
 }
 
+// Two clips joined without an end code between them, one MPEG-1 and one
+// MPEG-2 of the same size: the second's frames, in one run over both and
+// alone, are FFmpeg's decode of it. The decoder takes the second sequence
+// header as a changed one (it must then be reset as after an end code; it
+// was not, and every frame of the second clip came out black), and an
+// MPEG-1 sequence is converted as ITU-R BT.601 (it has no colour
+// description) without an MPEG-2 sequence after it taking that over (a run
+// carried it, a restart did not).
+TEST(JoinedClips, WithoutAnEndCodeTheSecondsFramesAreFFmpegsOfIt)
+{
+    std::vector<Fixture> all = LoadFixtures();
+    auto find = [&](const char *name) {
+        auto f = std::find_if(all.begin(), all.end(), [&](const Fixture &x) { return x.name == name; });
+        return f == all.end() ? nullptr : &*f;
+    };
+    const std::pair<const char *, const char *> joins[] = {{"m1_closed.m1v", "m2_prog.m2v"},
+                                                           {"m2_prog.m2v", "m1_closed.m1v"}};
+    for (auto [firstName, secondName] : joins) {
+        const Fixture *first = find(firstName), *second = find(secondName);
+        ASSERT_TRUE(first && second);
+        std::string at = std::string(firstName) + " + " + secondName + " frame ";
+        std::vector<uint8_t> joined = ReadAll(first->Path()), b = ReadAll(second->Path());
+        joined.insert(joined.end(), b.begin(), b.end());
+        std::string error;
+        std::vector<ReferenceFrame> reference = DecodeReference(*second, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        TempDir dir;
+        std::string file = dir.Write("joined.m2v", joined);
+        const int before = (int)first->Int("pics"), frames = before + (int)second->Int("pics");
+        CommandResult run =
+            RunCommand(kCli + " frames " + Quote(file) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string single = dir.File("single.tga");
+        for (const ReferenceFrame &ref : reference) {
+            int number = before + ref.number;
+            ExpectFFmpegs(ref, FrameFile(dir, number), at + std::to_string(number));
+            if (ref.number % 12 == 0) {
+                CommandResult alone =
+                    RunCommand(kCli + " frame " + Quote(file) + " " + std::to_string(number) + " " + Quote(single));
+                ASSERT_EQ(alone.status, 0) << alone.err;
+                ExpectFFmpegs(ref, single, at + std::to_string(number) + " alone");
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameAccuracy, ::testing::ValuesIn(LoadFixtures()),
                          [](const auto &info) { return TestName(info.param); });
 INSTANTIATE_TEST_SUITE_P(Fixtures, RandomAccess, ::testing::ValuesIn(LoadFixtures()),
