@@ -106,6 +106,30 @@ TEST(Stepping, ArrowsAndCtrlArrowsFromAnyControl)
     });
 }
 
+// A transport stream that lost packets in reference pictures after its
+// first GOP: stepping through it (the run goes on) shows for each frame the
+// picture zunt-cli frame makes of it alone (a run from its restart picture).
+TEST(Stepping, ADamagedStreamShowsEachFrameAsZuntCliFrameDoes)
+{
+    zunt_test::Fixture f = FixtureNamed("ts_lostref.ts");
+    ASSERT_TRUE(f.Has("damaged"));
+    int frames = (int)f.Int("pics");
+    zunt_test::TempDir tmp;
+    Harness h;
+    CMainDlg dlg;
+    h.Run(dlg, [&] {
+        dlg.LoadVideo(f.Path().c_str());
+        for (int n = 0; n < frames; n++) {
+            if (n > 0)
+                Press(Qt::Key_Right, Qt::NoModifier);
+            ASSERT_EQ(dlg.m_nShownFrame, n);
+            EXPECT_EQ(PictureImage(dlg).convertToFormat(QImage::Format_RGB32),
+                      CliFrame(f.Path(), n, tmp.File("f.tga")))
+                << "frame " << n;
+        }
+    });
+}
+
 TEST(Playing, SpaceAndEscStopAndTheListAndStatusFollow)
 {
     zunt_test::TempDir tmp;
