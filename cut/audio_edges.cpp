@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "container/packet_walker.h"
 #include "container/start_codes.h"
-#include "container/transport.h"
-#include "decoder/input_state.h"
 #include "cut/audio_frames.h"
 #include "cut/audio_timeline.h"
 #include "cut/packet_edit.h"
@@ -223,7 +220,6 @@ bool WalkAfter(int fd, int64_t to, const VideoTime &time, std::map<int, Stream> 
 std::string Trim(int fd, const Stream &s, const VideoTime &time, bool twoStretches, CutPlan *plan,
                  std::vector<AfterPack> *packs)
 {
-    std::vector<uint8_t> bytes;
     std::vector<std::vector<uint8_t>> read(s.packets.size());
     for (size_t i = 0; i < s.packets.size(); i++)
         if (!ReadPacket(fd, s.packets[i], &read[i]))

@@ -20,12 +20,6 @@ struct AudioFrame {
 // unknown codings have no frames.
 AudioFrame AudioFrameAt(AudioCoding coding, const uint8_t *p, size_t avail);
 
-// The length in bytes of the frame whose header starts at p, or 0.
-inline size_t AudioFrameLength(AudioCoding coding, const uint8_t *p, size_t avail)
-{
-    return AudioFrameAt(coding, p, avail).length;
-}
-
 // The bytes a DVD LPCM stream plays per 90 kHz tick, from the three bytes
 // of its sub-stream header after the first access unit pointer; 0 when
 // they name no valid format.

@@ -139,24 +139,33 @@ void ToNull(const Packet &p, CutPlan *plan)
 void Rewrite(const std::vector<Packet> &packets, const Pes &pes, const std::vector<uint8_t> &bytes, bool atEnd,
              CutPlan *plan, std::vector<char> *kept)
 {
+    // Packets with an adaptation field alone (a PCR) carry no bytes and
+    // no count: they stay as they are.
+    std::vector<size_t> carriers;
+    for (size_t i : pes.packets) {
+        if (packets[i].bytes[3] & 0x10)
+            carriers.push_back(i);
+        else
+            (*kept)[i] = 1;
+    }
     std::vector<size_t> chosen;
     size_t room = 0;
-    const size_t n = pes.packets.size();
+    const size_t n = carriers.size();
     for (size_t j = 0; j < n && room < bytes.size(); j++) {
-        size_t i = pes.packets[atEnd ? n - 1 - j : j];
+        size_t i = carriers[atEnd ? n - 1 - j : j];
         chosen.push_back(i);
         room += TsPayloadRoom(packets[i].bytes);
     }
     if (atEnd)
         std::reverse(chosen.begin(), chosen.end());
     size_t at = 0;
-    for (size_t i : pes.packets) {
+    for (size_t i : carriers) {
         if (std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
             ToNull(packets[i], plan);
             continue;
         }
         size_t take = std::min(TsPayloadRoom(packets[i].bytes), bytes.size() - at);
-        plan->Patch(packets[i].offset, RefillTsPacket(packets[i].bytes, bytes.data() + at, take, at == 0));
+        plan->Patch(packets[i].offset, RefillTsPacket(packets[i].bytes, bytes.data() + at, take, i == chosen.front()));
         at += take;
         (*kept)[i] = 1;
     }
@@ -194,9 +203,9 @@ std::string Trim(Pid &pid, const VideoTime &time, bool two, CutPlan *plan, std::
             if (!pes.whole) {
                 // Met in part: at the head the rest of a PES from before the
                 // range, cut; else kept or left out whole.
-                bool keep = !(head && k == 0) && a < z;
+                bool keepAll = !(head && k == 0) && a < z;
                 for (size_t i : pes.packets) {
-                    if (keep)
+                    if (keepAll)
                         (*kept)[i] = 1;
                     else
                         ToNull(packets[i], plan);
