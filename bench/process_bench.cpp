@@ -71,17 +71,22 @@ void BM_SplitProcess(benchmark::State &state, const char *name, const char *vide
     const std::vector<std::string> ffmpeg = {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path,
                                              "-map", "0:v:0", "-c", "copy", "-f", videoFormat, ffVideo,
                                              "-map", "0:a:0", "-c", "copy", "-f", "mp2", ffAudio};
+    const std::vector<std::string> demux = {Cli(), "demux", path};
+    const std::vector<std::string> *programs[4] = {&demux, &dd, &ddSync, &ffmpeg};
     double split = 0, plain = 0, flushed = 0, ff = 0;
     bool failed = false;
+    int round = 0;
     for (auto _ : state) {
-        Remove(all);  // as on a first split, no output exists yet
-        double t[4] = {RunProcess({Cli(), "demux", path}), 0, 0, 0};
-        Remove(all);
-        t[1] = RunProcess(dd);
-        Remove(all);
-        t[2] = RunProcess(ddSync);
-        Remove(all);
-        t[3] = RunProcess(ffmpeg);
+        // Each in turn, starting with another one in every round, so that
+        // none always runs right after the same one (the page cache of the
+        // outputs just removed, the disk's writes still going on).
+        double t[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; k++) {
+            int i = (k + round) % 4;
+            Remove(all);  // as on a first split, no output exists yet
+            t[i] = RunProcess(*programs[i]);
+        }
+        round++;
         Remove(all);
         if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[3] < 0) {
             failed = true;
@@ -204,7 +209,7 @@ void BM_FrameProcess(benchmark::State &state, const char *label, const char *es,
 }  // namespace
 
 #define SPLIT(id, file, format) \
-    BENCHMARK_CAPTURE(BM_SplitProcess, id, file, format)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(BM_SplitProcess, id, file, format)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond)
 
 SPLIT(vcd_1gb, "vcd_1gb.mpg", "mpeg1video");
 SPLIT(dvd_1gb, "dvd_1gb.mpg", "mpeg2video");
