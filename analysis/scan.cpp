@@ -83,6 +83,13 @@ ScanOutcome ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
     return ScanSpan(s, d, n, base);
 }
 
+// A packet's video bytes end open: a picture code's bytes to come, or zero
+// bytes that may begin a start code the next payload ends.
+bool EndsOpen(const ScanState *s)
+{
+    return s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
+}
+
 // The PES payload of the video PID. The search for start codes runs over
 // the file's bytes as read, many packets at a time, and a start code counts
 // when its four bytes lie in one packet's payload; a packet whose payload
@@ -90,151 +97,205 @@ ScanOutcome ScanFresh(ScanState *s, const uint8_t *d, size_t n, int64_t base)
 // or bytes a picture code still takes) is scanned with the next one's
 // payload. A search per 184-byte payload cost three times the reading.
 // Audio is what the program's table lists.
-ScanOutcome ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
-{
-    for (const TsElementary &e : DecoderInput().transportStreams)
-        if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
-            s->info->hasAudio = 1;
-    TransportLayer t;
-    TransportInit(&t, r, DecoderInput().transportFormat.packetSize, DecoderInput().transportFormat.videoPid, false);
-    t.passing = [](void *meter, int64_t offset) { return static_cast<ProgressMeter *>(meter)->Report(offset); };
-    t.cookie = progress;
-    const size_t size = (size_t)DecoderInput().transportFormat.packetSize;
-    const size_t sync = size - kTsPacket;
+class TransportScan {
+public:
+    TransportScan(ScanState *s, RawReader *r, ProgressMeter *progress) : s_(s), r_(r), progress_(progress)
+    {
+        const TransportFormat &format = DecoderInput().transportFormat;
+        TransportInit(&t_, r, format.packetSize, format.videoPid, false);
+        t_.passing = [](void *meter, int64_t offset) { return static_cast<ProgressMeter *>(meter)->Report(offset); };
+        t_.cookie = progress;
+        size_ = (size_t)format.packetSize;
+        sync_ = size_ - kTsPacket;
+    }
+
+    ScanOutcome Run()
+    {
+        for (const TsElementary &e : DecoderInput().transportStreams)
+            if (e.kind != TS_OTHER && e.kind != TS_VIDEO)
+                s_->info->hasAudio = 1;
+        for (;;) {
+            if (RawAvail(r_) < size_ && !RawEnsure(r_, size_))
+                return kScanFileEnd;
+            if (progress_->Report(RawOffset(r_)))
+                return kScanCancelled;
+            p_ = RawPtr(r_);
+            base_ = RawOffset(r_);
+            size_t avail = RawAvail(r_);
+            size_t k = MapPackets(avail);
+            ScanOutcome result = SearchPackets();
+            if (result != kScanGoOn)
+                return result;
+            PassTo(regions_.size());
+            RawSkip(r_, k);
+            if (k + size_ <= avail) {
+                result = ScanOutOfStep();
+                if (result != kScanGoOn)
+                    return result;
+            }
+        }
+    }
+
+private:
     struct Region {
         uint32_t from, to;  // payload bytes in the buffer; from == to: none
     };
-    std::vector<Region> regions;
-    bool carry = false;  // the last video payload goes on into the next
-    for (;;) {
-        if (RawAvail(r) < size && !RawEnsure(r, size))
-            return kScanFileEnd;
-        if (progress->Report(RawOffset(r)))
-            return kScanCancelled;
-        const uint8_t *p = RawPtr(r);
-        size_t avail = RawAvail(r);
-        int64_t base = RawOffset(r);
-        // The packets of this buffer: each video packet's payload region.
-        regions.clear();
+
+    // The packets at the buffer's start: each video packet's payload
+    // region. A packet the next one follows: the last one of the buffer,
+    // and one that lost bytes, go to the careful reader. Returns the bytes
+    // they take.
+    size_t MapPackets(size_t avail)
+    {
+        regions_.clear();
+        next_ = 0;
         size_t k = 0;
-        // A packet the next one follows: the last one of the buffer, and one
-        // that lost bytes, go to the careful reader.
-        for (; t.suspectAt < 0 && k + 2 * size <= avail && p[k + sync] == 0x47 && p[k + size + sync] == 0x47;
-             k += size) {
-            const uint8_t *packet = p + k + sync;
+        for (; t_.suspectAt < 0 && k + 2 * size_ <= avail && p_[k + sync_] == 0x47 && p_[k + size_ + sync_] == 0x47;
+             k += size_) {
+            const uint8_t *packet = p_ + k + sync_;
             Region g = {0, 0};
-            if (TsPid(packet) != t.pes.pid) {
+            if (TsPid(packet) != t_.pes.pid) {
                 // another PID
-            } else if (PesTakesPlainPacket(&t.pes, packet)) {
-                g = {(uint32_t)(k + sync + 4), (uint32_t)(k + sync + kTsPacket)};
+            } else if (PesTakesPlainPacket(&t_.pes, packet)) {
+                g = {(uint32_t)(k + sync_ + 4), (uint32_t)(k + sync_ + kTsPacket)};
             } else {
                 TsPacket pk;
                 const uint8_t *data;
-                size_t n = TsParsePacket(packet, &pk) ? PesFeed(&t.pes, pk, &data) : 0;
+                size_t n = TsParsePacket(packet, &pk) ? PesFeed(&t_.pes, pk, &data) : 0;
                 if (n > 0)
-                    g = {(uint32_t)(data - p), (uint32_t)(data - p + n)};
+                    g = {(uint32_t)(data - p_), (uint32_t)(data - p_ + n)};
             }
-            regions.push_back(g);
+            regions_.push_back(g);
         }
-        // Start codes in the packets' bytes, each checked against its region.
-        size_t next = 0;  // first packet not yet scanned
-        // The video bytes of the packets the search passes over count too.
-        auto pass = [&](size_t to) {
-            for (; next < to; next++)
-                ScanPassed(s, regions[next].to - regions[next].from);
-        };
-        auto scanPacket = [&](size_t i, bool fresh) {
-            pass(i);
-            const Region &g = regions[i];
-            ScanOutcome result = kScanGoOn;
-            if (g.to > g.from) {
-                result = fresh && !carry ? ScanFresh(s, p + g.from, g.to - g.from, base + g.from)
-                                         : ScanSpan(s, p + g.from, g.to - g.from, base + g.from);
-                // Open at its end: a picture code's bytes to come, or zero
-                // bytes that may begin a start code.
-                carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
-            }
-            next = i + 1;
-            return result;
-        };
+        return k;
+    }
+
+    // The video bytes of the packets the search passes over count too.
+    void PassTo(size_t to)
+    {
+        for (; next_ < to; next_++)
+            ScanPassed(s_, regions_[next_].to - regions_[next_].from);
+    }
+
+    ScanOutcome ScanPacket(size_t i, bool fresh)
+    {
+        PassTo(i);
+        const Region &g = regions_[i];
+        ScanOutcome result = kScanGoOn;
+        if (g.to > g.from) {
+            result = fresh && !carry_ ? ScanFresh(s_, p_ + g.from, g.to - g.from, base_ + g.from)
+                                      : ScanSpan(s_, p_ + g.from, g.to - g.from, base_ + g.from);
+            carry_ = EndsOpen(s_);
+        }
+        next_ = i + 1;
+        return result;
+    }
+
+    // A payload whose last bytes may begin a start code that the next
+    // payload ends: it is scanned whole, and the next one after it.
+    bool Open(size_t i) const
+    {
+        const Region &g = regions_[i];
+        if (g.to <= g.from)
+            return false;
+        const uint8_t *end = p_ + g.to;
+        size_t n = g.to - g.from;
+        return end[-1] == 0 || (n >= 3 && end[-3] == 0 && end[-2] == 0 && end[-1] == 1);
+    }
+
+    size_t FindOpen(size_t from) const
+    {
+        size_t i = from;
+        while (i < regions_.size() && !Open(i))
+            i++;
+        return i;
+    }
+
+    // Start codes in the mapped packets' bytes, each checked against its
+    // region.
+    ScanOutcome SearchPackets()
+    {
         // The search reads the byte after its range: it ends one byte
         // before the whole packets do (a code byte there would lie in the
         // next packet anyway).
-        size_t limit = regions.empty() ? 0 : regions.size() * size - 1;
-        // A payload whose last bytes may begin a start code that the next
-        // payload ends is scanned whole, and the next one after it.
-        auto open = [&](size_t i) {
-            const Region &g = regions[i];
-            if (g.to <= g.from)
-                return false;
-            const uint8_t *end = p + g.to;
-            size_t n = g.to - g.from;
-            return end[-1] == 0 || (n >= 3 && end[-3] == 0 && end[-2] == 0 && end[-1] == 1);
-        };
-        size_t nextOpen = 0;
-        auto findOpen = [&](size_t from) {
-            size_t i = from;
-            while (i < regions.size() && !open(i))
-                i++;
-            return i;
-        };
-        nextOpen = findOpen(0);
+        size_t limit = regions_.empty() ? 0 : regions_.size() * size_ - 1;
+        size_t nextOpen = FindOpen(0);
         size_t at = 2;
         size_t found = 0;  // the last search's result, while it lies at or after at
         bool searched = false;
-        while (next < regions.size()) {
-            if (carry) {
-                ScanOutcome result = scanPacket(next, false);
+        while (next_ < regions_.size()) {
+            if (carry_) {
+                ScanOutcome result = ScanPacket(next_, false);
                 if (result != kScanGoOn)
                     return result;
                 continue;
             }
-            if (nextOpen < next)
-                nextOpen = findOpen(next);
-            size_t from = std::max(at, next * size + 2);
+            if (nextOpen < next_)
+                nextOpen = FindOpen(next_);
+            size_t from = std::max(at, next_ * size_ + 2);
             if (!searched || found < from) {
-                found = from < limit ? FindPrefixOneNotSlice(p, from, limit) : limit;
+                found = from < limit ? FindPrefixOneNotSlice(p_, from, limit) : limit;
                 searched = true;
             }
             size_t j = found;
-            size_t i = j < limit ? (j - 2) / size : regions.size();
+            size_t i = j < limit ? (j - 2) / size_ : regions_.size();
             if (nextOpen < i) {
-                ScanOutcome result = scanPacket(nextOpen, true);
+                ScanOutcome result = ScanPacket(nextOpen, true);
                 if (result != kScanGoOn)
                     return result;
-                at = std::max(at, next * size + 2);
+                at = std::max(at, next_ * size_ + 2);
                 continue;
             }
             if (j >= limit)
                 break;
-            const Region &g = regions[i];
+            const Region &g = regions_[i];
             at = j + 1;
             if (g.to <= g.from || j - 2 < g.from || j + 1 >= g.to)
                 continue;  // outside a payload, or its code byte in the next packet
-            ScanOutcome result = scanPacket(i, true);
+            ScanOutcome result = ScanPacket(i, true);
             if (result != kScanGoOn)
                 return result;
-            at = std::max(at, next * size + 2);
+            at = std::max(at, next_ * size_ + 2);
         }
-        pass(regions.size());
-        RawSkip(r, k);
-        if (k + size <= avail) {
-            // Out of step: the careful reader finds the next packet.
-            const uint8_t *packet;
-            int64_t off;
-            if (!TransportNextPacket(&t, &packet, &off))
-                return t.stopped ? kScanCancelled : kScanFileEnd;
-            TsPacket pk;
-            const uint8_t *data;
-            size_t n = TsParsePacket(packet, &pk) && pk.pid == t.pes.pid ? PesFeed(&t.pes, pk, &data) : 0;
-            if (n > 0) {
-                ScanOutcome result = carry ? ScanSpan(s, data, n, off + (data - packet)) : ScanFresh(s, data, n, off + (data - packet));
-                if (result != kScanGoOn)
-                    return result;
-                carry = s->skip || (s->reg & 0xFF) == 0 || (s->reg & 0xFFFFFF) == 0x000001;
-            }
-        }
+        return kScanGoOn;
     }
+
+    // Out of step: the careful reader finds the next packet.
+    ScanOutcome ScanOutOfStep()
+    {
+        const uint8_t *packet;
+        int64_t off;
+        if (!TransportNextPacket(&t_, &packet, &off))
+            return t_.stopped ? kScanCancelled : kScanFileEnd;
+        TsPacket pk;
+        const uint8_t *data;
+        size_t n = TsParsePacket(packet, &pk) && pk.pid == t_.pes.pid ? PesFeed(&t_.pes, pk, &data) : 0;
+        if (n == 0)
+            return kScanGoOn;
+        int64_t at = off + (data - packet);
+        ScanOutcome result = carry_ ? ScanSpan(s_, data, n, at) : ScanFresh(s_, data, n, at);
+        if (result == kScanGoOn)
+            carry_ = EndsOpen(s_);
+        return result;
+    }
+
+    ScanState *s_;
+    RawReader *r_;
+    ProgressMeter *progress_;
+    TransportLayer t_;
+    size_t size_, sync_;  // packet size, and where in it the sync byte lies
+    std::vector<Region> regions_;
+    bool carry_ = false;  // the last video payload goes on into the next
+    // The buffer being scanned: its bytes, the file offset of the first,
+    // and the first packet not yet scanned.
+    const uint8_t *p_ = nullptr;
+    int64_t base_ = 0;
+    size_t next_ = 0;
+};
+
+ScanOutcome ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
+{
+    return TransportScan(s, r, progress).Run();
 }
 
 }  // namespace
