@@ -9,6 +9,7 @@
 #include <map>
 
 #include "analysis/scan_input.h"
+#include "container/big_endian.h"
 #include "container/packet_walker.h"
 #include "container/transport.h"
 #include "cut/audio_edges.h"
@@ -448,7 +449,7 @@ std::string PlanProgram(const Source &src, const KeptRange &range, VideoEdits e,
             }
             size_t at = (size_t)(top.offset - top.headerSize - top.packet);
             std::vector<uint8_t> header(pes->begin() + (long)at, pes->begin() + (long)(at + (size_t)top.headerSize));
-            int length = header[4] << 8 | header[5];
+            int length = (int)ReadBigEndian(header.data() + 4, 2);
             if (length > 0) {
                 length -= (int)removed;
                 header[4] = (uint8_t)(length >> 8);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "container/big_endian.h"
 #include "container/transport.h"
 #include "cut/packet_edit.h"
 #include "decoder/input_state.h"
@@ -233,7 +234,7 @@ std::string Trim(Pid &pid, const VideoTime &time, bool two, CutPlan *plan, std::
             const uint8_t *h = first.bytes + first.payload;
             std::vector<uint8_t> bytes = AudioPacketHeader(h, pes.header, pts, 0);
             bytes.insert(bytes.end(), st.bytes.begin() + (long)a, st.bytes.begin() + (long)z);
-            size_t length = (h[4] << 8 | h[5]) ? bytes.size() - 6 : 0;
+            size_t length = ReadBigEndian(h + 4, 2) ? bytes.size() - 6 : 0;
             bytes[4] = (uint8_t)(length >> 8);
             bytes[5] = (uint8_t)length;
             // Cut at the front: the last packets, so the counters run on into
