@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "access/chroma_rows.h"
 #include "analysis/analysis.h"
 #include "analysis/scan_state.h"
 #include "common/analysis_fixture.h"
@@ -48,11 +49,11 @@ TEST_F(Scan, ElementaryStreamIndexesEveryPictureWithItsOffsetAndLetter)
     }
     EXPECT_EQ(info->width, 176);
     EXPECT_EQ(info->height, 144);
+    // The record's clip table is the clamp the pixel output applies, over
+    // every index the conversion can form.
     ASSERT_NE(info->Clip, nullptr);
-    EXPECT_EQ(info->Clip[-384], 0);
-    EXPECT_EQ(info->Clip[-1], 0);
-    EXPECT_EQ(info->Clip[200], 200);
-    EXPECT_EQ(info->Clip[639], 255);
+    for (int i = -384; i < 640; i++)
+        ASSERT_EQ(info->Clip[i], Saturate(i)) << i;
 }
 
 TEST_F(Scan, OtherPictureTypesNeverReadAsI)
