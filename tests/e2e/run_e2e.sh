@@ -235,9 +235,18 @@ OPEN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Open$' | head -n 
 [ -n "$OPEN" ] || fail "Ctrl+O opened no file dialog"
 sleep 0.5  # the dialog lists its folder first
 xdotool windowfocus --sync "$OPEN" type --delay 20 "$TINY"
-xdotool key Return
-n=0
-while [ -n "$(xdotool search --onlyvisible --name '^Open$')" ]; do
+# The dialog's completion list may come up for the typed name and take the
+# first Return, so Return goes to the dialog again while it is still shown.
+# A search while that list closes can miss every window (BadWindow): the
+# dialog counts as gone only when it is unmapped twice in a row.
+n=0 gone=0
+while [ $gone -lt 2 ]; do
+    if xwininfo -id "$OPEN" 2>/dev/null | grep -q 'IsViewable'; then
+        gone=0
+        [ $((n % 5)) -ne 0 ] || xdotool windowfocus --sync "$OPEN" key Return 2>/dev/null
+    else
+        gone=$((gone + 1))
+    fi
     n=$((n + 1)); [ $n -ge 50 ] && fail "the file dialog did not take $TINY"
     sleep 0.2
 done
