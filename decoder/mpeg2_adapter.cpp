@@ -246,6 +246,21 @@ bool SliceInPicture(const uint8_t *u, size_t n)
     return SliceRow(seq, u, n) < PictureRows(seq);
 }
 
+// libmpeg2 may read a few bytes past the end of a slice that damage cut
+// short, in the middle of a macroblock, and past the end of what it was
+// given lie the bytes its buffer kept from earlier units: those of whatever
+// the run decoded before. Zero bytes after every slice (stuffing that an
+// intact slice ends in anyway) end such a slice on bits of the stream's
+// own, the same whichever run decodes it.
+constexpr uint8_t kSliceEnd[32] = {};
+
+void FeedSlice(const uint8_t *u, size_t n)
+{
+    ConcealSliceFed();
+    Pump(u, n);
+    Pump(kSliceEnd, sizeof kSliceEnd);
+}
+
 // libmpeg2 leaves parts of its own state unset until a stream sets them,
 // and damaged input can make it read them: its memory starts zeroed. Its
 // large buffers come zeroed from the kernel, their pages faulted in only
@@ -433,8 +448,7 @@ void DecoderDecodePicture(int n, int k)
             // A slice that lost bytes is not decoded: its row is concealed
             // as a missing one, rather than written from bytes of another.
             if (core.feeding && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
-                ConcealSliceFed();
-                Pump(u, len);
+                FeedSlice(u, len);
             }
             InputConsume(len);
             continue;
@@ -449,8 +463,7 @@ void DecoderDecodePicture(int n, int k)
             // references move on as the stream says, and the picture is
             // concealed whole.
             if (ConcealNoSliceYet() && SliceInPicture(kEmptySlice, sizeof kEmptySlice)) {
-                ConcealSliceFed();
-                Pump(kEmptySlice, sizeof kEmptySlice);
+                FeedSlice(kEmptySlice, sizeof kEmptySlice);
             }
             Pump(u, 4);
             core.alreadyFed = 4;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "common/expected.h"
+#include "common/run_command.h"
 #include "common/temp_file.h"
 #include "robustness/damage.h"
 #include "robustness/run_case.h"
@@ -320,6 +321,36 @@ TEST(Findings, EndInAMessageOrWholeFrames)
         files++;
     }
     EXPECT_GT(files, 0);
+}
+
+// What a damaged picture shows depends on the file alone: each listed
+// frame of a finding, asked for alone, is the frame one run of them all
+// gives (the runs begin at different pictures, and decode different ones
+// before it).
+TEST(Findings, AFrameAloneEqualsThatFrameOfOneRun)
+{
+    using zunt_test::Quote;
+    using zunt_test::RunCommand;
+    const std::string cli = ZUNT_CLI;
+    for (const auto &entry : std::filesystem::directory_iterator(ZUNT_FINDINGS)) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(entry.path().filename().string());
+        int frames = RunCase(path, RunOptions{}).picCount;
+        ASSERT_GT(frames, 0);
+        zunt_test::TempDir dir;
+        zunt_test::CommandResult run = RunCommand(cli + " frames " + Quote(path) + " 0 " +
+                                                  std::to_string(frames - 1) + " " + Quote(dir.path()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (int n = 0; n < frames; n++) {
+            std::string single = dir.File("single.tga");
+            zunt_test::CommandResult r =
+                RunCommand(cli + " frame " + Quote(path) + " " + std::to_string(n) + " " + Quote(single));
+            ASSERT_EQ(r.status, 0) << "frame " << n << ": " << r.err;
+            char name[16];
+            snprintf(name, sizeof name, "%06d.tga", n);
+            EXPECT_TRUE(zunt_test::ReadAll(single) == zunt_test::ReadAll(dir.File(name))) << "frame " << n;
+        }
+    }
 }
 
 // The damage cases follow the packet layer of elementary and program streams;
