@@ -119,6 +119,21 @@ OutputStatus Fail(SafeOutput *out, OutputStatus status, int error)
     return out->status;
 }
 
+// Bytes appended before the disk is asked to start writing them: the
+// commit's fsync then finds little left, and the disk works while the job
+// goes on.
+constexpr uint64_t kWritebackStep = 8u << 20;
+
+void Appended(SafeOutput *out, size_t n)
+{
+    out->onFile += n;
+    if (out->onFile - out->writingFrom < kWritebackStep)
+        return;
+    // Only a hint: a failure shows again at the commit's fsync.
+    sync_file_range(out->fd, (off_t)out->writingFrom, (off_t)(out->onFile - out->writingFrom), SYNC_FILE_RANGE_WRITE);
+    out->writingFrom = out->onFile;
+}
+
 // Writes n bytes at the file's end, or at offset when it is not -1.
 bool WriteAll(SafeOutput *out, const unsigned char *p, size_t n, int64_t offset = -1)
 {
@@ -134,6 +149,8 @@ bool WriteAll(SafeOutput *out, const unsigned char *p, size_t n, int64_t offset 
         n -= (size_t)k;
         if (offset >= 0)
             offset += k;
+        else
+            Appended(out, (size_t)k);
     }
     return true;
 }
@@ -150,6 +167,7 @@ bool WriteSpans(SafeOutput *out, iovec *v, size_t count)
             return false;
         }
         size_t done = (size_t)k;
+        Appended(out, done);
         while (count > 0 && done >= v->iov_len) {
             done -= v->iov_len;
             v++;
@@ -240,6 +258,8 @@ SafeOutput &SafeOutput::operator=(SafeOutput &&other) noexcept
     buffer = std::move(other.buffer);
     buffered = other.buffered;
     pending = std::move(other.pending);
+    onFile = other.onFile;
+    writingFrom = other.writingFrom;
     other.fd = -1;
     other.temp.clear();
     other.buffered = 0;

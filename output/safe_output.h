@@ -43,6 +43,8 @@ struct SafeOutput {
     std::unique_ptr<unsigned char[]> buffer;
     size_t buffered = 0;  // bytes in buffer, which follow those on the file
     std::vector<iovec> pending;  // OutputWriteInPlace's spans, after the buffer's bytes
+    uint64_t onFile = 0;         // bytes appended to the file so far
+    uint64_t writingFrom = 0;    // where the bytes not yet sent to the disk begin
 
     SafeOutput() = default;
     SafeOutput(SafeOutput &&) noexcept;
