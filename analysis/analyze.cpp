@@ -163,6 +163,9 @@ std::string OpenInput(const char *path)
     if (fstat(DecoderInput().fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Format("%s is not a regular file", path);
     fcntl(DecoderInput().fd, F_SETFL, fcntl(DecoderInput().fd, F_GETFL) & ~O_NONBLOCK);
+    // The scan, a split and a cut read it from start to end: a file not in
+    // memory comes in larger steps ahead of them.
+    posix_fadvise(DecoderInput().fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return {};
 }
 
