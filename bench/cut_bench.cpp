@@ -1,12 +1,13 @@
 // Saving a range: zunt-cli cut's plan and write (every frame of a 1 GB
 // program stream, and of a 1 GB transport stream) against copying the same
 // bytes in 1 MiB blocks with fsync, as dd bs=1M conv=fsync does, both timed
-// in every iteration. The copies go to the temporary folder and are removed
+// in every iteration, taking turns at going first. The copies go to the temporary folder and are removed
 // afterwards.
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "bench/results_table.h"
@@ -29,46 +30,62 @@ void BM_Cut(benchmark::State &state, const char *name)
     const char *tmp = getenv("TMPDIR");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     std::string cut = folder + "/zunt_bench_cut.mpg", copy = folder + "/zunt_bench_copy.mpg";
-    double cutting = 0, copying = 0;
+    std::vector<double> cutting, copying;
     int64_t written = 0;
+    int round = 0;
     for (auto _ : state) {
         remove(cut.c_str());
         remove(copy.c_str());
-        double t0 = Seconds();
-        KeptRange range;
-        std::string error = CutMPEG(0, info->picCount - 1, cut.c_str(), &range);
-        double t1 = Seconds();
-        remove(cut.c_str());
-        double t2 = Seconds();
-        CopyWholeFile(path, copy, true);
-        double t3 = Seconds();
-        remove(copy.c_str());
+        // Each goes first in every other round: the one that follows the
+        // removal of a just-written gigabyte pays for other pages than the
+        // one that starts.
+        double took[2] = {0, 0};
+        std::string error;
+        for (int k = 0; k < 2; k++) {
+            double t0 = Seconds();
+            if ((k + round) % 2 == 0) {
+                KeptRange range;
+                error = CutMPEG(0, info->picCount - 1, cut.c_str(), &range);
+                took[0] = Seconds() - t0;
+                remove(cut.c_str());
+            } else {
+                CopyWholeFile(path, copy, true);
+                took[1] = Seconds() - t0;
+                remove(copy.c_str());
+            }
+        }
+        round++;
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
+        KeptRange range;
         CutPlan plan;
         PlanCut(0, info->picCount - 1, &range, &plan);
         written = plan.Size();
-        state.SetIterationTime(t1 - t0);
-        cutting += t1 - t0;
-        copying += t3 - t2;
+        state.SetIterationTime(took[0]);
+        cutting.push_back(took[0]);
+        copying.push_back(took[1]);
     }
     ReleaseMPEG(info);
-    if (cutting == 0)
+    if (cutting.size() != (size_t)state.iterations())
         return;
-    double mb = (double)bytes * (double)state.iterations() / 1e6;
-    double ratio = cutting / copying;
-    state.counters["MB/s"] = (double)written * (double)state.iterations() / 1e6 / cutting;
-    state.counters["copy_MB/s"] = mb / copying;
+    // Medians: this machine's page cost swings a copy of the same gigabyte
+    // two to five times from one run to the next.
+    double cut1 = Percentile(cutting, 0.5), copy1 = Percentile(copying, 0.5);
+    double mb = (double)bytes / 1e6;
+    double ratio = cut1 / copy1;
+    state.counters["MB/s"] = (double)written / 1e6 / cut1;
+    state.counters["copy_MB/s"] = mb / copy1;
     state.counters["ratio"] = ratio;
-    std::string what = std::string("Cut, every frame of ") + name + Format(" (%.0f MB)", (double)written / 1e6);
-    AddResult({what, Format("%.0f MB/s", (double)written * (double)state.iterations() / 1e6 / cutting),
-               Format("copying with fsync (dd bs=1M conv=fsync): %.0f MB/s", mb / copying), Format("%.2f", ratio),
+    std::string what = std::string("Cut, every frame of ") + name +
+                       Format(" (%.0f MB), medians of ", (double)written / 1e6) + std::to_string(cutting.size());
+    AddResult({what, Format("%.0f MB/s", (double)written / 1e6 / cut1),
+               Format("copying with fsync (dd bs=1M conv=fsync): %.0f MB/s", mb / copy1), Format("%.2f", ratio),
                "<= 1.2", ratio <= 1.2 ? Verdict::holds : Verdict::fails});
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Cut, dvd_1gb, "dvd_1gb.mpg")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Cut, dvd_1gb_ts, "dvd_1gb.ts")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cut, dvd_1gb, "dvd_1gb.mpg")->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cut, dvd_1gb_ts, "dvd_1gb.ts")->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -73,7 +73,7 @@ void BM_SplitProcess(benchmark::State &state, const char *name, const char *vide
                                              "-map", "0:a:0", "-c", "copy", "-f", "mp2", ffAudio};
     const std::vector<std::string> demux = {Cli(), "demux", path};
     const std::vector<std::string> *programs[4] = {&demux, &dd, &ddSync, &ffmpeg};
-    double split = 0, plain = 0, flushed = 0, ff = 0;
+    std::vector<double> split, plain, flushed, ff;
     bool failed = false;
     int round = 0;
     for (auto _ : state) {
@@ -94,28 +94,33 @@ void BM_SplitProcess(benchmark::State &state, const char *name, const char *vide
             break;
         }
         state.SetIterationTime(t[0]);
-        split += t[0];
-        plain += t[1];
-        flushed += t[2];
-        ff += t[3];
+        split.push_back(t[0]);
+        plain.push_back(t[1]);
+        flushed.push_back(t[2]);
+        ff.push_back(t[3]);
     }
     Remove(all);
-    if (failed || split == 0)
+    if (failed || split.empty())
         return;
-    double mb = (double)bytes * (double)state.iterations() / 1e6;
-    state.counters["MB/s"] = mb / split;
-    state.counters["dd_ratio"] = split / plain;
-    state.counters["fsync_ratio"] = split / flushed;
-    state.counters["ffmpeg_ratio"] = split / ff;
-    std::string what = std::string("zunt-cli demux, ") + name + Format(" (%.0f MB)", (double)bytes / 1e6);
-    std::string figure = Format("%.0f MB/s", mb / split);
+    // Medians: this machine's page cost swings dd of the same gigabyte two
+    // to five times from one run to the next.
+    double mb = (double)bytes / 1e6;
+    double ours = Percentile(split, 0.5), dd1 = Percentile(plain, 0.5);
+    double sync1 = Percentile(flushed, 0.5), ff1 = Percentile(ff, 0.5);
+    state.counters["MB/s"] = mb / ours;
+    state.counters["dd_ratio"] = ours / dd1;
+    state.counters["fsync_ratio"] = ours / sync1;
+    state.counters["ffmpeg_ratio"] = ours / ff1;
+    std::string what = std::string("zunt-cli demux, ") + name + Format(" (%.0f MB), medians of ", (double)bytes / 1e6) +
+                       std::to_string(split.size());
+    std::string figure = Format("%.0f MB/s", mb / ours);
     AddResult({what + ", against copying to the disk", figure,
-               Format("dd bs=1M conv=fsync: %.0f MB/s", mb / flushed), Format("%.2f", split / flushed), "<= 1.2",
-               split / flushed <= 1.2 ? Verdict::holds : Verdict::fails});
-    AddResult({what + ", against ffmpeg -c copy", figure, Format("ffmpeg -c copy: %.0f MB/s", mb / ff),
-               Format("%.2f", split / ff), "<= 0.5", split / ff <= 0.5 ? Verdict::holds : Verdict::fails});
-    AddResult({what + ", against copying", figure, Format("dd bs=1M: %.0f MB/s", mb / plain),
-               Format("%.2f", split / plain), "—", Verdict::none});
+               Format("dd bs=1M conv=fsync: %.0f MB/s", mb / sync1), Format("%.2f", ours / sync1), "<= 1.2",
+               ours / sync1 <= 1.2 ? Verdict::holds : Verdict::fails});
+    AddResult({what + ", against ffmpeg -c copy", figure, Format("ffmpeg -c copy: %.0f MB/s", mb / ff1),
+               Format("%.2f", ours / ff1), "<= 0.5", ours / ff1 <= 0.5 ? Verdict::holds : Verdict::fails});
+    AddResult({what + ", against copying", figure, Format("dd bs=1M: %.0f MB/s", mb / dd1),
+               Format("%.2f", ours / dd1), "—", Verdict::none});
 }
 
 constexpr int kFrames = 8;
@@ -209,7 +214,7 @@ void BM_FrameProcess(benchmark::State &state, const char *label, const char *es,
 }  // namespace
 
 #define SPLIT(id, file, format) \
-    BENCHMARK_CAPTURE(BM_SplitProcess, id, file, format)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(BM_SplitProcess, id, file, format)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond)
 
 SPLIT(vcd_1gb, "vcd_1gb.mpg", "mpeg1video");
 SPLIT(dvd_1gb, "dvd_1gb.mpg", "mpeg2video");
