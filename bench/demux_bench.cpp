@@ -40,7 +40,7 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
         double t0 = Seconds();
         ReadWholeFile(path);
         double t1 = Seconds();
-        const char *result = DemuxMPEG();
+        DemuxResult result = DemuxMPEG();
         double t2 = Seconds();
         removeOutputs();
         double t3 = Seconds();
@@ -50,8 +50,8 @@ void BM_DemuxMPEG(benchmark::State &state, const char *name)
         double t5 = Seconds();
         CopyWholeFile(path, copy, true);
         flushed += Seconds() - t5;
-        if (result) {
-            state.SkipWithError(result);
+        if (result.Text()) {
+            state.SkipWithError(result.Text());
             break;
         }
         state.SetIterationTime(t2 - t1);

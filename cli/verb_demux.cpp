@@ -46,8 +46,8 @@ std::string OneLine(const std::string &path)
 int List()
 {
     std::vector<SplitStream> streams;
-    if (const char *error = ListDemuxOutputs(&streams)) {
-        PrintError(error);
+    if (DemuxResult listed = ListDemuxOutputs(&streams); listed.Text()) {
+        PrintError(listed.Text());
         return 1;
     }
     for (const SplitStream &s : streams)
@@ -60,7 +60,7 @@ int List()
 std::string FirstExisting()
 {
     std::vector<SplitStream> streams;
-    if (ListDemuxOutputs(&streams))
+    if (ListDemuxOutputs(&streams).Text())
         return "";
     std::vector<std::string> paths;
     for (const SplitStream &s : streams)
@@ -97,11 +97,11 @@ int RunDemux(char **args, const VerbOptions &options)
             return 1;
         }
     }
-    const char *error;
+    DemuxResult result;
     bool decided = true;
     {
         ProgressLine progress("Demultiplexing video/audio ...");
-        error = wholeScan ? DemuxMPEG() : DemuxMPEGAfterFirstPicture(&decided);
+        result = wholeScan ? DemuxMPEG() : DemuxMPEGAfterFirstPicture(&decided);
     }
     if (!decided) {
         // The one walk could not stand for the whole scan: load it all.
@@ -109,12 +109,12 @@ int RunDemux(char **args, const VerbOptions &options)
         if (!(info = AnalyzeForVerb(args[0], false)))
             return 1;
         ProgressLine progress("Demultiplexing video/audio ...");
-        error = DemuxMPEG();
+        result = DemuxMPEG();
     }
     ReleaseMPEG(info);
-    if (!error)
+    if (!result.Text())
         return 0;
-    PrintError(error);
+    PrintError(result.Text());
     return 1;
 }
 

@@ -249,20 +249,9 @@ uint8_t SplitAudioStream()
 
 }  // namespace
 
-namespace {
-std::vector<std::string> demuxWritten;
-}  // namespace
-
-const std::vector<std::string> &DemuxWrittenPaths() { return demuxWritten; }
-void NoteDemuxWritten(const std::string &path) { demuxWritten.push_back(path); }
 const char kDemuxCancelled[] = "Demultiplexing cancelled";
 
-const char *KeepDemuxText(std::string text)
-{
-    static std::string kept;
-    kept = std::move(text);
-    return kept.c_str();
-}
+bool DemuxResult::Cancelled() const { return said_ && text_ == kDemuxCancelled; }
 
 namespace {
 
@@ -275,7 +264,7 @@ struct SystemSplitNames {
 
 // The names of the MPEG-1 system-stream split and their checks, made before
 // anything is read or written.
-const char *PrepareSystemSplit(SystemSplitNames *names)
+DemuxResult PrepareSystemSplit(SystemSplitNames *names)
 {
     names->audioStream = SplitAudioStream();
     const char *source = currentInfo->path;
@@ -291,15 +280,14 @@ const char *PrepareSystemSplit(SystemSplitNames *names)
     if (check == OutputStatus::overwritesSource)
         return kOverwritesSourceText;
     if (check != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(targets[refused], check, error));
+        return OutputFailureText(targets[refused], check, error);
     return nullptr;
 }
 
 }  // namespace
 
-const char *DemuxMPEG()
+DemuxResult DemuxMPEG()
 {
-    demuxWritten.clear();
     if (!currentInfo)
         return kNoFile;
     // MPEG-2 program streams and transport streams have a split of their
@@ -310,41 +298,40 @@ const char *DemuxMPEG()
         return kNoAudio;
     // Both names are checked before anything is created.
     SystemSplitNames names;
-    if (const char *refused = PrepareSystemSplit(&names))
+    if (DemuxResult refused = PrepareSystemSplit(&names); refused.Text())
         return refused;
     if (DecoderInput().fd < 0)
         return kReadError;
     SafeOutput video, audio;
     if (OutputOpen(&video, names.videoPath, DecoderInput().fd) != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(video));
+        return OutputFailureText(video);
     if (OutputOpen(&audio, names.audioPath, DecoderInput().fd) != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(audio));
+        return OutputFailureText(audio);
     SystemSplit split(DecoderInput().fd, false);
-    const char *result = split.Run(&video, &audio, names.audioStream);
+    DemuxResult result = split.Run(&video, &audio, names.audioStream);
     // A run stopped by the user replaces nothing, whatever it wrote; so does
     // one that could not write, or that failed before any payload. The
     // payload before a damaged unit is kept.
     if (split.progress.Stopped())
         return kDemuxCancelled;
     if (split.failedOutput)
-        return KeepDemuxText(OutputFailureText(*split.failedOutput));
-    if (result && split.payloadWritten == 0)
+        return OutputFailureText(*split.failedOutput);
+    if (result.Text() && split.payloadWritten == 0)
         return result;
     SafeOutput *both[] = {&video, &audio};
     size_t failed = 0;
     if (OutputCommitAll(both, &failed) != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(*both[failed]));
-    demuxWritten = {names.videoPath, names.audioPath};
+        return OutputFailureText(*both[failed]);
+    result.written = {names.videoPath, names.audioPath};
     return result;
 }
 
-const char *DemuxMPEGAfterFirstPicture(bool *decided)
+DemuxResult DemuxMPEGAfterFirstPicture(bool *decided)
 {
     *decided = true;
     if (!currentInfo || IsProgramOrTransportStream())
         return DemuxMPEG();
     *decided = false;
-    demuxWritten.clear();
     // The scan's walk begins at the file's first unit, the split's at its
     // first byte: they read alike from byte 0 only.
     if (!systemStream || ScanResult().firstOffset != 0 || DecoderInput().fd < 0)
@@ -352,7 +339,7 @@ const char *DemuxMPEGAfterFirstPicture(bool *decided)
     // A refused name, or an output that cannot be made, is left to the
     // classic way (which says first when the file has no audio).
     SystemSplitNames names;
-    if (PrepareSystemSplit(&names))
+    if (PrepareSystemSplit(&names).Text())
         return nullptr;
     SafeOutput video, audio0, firstAudio;
     for (SafeOutput *o : {&video, &audio0, &firstAudio})
@@ -365,7 +352,7 @@ const char *DemuxMPEGAfterFirstPicture(bool *decided)
     if (split.progress.Stopped())
         return kDemuxCancelled;
     if (split.failedOutput)
-        return KeepDemuxText(OutputFailureText(*split.failedOutput));
+        return OutputFailureText(*split.failedOutput);
     // Damage, or a walk the scan's may not match: the classic way.
     if (result || !census.exact || census.video.found) {
         *decided = false;
@@ -378,12 +365,13 @@ const char *DemuxMPEGAfterFirstPicture(bool *decided)
     SafeOutput *both[] = {&video, stream0 ? &audio0 : &firstAudio};
     size_t failed = 0;
     if (OutputCommitAll(both, &failed) != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(*both[failed]));
-    demuxWritten = {names.videoPath, names.audioPath};
-    return nullptr;
+        return OutputFailureText(*both[failed]);
+    DemuxResult done;
+    done.written = {names.videoPath, names.audioPath};
+    return done;
 }
 
-const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
+DemuxResult ListDemuxOutputs(std::vector<SplitStream> *streams)
 {
     streams->clear();
     if (!currentInfo)
@@ -396,12 +384,12 @@ const char *ListDemuxOutputs(std::vector<SplitStream> *streams)
     if (!currentInfo->hasAudio)
         return kNoAudio;
     SystemSplitNames names;
-    const char *refused = PrepareSystemSplit(&names);
+    DemuxResult refused = PrepareSystemSplit(&names);
     streams->push_back({kVideoStream0, SplitKind::video, "e0", "m1v", names.videoPath});
     char id[8];
     snprintf(id, sizeof id, "%x", names.audioStream);
     streams->push_back({names.audioStream, SplitKind::mpegAudio, id, "mp3", names.audioPath});
-    if (refused)
+    if (refused.Text())
         return refused;
     if (DecoderInput().fd < 0)
         return kReadError;

@@ -1,5 +1,5 @@
-// Splitting the loaded MPEG-1 system stream into its video and audio
-// elementary streams, written beside the source.
+// Splitting the loaded system, program or transport stream into its video
+// and audio elementary streams, written beside the source.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,32 @@
 
 #include "analysis/mpeg_info.h"
 
-// Null when the whole file was split, otherwise a text saying why
-// not. The progress hook sees the bytes read of the file's size; a run it
-// stops leaves every file as it was and returns kDemuxCancelled.
-const char *DemuxMPEG();
+// What a split, or the listing of its outputs, gives back: a text when it
+// did not go through (why not), and the files it wrote, in order. A split
+// stopped by damage keeps the payload before it: its text comes with the
+// files. After any other text nothing was written.
+class DemuxResult {
+public:
+    DemuxResult() = default;
+    // Null: it went through.
+    DemuxResult(const char *text) : said_(text != nullptr), text_(text ? text : "") {}
+    DemuxResult(std::string text) : said_(true), text_(std::move(text)) {}
+    // Null when it went through.
+    const char *Text() const { return said_ ? text_.c_str() : nullptr; }
+    // Stopped through the progress hook (kDemuxCancelled).
+    bool Cancelled() const;
+
+    std::vector<std::string> written;
+
+private:
+    bool said_ = false;
+    std::string text_;
+};
+
+// Splits the loaded file. The progress hook sees the bytes read of the
+// file's size; a run it stops leaves every file as it was and says
+// kDemuxCancelled.
+DemuxResult DemuxMPEG();
 // DemuxMPEG for a file whose scan stopped at its first picture (AnalyzeMPEG
 // with enoughPictures 1). A program or transport stream needs no more. An
 // MPEG-1 system stream is split in one walk that also finds what the whole
@@ -21,15 +43,8 @@ const char *DemuxMPEG();
 // scan's walk reads otherwise, an end code in the video, an elementary
 // stream): nothing was written, and the caller loads the whole file and
 // calls DemuxMPEG.
-const char *DemuxMPEGAfterFirstPicture(bool *decided);
-// The files the last DemuxMPEG wrote, in order (none after a failure).
-const std::vector<std::string> &DemuxWrittenPaths();
-// Adds path to the list DemuxWrittenPaths hands out (for the splits).
-void NoteDemuxWritten(const std::string &path);
+DemuxResult DemuxMPEGAfterFirstPicture(bool *decided);
 extern const char kDemuxCancelled[];
-// Keeps text until the next call and returns it: the splits' failures that
-// name a file ("cannot write NAME.m1v: Permission denied").
-const char *KeepDemuxText(std::string text);
 
 // Longest source path the record holds, and the room an output path needs.
 constexpr int kSourcePathMax = kRecordPathSize - 1;

@@ -363,7 +363,7 @@ const char *ListSplitStreams(std::vector<SplitStream> *streams)
     return error && *error ? error : nullptr;
 }
 
-const char *CheckSplitStreams(const std::vector<SplitStream> &streams)
+DemuxResult CheckSplitStreams(const std::vector<SplitStream> &streams)
 {
     std::vector<std::string> names;
     for (const SplitStream &s : streams) {
@@ -376,11 +376,11 @@ const char *CheckSplitStreams(const std::vector<SplitStream> &streams)
     int error = 0;
     OutputStatus check = CheckOutputTargets(names, DecoderInput().fd, &refused, &error);
     if (check != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(names[refused], check, error));
+        return OutputFailureText(names[refused], check, error);
     return nullptr;
 }
 
-const char *SplitProgramStreams()
+DemuxResult SplitProgramStreams()
 {
     if (!currentInfo)
         return kNoFile;
@@ -391,7 +391,7 @@ const char *SplitProgramStreams()
     std::map<int, bool> passedOver;  // streams met that are not split
     std::vector<SafeOutput *> all;
     const SafeOutput *failed = nullptr;
-    const char *refused = nullptr;
+    DemuxResult refused;
     auto open = [&](int key, const uint8_t *p, size_t n) -> Output * {
         SplitStream s;
         if (!Describe(key, p, n, &s)) {
@@ -401,7 +401,7 @@ const char *SplitProgramStreams()
         streams.push_back(s);
         NameStreams(&streams);
         // Its name, with the names before it, is checked before its first byte.
-        if ((refused = CheckSplitStreams(streams)))
+        if ((refused = CheckSplitStreams(streams)).Text())
             return nullptr;
         Output &o = outputs[key];
         o.stream = streams.back();
@@ -442,17 +442,17 @@ const char *SplitProgramStreams()
             if (passedOver.count(key))
                 return true;
             if (!(o = last = open(key, p, n)))
-                return !refused && !failed;
+                return !refused.Text() && !failed;
         }
         bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWriteInPlace(&o->out, p, n);
         if (!ok)
             failed = &o->out;
         return ok;
     }, settle);
-    if (refused)
+    if (refused.Text())
         return refused;
     if (failed)
-        return KeepDemuxText(OutputFailureText(*failed));
+        return OutputFailureText(*failed);
     if (walked && *walked)
         return walked;
     // The WAV headers get their sizes; then every output replaces its
@@ -463,12 +463,13 @@ const char *SplitProgramStreams()
         uint8_t header[44];
         WavHeader(header, o.stream, (uint32_t)std::min<uint64_t>(o.dataBytes, 0xFFFFFFFFu - 36));
         if (!OutputPatch(&o.out, 0, header, sizeof header))
-            return KeepDemuxText(OutputFailureText(o.out));
+            return OutputFailureText(o.out);
     }
     size_t which = 0;
     if (OutputCommitAll(all, &which) != OutputStatus::ok)
-        return KeepDemuxText(OutputFailureText(*all[which]));
+        return OutputFailureText(*all[which]);
+    DemuxResult done;
     for (const SplitStream &st : streams)
-        NoteDemuxWritten(st.path);
-    return nullptr;
+        done.written.push_back(st.path);
+    return done;
 }

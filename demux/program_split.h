@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "demux/demux.h"
+
 enum class SplitKind { video, mpegAudio, ac3, dts, aac, lpcm };
 
 struct SplitStream {
@@ -29,14 +31,14 @@ const char *ListSplitStreams(std::vector<SplitStream> *streams);
 
 // What refuses the split of streams before anything is written: LPCM
 // samples that are not 16 bits, and output names that cannot be written.
-const char *CheckSplitStreams(const std::vector<SplitStream> &streams);
+DemuxResult CheckSplitStreams(const std::vector<SplitStream> &streams);
 
 // Writes every stream of ListSplitStreams; each output appears only when the
-// whole split succeeded. Null, or a constant text on failure.
-const char *SplitProgramStreams();
+// whole split succeeded.
+DemuxResult SplitProgramStreams();
 
 // What DemuxMPEG writes for the loaded file, for every container (an MPEG-1
 // system stream: its video and one audio stream), found by the split's own
-// walk without writing. Null, or the text DemuxMPEG would return: it fails
-// exactly when the split would (a full disk aside).
-const char *ListDemuxOutputs(std::vector<SplitStream> *streams);
+// walk without writing. No text, or the text DemuxMPEG would say: it fails
+// exactly when the split would (a full disk aside). Writes nothing.
+DemuxResult ListDemuxOutputs(std::vector<SplitStream> *streams);

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Read from wherever the descriptor stands: the demultiplexer rewinds.
     lseek(DecoderInput().fd, (off_t)(size / 2), SEEK_SET);
 
-    const char *result = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
+    const char *result = split.Text();
     if (result && !KnownText(result))
         Finding("an unknown demultiplexer result");
     long v = SizeOf(video), a = SizeOf(audio);

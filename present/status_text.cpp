@@ -5,7 +5,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "demux/demux.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ int64_t FileSize(const char *path)
 {
     struct stat st;
     return stat(path, &st) == 0 ? (int64_t)st.st_size : -1;
-}
-
-std::string Output(const char *source, const char *extension)
-{
-    char path[kOutputPathSize];
-    MakeOutputPath(path, source, extension);
-    int64_t size = FileSize(path);
-    return std::string(OwnName(path)) + " (" + (size < 0 ? std::string("missing") : SizeText(size)) + ")";
 }
 
 }  // namespace
@@ -75,12 +66,8 @@ std::string ReplaceQuestion(const std::vector<std::string> &existing)
     return text + (existing.size() == 1 ? " exists. Replace it?" : " exist. Replace them?");
 }
 
-std::string SplitStatus(const char *source)
+std::string SplitStatus(const std::vector<std::string> &written)
 {
-    const std::vector<std::string> &written = DemuxWrittenPaths();
-    if (written.empty())
-        return "Wrote " + Output(source, "m1v") + " and " + Output(source, "mp3");
-    // A program or transport stream may give more than two files.
     std::string text = "Wrote ";
     for (size_t i = 0; i < written.size(); i++) {
         int64_t size = FileSize(written[i].c_str());

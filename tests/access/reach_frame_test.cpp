@@ -216,7 +216,7 @@ TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
         std::string path = dir.Write(name, ReadAll(FixturePath(name)));
         MpegInfo *info = LoadFile(path);
         Show(info, 3);
-        ASSERT_EQ(DemuxMPEG(), nullptr) << name;
+        ASSERT_EQ(DemuxMPEG().Text(), nullptr) << name;
         ASSERT_TRUE(FrameAccessCanContinueTo(4)) << name;
         EXPECT_TRUE(Show(info, 4) == CliFrame(path, 4)) << name;
         ReleaseMPEG(info);

@@ -88,11 +88,11 @@ public:
         // The listing first, unseen by a progress hook the test set.
         std::vector<SplitStream> listed;
         ProgressHook hook = SetProgressHook(ProgressHook{});
-        const char *listError = ListDemuxOutputs(&listed);
+        DemuxResult list = ListDemuxOutputs(&listed);
         SetProgressHook(hook);
         std::optional<std::string> listed_error;
-        if (listError)
-            listed_error = listError;
+        if (list.Text())
+            listed_error = list.Text();
         DemuxOutcome o = Finish(DemuxMPEG());
         o.listError = listed_error;
         close(DecoderInput().fd);
@@ -101,11 +101,11 @@ public:
         return o;
     }
 
-    DemuxOutcome Finish(const char *error) const
+    DemuxOutcome Finish(const DemuxResult &result) const
     {
         DemuxOutcome o;
-        if (error)
-            o.error = error;
+        if (result.Text())
+            o.error = result.Text();
         o.videoExists = Exists(Output("m1v"));
         o.audioExists = Exists(Output("mp3"));
         o.video = ReadRegular(Output("m1v"));

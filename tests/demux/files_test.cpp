@@ -200,12 +200,12 @@ TEST(Demux, AFullDiskIsReportedAndReplacesNothing)
         record.hasAudio = 1;
         currentInfo = &record;
         DecoderInput().fd = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        const char *error = DemuxMPEG();
+        DemuxResult split = DemuxMPEG();
         close(DecoderInput().fd);
         DecoderInput().fd = -1;
         currentInfo = nullptr;
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error, "cannot write " + disk.File(std::string("in.") + c.failing) + ": No space left on device");
+        ASSERT_TRUE(split.Text());
+        EXPECT_EQ(split.Text(), "cannot write " + disk.File(std::string("in.") + c.failing) + ": No space left on device");
         EXPECT_EQ(ReadAll(disk.File("in.m1v")), oldVideo);
         EXPECT_EQ(ReadAll(disk.File("in.mp3")), oldAudio);
         size_t files = 0;
@@ -234,12 +234,12 @@ TEST(Demux, AFailedReadOfTheInputIsReported)
     DecoderInput().fd = open(run.dir().path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(DecoderInput().fd, 0);
     snprintf(record.path, sizeof record.path, "%s/dir.mpg", run.dir().path().c_str());
-    const char *error = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
     close(DecoderInput().fd);
     DecoderInput().fd = -1;
     currentInfo = nullptr;
-    ASSERT_TRUE(error);
-    EXPECT_STREQ(error, "read error in the source file");
+    ASSERT_TRUE(split.Text());
+    EXPECT_STREQ(split.Text(), "read error in the source file");
     EXPECT_FALSE(Exists(run.dir().File("dir.m1v")));
     EXPECT_FALSE(Exists(run.dir().File("dir.mp3")));
 }

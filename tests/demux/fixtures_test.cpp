@@ -54,9 +54,9 @@ void Split(const std::string &copy, bool cli)
     }
     MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
-    const char *error = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
     ReleaseMPEG(info);
-    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(split.Text(), nullptr) << split.Text();
 }
 
 TEST_P(DemuxFixtures, OutputsAreTheConcatenatedPayloadsOfE0AndC0)
@@ -148,8 +148,9 @@ TEST(DemuxFixturesStatus, TheStatusNamesEveryFileWritten)
     TempDir dir;
     std::string copy = CopyOf(dir, Expected("ps2_dvd_ac3.mpg"));
     MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
-    ASSERT_EQ(DemuxMPEG(), nullptr);
-    EXPECT_EQ(SplitStatus(info->path), "Wrote ps2_dvd_ac3.m2v (" + SizeText((int64_t)ReadAll(Stem(copy) + ".m2v").size()) +
+    DemuxResult split = DemuxMPEG();
+    ASSERT_EQ(split.Text(), nullptr);
+    EXPECT_EQ(SplitStatus(split.written), "Wrote ps2_dvd_ac3.m2v (" + SizeText((int64_t)ReadAll(Stem(copy) + ".m2v").size()) +
                                           ") and ps2_dvd_ac3.80.ac3 (16.4 kB)");
     ReleaseMPEG(info);
 }

@@ -61,9 +61,9 @@ TEST_P(OneWalkSplit, WritesWhatTheSplitAfterAWholeScanWrites)
     run.dir().Write("in.mpg", c.file);
     MpegInfo *info = AnalyzeMPEG(run.Source().c_str(), SilentCallback);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
-    const char *error = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
     ReleaseMPEG(info);
-    Outputs whole = Written(run, error ? error : "");
+    Outputs whole = Written(run, split.Text() ? split.Text() : "");
 
     CommandResult r = RunCommand(std::string(ZUNT_CLI) + " demux " + Quote(run.Source()));
     std::string said = r.err;

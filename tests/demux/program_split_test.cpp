@@ -44,9 +44,9 @@ TEST(ProgramStreamSplit, SubStreamsLpcmAsWavAndADamagedPacketPassedOver)
     MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
     ASSERT_EQ(info->message[0], 0) << info->message;
     ASSERT_EQ(info->hasAudio, 1);
-    const char *error = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
     ReleaseMPEG(info);
-    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(split.Text(), nullptr) << split.Text();
     EXPECT_EQ(ReadAll(dir.File("clip.m1v")), Cat({video1, video2})) << "MPEG-1 video: .m1v";
     EXPECT_EQ(ReadAll(dir.File("clip.81.ac3")), ac3);
     EXPECT_EQ(ReadAll(dir.File("clip.c2.mp3")), mp3) << "Layer III";
@@ -85,11 +85,11 @@ TEST(ProgramStreamSplit, LpcmThatIsNotSixteenBitsIsRefusedByName)
         MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
         ASSERT_EQ(info->hasAudio, 1);
         std::vector<SplitStream> listed;
-        const char *listError = ListDemuxOutputs(&listed);
-        const char *error = DemuxMPEG();
+        DemuxResult list = ListDemuxOutputs(&listed);
+        DemuxResult split = DemuxMPEG();
         ReleaseMPEG(info);
-        EXPECT_STREQ(error, c.error);
-        EXPECT_STREQ(listError, c.error);
+        EXPECT_STREQ(split.Text(), c.error);
+        EXPECT_STREQ(list.Text(), c.error);
         EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.vob"});
     }
 }
@@ -121,10 +121,10 @@ TEST(ProgramStreamSplit, OnePassWithProgressUpToTheWholeFile)
                                                               return 0;
                                                           },
                                                           &r});
-    const char *error = DemuxMPEG();
+    DemuxResult split = DemuxMPEG();
     SetProgressHook(previous);
     ReleaseMPEG(info);
-    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_EQ(split.Text(), nullptr) << split.Text();
     EXPECT_EQ(ReadAll(dir.File("clip.c0.mp2")), audio);
     EXPECT_EQ(r.total, (int64_t)file.size());
     ASSERT_GE(r.done.size(), 3u);  // the start, each megabyte, the end

@@ -84,14 +84,14 @@ TEST(DemuxProgress, AStoppedSplitOfEveryContainerLeavesNoOutput)
         MpegInfo *info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
         ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << name << ": " << info->message;
         std::vector<SplitStream> outputs;
-        ASSERT_EQ(ListDemuxOutputs(&outputs), nullptr) << name;
+        ASSERT_EQ(ListDemuxOutputs(&outputs).Text(), nullptr) << name;
         ASSERT_FALSE(outputs.empty());
         Reports r;
         r.stopAt = 1;
         ProgressHook previous = SetProgressHook(ProgressHook{Reports::Callback, &r});
-        const char *error = DemuxMPEG();
+        DemuxResult split = DemuxMPEG();
         SetProgressHook(previous);
-        EXPECT_EQ(error, std::string(kDemuxCancelled)) << name;
+        EXPECT_TRUE(split.Cancelled()) << name;
         for (const SplitStream &s : outputs)
             EXPECT_FALSE(Exists(s.path)) << s.path;
         EXPECT_EQ(std::filesystem::directory_iterator(tmp.path())->path(), source);
@@ -147,7 +147,7 @@ TEST(DemuxProgress, ReportsByTheBytesPassedOverWhateverTheyHold)
             }
             ASSERT_GT(info->picCount, 0) << info->message;
             SetProgressHook(ProgressHook{Reports::Callback, &split});
-            const char *error = DemuxMPEG();
+            DemuxResult result = DemuxMPEG();
             SetProgressHook(previous);
             ReleaseMPEG(info);
             for (Reports *r : {&load, &split}) {
@@ -163,10 +163,10 @@ TEST(DemuxProgress, ReportsByTheBytesPassedOverWhateverTheyHold)
                 }
             }
             if (stopAt) {
-                EXPECT_EQ(error, std::string(kDemuxCancelled));
+                EXPECT_TRUE(result.Cancelled());
                 EXPECT_EQ(split.done.size(), stopAt);
             } else {
-                EXPECT_EQ(error, nullptr) << error;
+                EXPECT_EQ(result.Text(), nullptr) << result.Text();
             }
         }
     }

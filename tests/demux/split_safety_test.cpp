@@ -27,8 +27,8 @@ std::string Split(const std::string &source)
     MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
     if (info->picCount == 0)
         return std::string("load: ") + info->message;
-    const char *error = DemuxMPEG();
-    std::string text = error ? error : "";
+    DemuxResult split = DemuxMPEG();
+    std::string text = split.Text() ? split.Text() : "";
     ReleaseMPEG(info);
     return text;
 }

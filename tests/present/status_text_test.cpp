@@ -33,5 +33,5 @@ TEST(StatusText, SplitStatusNamesBothOutputsWithTheirSizesOnDisk)
     zunt_test::TempDir tmp;
     tmp.Write("clip.m1v", std::vector<uint8_t>(2500000, 1));
     tmp.Write("clip.mp3", std::vector<uint8_t>(1234, 2));
-    EXPECT_EQ(SplitStatus(tmp.File("clip.mpg").c_str()), "Wrote clip.m1v (2.5 MB) and clip.mp3 (1.2 kB)");
+    EXPECT_EQ(SplitStatus({tmp.File("clip.m1v"), tmp.File("clip.mp3")}), "Wrote clip.m1v (2.5 MB) and clip.mp3 (1.2 kB)");
 }

@@ -263,9 +263,9 @@ void Check(const Case &c, const std::string &path)
         for (size_t i = 0; i < out.delivered.size(); i++)
             EXPECT_LE(out.delivered[i], out.wanted[i] + 1);
         if (c.checkDemux && c.demux) {
-            EXPECT_STREQ(out.demux, c.demux);
+            EXPECT_STREQ(out.demux.Text(), c.demux);
         } else if (c.checkDemux) {
-            EXPECT_EQ(out.demux, nullptr) << out.demux;
+            EXPECT_EQ(out.demux.Text(), nullptr) << out.demux.Text();
         }
         break;
     case Expect::Fatal:

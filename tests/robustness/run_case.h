@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demux/demux.h"
 #include "robustness/stream_layout.h"
 
 namespace robustness {
@@ -29,7 +30,7 @@ struct Outcome {
     std::vector<int> restart;    // the picture each run restarted at
     std::vector<int> decoded;    // pictures (fields count singly) each run decoded
     std::string frameFault;      // empty while every frame held width x height pixels
-    const char *demux = nullptr; // demultiplexer result, when it ran
+    DemuxResult demux;           // demultiplexer result, when it ran
     bool sourceUnchanged = true;
 };
 

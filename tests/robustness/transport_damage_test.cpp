@@ -114,7 +114,7 @@ TEST(TransportDamage, EndsInWholeFramesWithoutAFatalError)
             EXPECT_TRUE(out.sourceUnchanged);
             EXPECT_LE(out.picCount, 25 + 1);  // flipped bytes may make a picture code
             EXPECT_GE(out.picCount, d.fewestPictures);
-            EXPECT_EQ(out.demux, nullptr) << out.demux;
+            EXPECT_EQ(out.demux.Text(), nullptr) << out.demux.Text();
         }
     }
 }

@@ -267,15 +267,15 @@ void CMainDlg::OnDemux()
     }
     // Files already at the outputs' names are replaced only when the user says so.
     std::vector<SplitStream> outputs;
-    const char *error;
+    DemuxResult result;
     {
         CProgressStatus progress(this, "Demultiplexing video/audio ...");
-        error = ListDemuxOutputs(&outputs);
+        result = ListDemuxOutputs(&outputs);
         // Esc while the outputs are looked for stops the split too.
         if (progress.Cancelled())
-            error = kDemuxCancelled;
+            result = kDemuxCancelled;
     }
-    if (!error) {
+    if (!result.Text()) {
         std::vector<std::string> paths;
         for (const SplitStream &s : outputs)
             paths.push_back(s.path);
@@ -286,19 +286,19 @@ void CMainDlg::OnDemux()
             return;
         }
         CProgressStatus progress(this, "Demultiplexing video/audio ...");
-        error = DemuxMPEG();
+        result = DemuxMPEG();
     }
-    if (error == kDemuxCancelled) {
+    if (result.Cancelled()) {
         SetStatus(kDemuxCancelled);
         return;
     }
-    if (error) {
+    if (result.Text()) {
         // The frame is still shown: the status line says which.
         ShowFrameStatus();
-        MessageBox(error, "Error", MB_OK);
+        MessageBox(result.Text(), "Error", MB_OK);
         return;
     }
-    SetStatus(SplitStatus(m_pInfo->path).c_str());
+    SetStatus(SplitStatus(result.written).c_str());
 }
 
 void CMainDlg::OnAbout()
