@@ -8,13 +8,11 @@
 // then holds the file's first pictures (at least enoughPictures) exactly as
 // a whole scan does, and the message says nothing of a missing end code
 // (the scan never got there). A file with no more pictures is scanned to
-// its end as without a limit.
-MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures = 0);
+// its end as without a limit. Without keepPictureSizes (only the benchmark
+// that weighs what the sizes cost) the record's picSize stays null.
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures = 0,
+                      bool keepPictureSizes = true);
 int ReleaseMPEG(MpegInfo *info);
-// Whether the loads that follow keep each picture's size (picSize; on at
-// first). Off only for the benchmark that weighs what the sizes cost: the
-// record's picSize is then null.
-void KeepPictureSizes(bool keep);
 
 // The message of a load stopped through the progress hook: an error, so
 // nothing of the file is used.

@@ -27,12 +27,6 @@ MpegInfo *TheRecord();
 const char kLoadCancelled[] = "Loading cancelled";
 
 namespace {
-bool keepSizes = true;
-}
-
-void KeepPictureSizes(bool keep) { keepSizes = keep; }
-
-namespace {
 
 void SetMessage(MpegInfo *info, const char *text)
 {
@@ -124,6 +118,7 @@ bool ResetForFile(MpegInfo *info, const char *path, HostCallback callback)
     info->picCount = info->gopCount = 0;
     info->picCapacity = info->gopCapacity = 0;
     info->hasAudio = 0;
+    info->findings = {};
     // A file whose headers are never read must not show the sizes and rates
     // of the file loaded before it.
     info->width = info->height = 0;
@@ -171,7 +166,7 @@ std::string OpenInput(const char *path)
 
 // A transport stream (its video PID chosen), or a transport stream whose
 // video ZUNT does not decode.
-std::string RecogniseTransportStream(const std::vector<uint8_t> &head, bool cut)
+std::string RecogniseTransportStream(MpegInfo *info, const std::vector<uint8_t> &head, bool cut)
 {
     int transport = RecogniseTransport(head, false);
     if (transport == 0 && cut)
@@ -189,14 +184,15 @@ std::string RecogniseTransportStream(const std::vector<uint8_t> &head, bool cut)
     if (transport > 0) {
         systemStream = 1;
         DecoderInput().transportStream = 1;
-        SetScanStart(DecoderInput().transportFormat.firstPacket, 0);
+        info->findings.firstOffset = DecoderInput().transportFormat.firstPacket;
+        info->findings.firstCode = 0;
     }
     return {};
 }
 
 // Not a transport stream: a system or program stream from its first pack
 // or packet, or a video elementary stream from its first sequence header.
-std::string RecogniseOtherStream(const std::vector<uint8_t> &head, bool cut)
+std::string RecogniseOtherStream(MpegInfo *info, const std::vector<uint8_t> &head, bool cut)
 {
     if (DecoderPeekBits(8) == 0x47 && FindCode(head, kPackStartCode) < 0)
         return "Decoder currently does not parse transport streams";
@@ -217,7 +213,8 @@ std::string RecogniseOtherStream(const std::vector<uint8_t> &head, bool cut)
             firstOffset = sequence;
         }
     }
-    SetScanStart(firstOffset, first);
+    info->findings.firstOffset = firstOffset;
+    info->findings.firstCode = first;
     if ((first == StartCodeValue(kPackStartCode) || first == StartCodeValue(kVideoStream0)) && firstOffset >= 0) {
         systemStream = 1;
         return {};
@@ -229,23 +226,23 @@ std::string RecogniseOtherStream(const std::vector<uint8_t> &head, bool cut)
 
 // What kind of stream the file is, from its first bytes, and where its scan
 // starts.
-std::string RecogniseStream(const std::vector<uint8_t> &head)
+std::string RecogniseStream(MpegInfo *info, const std::vector<uint8_t> &head)
 {
     // A file that does not begin with a pack, a video packet or a sequence
     // header may be a program or transport stream cut at any byte.
     bool cut = !BeginsWith(head, kPackStartCode) && !BeginsWith(head, kVideoStream0) &&
                !BeginsWith(head, kSequenceHeaderCode);
-    std::string message = RecogniseTransportStream(head, cut);
+    std::string message = RecogniseTransportStream(info, head, cut);
     if (!message.empty())
         return message;
     lseek(DecoderInput().fd, 0, SEEK_SET);
     DecoderInitInput();
     // A transport stream was recognised above; the scan reads its packets.
-    return DecoderInput().transportStream ? std::string() : RecogniseOtherStream(head, cut);
+    return DecoderInput().transportStream ? std::string() : RecogniseOtherStream(info, head, cut);
 }
 
-// The indexes' first room.
-std::string MakeIndexes(MpegInfo *info)
+// The indexes' first room; picSize only with keepSizes.
+std::string MakeIndexes(MpegInfo *info, bool keepSizes)
 {
     info->picIndex = static_cast<PicEntry *>(Hooks().indexAlloc(sizeof(PicEntry) * 171));
     info->picSize = keepSizes ? static_cast<uint32_t *>(Hooks().indexAlloc(sizeof(uint32_t) * 171)) : nullptr;
@@ -335,7 +332,7 @@ bool Failed(const std::string &message)
 
 }  // namespace
 
-MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures)
+MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPictures, bool keepPictureSizes)
 {
     MpegInfo *info = TheRecord();
     currentInfo = info;
@@ -349,10 +346,10 @@ MpegInfo *AnalyzeMPEG(const char *path, HostCallback callback, int32_t enoughPic
         head.resize(kSearchBytes);
         ssize_t got = pread(DecoderInput().fd, head.data(), head.size(), 0);
         head.resize(got > 0 ? (size_t)got : 0);
-        message = RecogniseStream(head);
+        message = RecogniseStream(info, head);
     }
     if (!Failed(message))
-        message = MakeIndexes(info);
+        message = MakeIndexes(info, keepPictureSizes);
     if (!Failed(message))
         message = ScanFile(info, enoughPictures);
     if (!Failed(message)) {

@@ -57,6 +57,18 @@ struct Ratio {
     int32_t num, den;
 };
 
+// What the analysis and the scan found of the file for its split: where
+// the scan starts, and the MPEG audio streams of a system stream.
+struct ScanFindings {
+    // The first start code (found by AnalyzeMPEG) and its file offset.
+    int64_t firstOffset;
+    uint32_t firstCode;
+    // As the scan met them: bit n for stream 0xC0 + n, and the first one's
+    // id (0 when none).
+    uint32_t mpegAudio;
+    int32_t firstMpegAudio;
+};
+
 struct MpegInfo {
     char message[9604];
     int32_t height;
@@ -80,6 +92,7 @@ struct MpegInfo {
     int32_t gopCount;
     int32_t picCount;
     uint8_t hasAudio;
+    ScanFindings findings;  // set by every analysis
     HostCallback callback;
     int32_t outputMode;  // kOutputRgbRows after an analysis
     char path[kRecordPathSize];  // the whole path; longer ones are refused

@@ -19,8 +19,6 @@
 
 namespace {
 
-ScanFindings findings;
-
 constexpr size_t kBlock = 1u << 20;
 
 ScanOutcome ScanElementary(ScanState *s, RawReader *r, ProgressMeter *progress)
@@ -55,9 +53,10 @@ ScanOutcome ScanSystem(ScanState *s, PacketWalker *w, ProgressMeter *progress)
         if (u.item != WalkItem::packet)
             continue;
         if (IsMpegAudioStream((uint8_t)u.streamId)) {
-            findings.mpegAudio |= 1u << (u.streamId - kAudioStream0);
-            if (findings.firstMpegAudio < 0)
-                findings.firstMpegAudio = u.streamId;
+            ScanFindings &found = s->info->findings;
+            found.mpegAudio |= 1u << (u.streamId - kAudioStream0);
+            if (found.firstMpegAudio == 0)
+                found.firstMpegAudio = u.streamId;
         }
         if (IsAudioPacket(u.streamId, u.subStreamId))
             s->info->hasAudio = 1;
@@ -300,27 +299,15 @@ ScanOutcome ScanTransport(ScanState *s, RawReader *r, ProgressMeter *progress)
 
 }  // namespace
 
-const ScanFindings &ScanResult() { return findings; }
-
-void SetScanStart(int64_t offset, uint32_t code)
-{
-    findings.firstOffset = offset;
-    findings.firstCode = code;
-}
-
-void ForgetScanAudio()
-{
-    findings.mpegAudio = 0;
-    findings.firstMpegAudio = -1;
-}
-
 ScanOutcome ScanStartCodes(int32_t enoughPictures)
 {
     MpegInfo *info = currentInfo;
     info->picCount = 0;
     info->gopCount = 0;
     info->hasAudio = 0;
-    ForgetScanAudio();
+    ScanFindings &findings = info->findings;  // no audio met yet
+    findings.mpegAudio = 0;
+    findings.firstMpegAudio = 0;
 
     // An elementary stream is read from the byte after its first start code;
     // a system stream from its first pack or packet, through the packet layer.

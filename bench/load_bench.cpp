@@ -77,9 +77,8 @@ void BM_PictureSizes(benchmark::State &state, const char *name)
         return;
     }
     auto load = [&](bool keep) {
-        KeepPictureSizes(keep);
         double t0 = ThreadSeconds();
-        MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+        MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback, 0, keep);
         double t1 = ThreadSeconds();
         ReleaseMPEG(info);
         return t1 - t0;
@@ -97,7 +96,6 @@ void BM_PictureSizes(benchmark::State &state, const char *name)
         with = std::min(with, t);
         state.SetIterationTime(t);
     }
-    KeepPictureSizes(true);
     double ratio = with / without;
     state.counters["ratio"] = ratio;
     AddResult({std::string("AnalyzeMPEG keeping picture sizes, ") + name + " (fastest processor time)",

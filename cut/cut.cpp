@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 
-#include "analysis/scan_input.h"
 #include "container/big_endian.h"
 #include "container/packet_walker.h"
 #include "container/transport.h"
@@ -515,7 +514,7 @@ std::string WindowLayout(const Source &src, const KeptRange &range, VideoLayout 
             int64_t size = ts.packetSize;
             return pos <= ts.firstPacket ? ts.firstPacket : ts.firstPacket + (pos - ts.firstPacket) / size * size;
         }
-        int64_t first = ScanResult().firstOffset;
+        int64_t first = info->findings.firstOffset;
         return pos <= first ? first : std::max(first, FindPackStartBefore(src.fd, pos));
     };
     auto walk = [&](int64_t from, int64_t to, VideoLayout *l) {
@@ -564,7 +563,7 @@ std::string PlanCut(int first, int last, KeptRange *range, CutPlan *plan)
         if (!error.empty())
             return error;
     } else {
-        src.layout = ElementaryLayout(ScanResult().firstOffset, (int64_t)st.st_size);
+        src.layout = ElementaryLayout(info->findings.firstOffset, (int64_t)st.st_size);
     }
     VideoEdits e;
     error = Edits(src, *range, &e);

@@ -9,7 +9,6 @@
 
 #include "analysis/mpeg_info.h"
 #include "base/progress.h"
-#include "analysis/scan_input.h"
 #include "container/packet_header.h"
 #include "container/packet_walker.h"
 #include "container/prefix_search.h"
@@ -243,8 +242,8 @@ const char *SystemSplit::Walk(SafeOutput *video, SafeOutput *audio, uint8_t audi
 // Audio stream 0, or the first MPEG audio stream the file brings.
 uint8_t SplitAudioStream()
 {
-    const ScanFindings &scan = ScanResult();
-    return (scan.mpegAudio & 1) || scan.firstMpegAudio < 0 ? kAudioStream0 : (uint8_t)scan.firstMpegAudio;
+    const ScanFindings &scan = currentInfo->findings;
+    return (scan.mpegAudio & 1) || scan.firstMpegAudio == 0 ? kAudioStream0 : (uint8_t)scan.firstMpegAudio;
 }
 
 }  // namespace
@@ -334,7 +333,7 @@ DemuxResult DemuxMPEGAfterFirstPicture(bool *decided)
     *decided = false;
     // The scan's walk begins at the file's first unit, the split's at its
     // first byte: they read alike from byte 0 only.
-    if (!systemStream || ScanResult().firstOffset != 0 || DecoderInput().fd < 0)
+    if (!systemStream || currentInfo->findings.firstOffset != 0 || DecoderInput().fd < 0)
         return nullptr;
     // A refused name, or an output that cannot be made, is left to the
     // classic way (which says first when the file has no audio).

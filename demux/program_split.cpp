@@ -13,7 +13,6 @@
 
 #include "analysis/mpeg_info.h"
 #include "base/progress.h"
-#include "analysis/scan_input.h"
 #include "container/packet_header.h"
 #include "container/packet_walker.h"
 #include "container/raw_reader.h"
@@ -229,7 +228,7 @@ const char *Walk(const PayloadSink &sink, const BlockSettle &settle = nullptr)
 {
     const int fd = DecoderInput().fd;
     const bool transport = DecoderInput().transportStream;
-    int64_t from = transport ? DecoderInput().transportFormat.firstPacket : ScanResult().firstOffset;
+    int64_t from = transport ? DecoderInput().transportFormat.firstPacket : currentInfo->findings.firstOffset;
     if (fd < 0 || lseek(fd, from, SEEK_SET) < 0)
         return kReadError;
     struct stat st;
@@ -338,7 +337,7 @@ bool IsProgramOrTransportStream()
     if (!systemStream || DecoderInput().fd < 0)
         return false;
     uint8_t b[14];
-    if (pread(DecoderInput().fd, b, sizeof b, ScanResult().firstOffset) != (ssize_t)sizeof b)
+    if (pread(DecoderInput().fd, b, sizeof b, currentInfo->findings.firstOffset) != (ssize_t)sizeof b)
         return false;
     if (b[3] == kPackStartCode)
         return (b[4] & 0xC0) == 0x40;  // the MPEG-2 pack header

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "analysis/mpeg_info.h"
-#include "analysis/scan_input.h"
 #include "common/stream_builder.h"
 #include "common/temp_file.h"
 #include "container/transport.h"
@@ -79,11 +78,11 @@ public:
         snprintf(record.path, sizeof record.path, "%s", source_.c_str());
         record.hasAudio = hasAudio;
         currentInfo = &record;
-        // The bytes are split as an MPEG-1 system stream whose audio is 0xC0,
-        // whatever an earlier analysis in this process found.
+        // The bytes are split as an MPEG-1 system stream whose audio is 0xC0
+        // (the record's findings hold no audio), whatever an earlier analysis
+        // in this process found.
         systemStream = 0;
         DecoderInput().transportStream = 0;
-        ForgetScanAudio();
         DecoderInput().fd = open(source_.c_str(), O_RDONLY | O_CLOEXEC);
         // The listing first, unseen by a progress hook the test set.
         std::vector<SplitStream> listed;
