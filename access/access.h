@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "access/decode_run.h"
+#include "access/frame_out.h"
 #include "analysis/mpeg_info.h"
 #include "decoder/decoder.h"
 
@@ -27,21 +28,7 @@ FrameCache &FrameAccessCache();
 // Whether DecodeMPEG for frame n would go on with the run it has.
 bool FrameAccessCanContinueTo(int n);
 
-// Pixel output (DecoderFrameOut is declared in decoder/decoder.h: inside a
-// decode run it hands the frame to the run, otherwise it converts and
-// sends it).
-// Converts and sends a frame a decode run handed out, as its hand-out
-// would have: rows, or the two fields one after the other.
-void SendFrame(const HandedFrame &frame);
-// Rows of the field of an interlaced frame that starts at row offset /
-// coded width: every frame row of its parity, so that an odd height gets
-// its last row (the top field has one row more).
-int FieldRows(const DecoderFrame &frame, int offset);
-// Converts the rows offset, offset + stride, ... of frame n and sends each
-// to the host as a row message (code -5).
-void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n);
 // Chroma planes of frame's geometry (source and destination as the filters
 // of the pixel output size them).
 void UpsampleVertical(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination);
 void UpsampleHorizontal(const DecoderFrame &frame, const unsigned char *source, unsigned char *destination);
-void FreeColorPlanes();

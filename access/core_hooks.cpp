@@ -13,8 +13,8 @@
 namespace {
 
 constexpr CoreHooks kDefaults{
-    {[](void *, const DecoderFrame &frame, int offset, int stride, int rows, int n) {
-        DecoderFrameOut(frame, offset, stride, rows, n);
+    {[](void *run, const DecoderFrame &frame, int offset, int stride, int rows, int n) {
+        DecoderFrameOut(static_cast<DecodeRun *>(run), frame, offset, stride, rows, n);
     }},
     {[](void *, int n, int k) { DecoderDecodePicture(n, k); }},
     {[](void *, int status) { exit(status); }},

@@ -14,13 +14,17 @@
 
 namespace {
 
-// The run inside Next, which the decoder's hand-outs (DecoderFrameOut) reach.
-DecodeRun *collecting;
+// The decoder's hand-outs reach the run through the frameOut hook's cookie
+// for the one call of Next, also when a fatal error unwinds it.
+class Collecting {
+public:
+    explicit Collecting(DecodeRun *run) : before_(Hooks().frameOut.cookie) { Hooks().frameOut.cookie = run; }
+    ~Collecting() { Hooks().frameOut.cookie = before_; }
+    Collecting(const Collecting &) = delete;
+    Collecting &operator=(const Collecting &) = delete;
 
-// Collecting for the one call of Next, also when a fatal error unwinds it.
-struct Collecting {
-    explicit Collecting(DecodeRun *run) { collecting = run; }
-    ~Collecting() { collecting = nullptr; }
+private:
+    void *before_;
 };
 
 }  // namespace
@@ -42,14 +46,6 @@ int RestartPicture(const MpegInfo *info, int n)
             return k;
     }
     return 0;
-}
-
-bool CollectHandOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
-{
-    if (!collecting)
-        return false;
-    collecting->Take(frame, offset, stride, rows, n);
-    return true;
 }
 
 void DecodeRun::Take(const DecoderFrame &frame, int offset, int stride, int rows, int n)

@@ -4,7 +4,7 @@
 //
 //     DecodeRun run(first);
 //     HandedFrame frame;
-//     while (run.Next(&frame)) ... SendFrame(frame) ...
+//     while (run.Next(&frame)) ... pixels.SendFrame(frame) ...
 //
 // It drives the one decoder, so one run exists at a time.
 #pragma once
@@ -42,7 +42,8 @@ public:
     bool Next(HandedFrame *frame);
     // Ends the call of Next under way after the step it is in.
     void Stop() { stopped_ = true; }
-    // A frame the decoder hands out during Next (the second field of the
+    // A frame the decoder hands out during Next, through the frameOut
+    // hook, whose cookie is this run meanwhile (the second field of the
     // frame taken is the same frame).
     void Take(const DecoderFrame &frame, int offset, int stride, int rows, int n);
 
@@ -81,10 +82,6 @@ private:
     bool got_ = false;
     bool stopped_ = false;
 };
-
-// The run decoding now takes the frames the decoder hands out (through
-// DecoderFrameOut); false when no run is collecting.
-bool CollectHandOut(const DecoderFrame &frame, int offset, int stride, int rows, int n);
 
 // The restart picture of a run for frame n: the last I-picture from which
 // frame n and every reference it depends on are decoded, or entry 0.

@@ -27,6 +27,8 @@ struct FrameAccess {
     bool serving = false;
     // StopDecoding was called during this call.
     bool stopped = false;
+    // The conversion of the frames delivered, with its row buffers.
+    PixelOutput pixels;
 };
 FrameAccess state;
 
@@ -46,7 +48,7 @@ int StandIn(const HandedFrame &frame, int from, int to, const Report &report)
     for (; from < to && !state.stopped; from++) {
         HandedFrame stand = frame;
         stand.number = from;
-        SendFrame(stand);
+        state.pixels.SendFrame(stand);
         report(from);
     }
     return from;
@@ -80,7 +82,7 @@ void ReleaseFrameAccess()
     state.cache.Clear();
     state.held.Clear();
     state.serving = false;
-    FreeColorPlanes();
+    state.pixels.Free();
 }
 
 FrameCache &FrameAccessCache()
@@ -129,7 +131,7 @@ void DecodeMPEG(MpegInfo *info, int first, int last)
         const HandedFrame *kept = cache.Find(n, record->width, record->height);
         if (!kept)
             break;
-        SendFrame(*kept);
+        state.pixels.SendFrame(*kept);
         report(n);
         n++;
     }
@@ -152,7 +154,7 @@ void DecodeMPEG(MpegInfo *info, int first, int last)
             // every frame asked for comes out, and none outside the window.
             n = StandIn(frame, n, std::min(frame.number, last + 1), report);
             if (frame.number >= n && frame.number <= last) {
-                SendFrame(frame);
+                state.pixels.SendFrame(frame);
                 n = frame.number + 1;
             }
             report(frame.number);

@@ -11,16 +11,14 @@
 #include <immintrin.h>
 #endif
 
+#include "access/frame_out.h"
+
 #include "access/access.h"
 #include "access/chroma_rows.h"
+#include "access/decode_run.h"
 #include "decoder/decoder.h"
 
 namespace {
-
-// Row buffers of the conversion: a vertically filtered chroma row (4:2:0),
-// a full-width chroma row for Cb and Cr, and the row of pixels sent.
-unsigned char *halfCb, *halfCr, *fullCb, *fullCr, *pixels;
-int rowsWidth, rowsPixels;  // the coded width and the picture width they were made for
 
 const int32_t kMatrix[8][4] = {
     {117504, 138453, 13954, 34903}, {117504, 138453, 13954, 34903},
@@ -35,20 +33,6 @@ unsigned char *Buffer(size_t bytes)
     if (!p)
         DecoderError("malloc failed");
     return p;
-}
-
-void MakeRows(int codedWidth, int width)
-{
-    if (pixels && rowsWidth == codedWidth && rowsPixels == width)
-        return;
-    FreeColorPlanes();  // a sequence of another size gets rows of its own
-    halfCb = Buffer((size_t)codedWidth / 2);
-    halfCr = Buffer((size_t)codedWidth / 2);
-    fullCb = Buffer((size_t)codedWidth);
-    fullCr = Buffer((size_t)codedWidth);
-    pixels = Buffer((size_t)width * 3);
-    rowsWidth = codedWidth;
-    rowsPixels = width;
 }
 
 // Blue, green, red of n pixels from luma and full-size chroma samples.
@@ -155,33 +139,44 @@ int FieldRows(const DecoderFrame &frame, int offset)
     return std::max(0, (height - first + 1) / 2);
 }
 
-void FreeColorPlanes()
+void PixelOutput::MakeRows(int codedWidth, int width)
 {
-    for (unsigned char **p : {&halfCb, &halfCr, &fullCb, &fullCr, &pixels}) {
+    if (pixels_ && rowsWidth_ == codedWidth && rowsPixels_ == width)
+        return;
+    Free();  // a sequence of another size gets rows of its own
+    halfCb_ = Buffer((size_t)codedWidth / 2);
+    halfCr_ = Buffer((size_t)codedWidth / 2);
+    fullCb_ = Buffer((size_t)codedWidth);
+    fullCr_ = Buffer((size_t)codedWidth);
+    pixels_ = Buffer((size_t)width * 3);
+    rowsWidth_ = codedWidth;
+    rowsPixels_ = width;
+}
+
+void PixelOutput::Free()
+{
+    for (unsigned char **p : {&halfCb_, &halfCr_, &fullCb_, &fullCr_, &pixels_}) {
         free(*p);
         *p = nullptr;
     }
 }
 
-void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void DecoderFrameOut(DecodeRun *run, const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
-    if (CollectHandOut(frame, offset, stride, rows, n))
-        return;
-    if (currentInfo->outputMode != kOutputRgbRows)
-        return;
-    HandedFrame one;
-    one.frame = frame;
-    one.number = n;
-    one.fields = stride > frame.codedWidth && frame.codedWidth > 0;
-    one.rows = rows;
-    if (!one.fields) {
-        SendFrame(one);
+    if (run) {
+        run->Take(frame, offset, stride, rows, n);
         return;
     }
-    SendRGB(frame, offset, stride, FieldRows(frame, offset), n);
+    if (currentInfo->outputMode != kOutputRgbRows)
+        return;
+    PixelOutput out;
+    if (stride > frame.codedWidth && frame.codedWidth > 0)
+        out.SendRGB(frame, offset, stride, FieldRows(frame, offset), n);
+    else
+        out.SendRGB(frame, 0, frame.codedWidth, rows, n);
 }
 
-void SendFrame(const HandedFrame &f)
+void PixelOutput::SendFrame(const HandedFrame &f)
 {
     const DecoderFrame &frame = f.frame;
     int cw = frame.codedWidth;
@@ -193,7 +188,7 @@ void SendFrame(const HandedFrame &f)
     SendRGB(frame, cw, 2 * cw, FieldRows(frame, cw), f.number);
 }
 
-void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void PixelOutput::SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     int cw = frame.codedWidth, ch = frame.codedHeight;
@@ -205,11 +200,11 @@ void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
     int converted = std::min(width, cw);
     size_t black = (size_t)(width - converted) * 3;
     if (black)
-        memset(pixels + (size_t)converted * 3, 0, black);
+        memset(pixels_ + (size_t)converted * 3, 0, black);
     static const MatrixRow matrixRow = ChooseMatrix();
     int m = frame.matrixCoefficients;
     const int32_t *matrix = kMatrix[m >= 0 && m < 8 ? m : 5];  // reserved values: ITU-R BT.601
-    HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels};
+    HostRow out{n, 0, stride > cw ? 1 + offset / cw % 2 : 0, pixels_};
     size_t chromaStride = (size_t)frame.chromaWidth;
     // Each row in one pass: its chroma to full size in the row buffers,
     // then the matrix straight into the host's row (or the row of pixels).
@@ -217,25 +212,25 @@ void SendRGB(const DecoderFrame &frame, int offset, int stride, int rows, int n)
         int y = offset / cw + r * (stride / cw);
         if (y >= ch)
             break;
-        const unsigned char *cb = fullCb, *cr = fullCr;
+        const unsigned char *cb = fullCb_, *cr = fullCr_;
         if (frame.chromaFormat == 3) {
             cb = frame.planes[1] + (size_t)y * chromaStride;
             cr = frame.planes[2] + (size_t)y * chromaStride;
         } else if (frame.chromaFormat == 1) {
-            VerticalFilterRow(frame, frame.planes[1], y, halfCb);
-            VerticalFilterRow(frame, frame.planes[2], y, halfCr);
-            HorizontalFilterRow(frame, halfCb, fullCb);
-            HorizontalFilterRow(frame, halfCr, fullCr);
+            VerticalFilterRow(frame, frame.planes[1], y, halfCb_);
+            VerticalFilterRow(frame, frame.planes[2], y, halfCr_);
+            HorizontalFilterRow(frame, halfCb_, fullCb_);
+            HorizontalFilterRow(frame, halfCr_, fullCr_);
         } else {
-            HorizontalFilterRow(frame, frame.planes[1] + (size_t)y * chromaStride, fullCb);
-            HorizontalFilterRow(frame, frame.planes[2] + (size_t)y * chromaStride, fullCr);
+            HorizontalFilterRow(frame, frame.planes[1] + (size_t)y * chromaStride, fullCb_);
+            HorizontalFilterRow(frame, frame.planes[2] + (size_t)y * chromaStride, fullCr_);
         }
         out.row = y;
         HostRowPlace ask{{n, y, out.field, nullptr}, nullptr};
         info->callback(kHostRowPlace, reinterpret_cast<char *>(&ask), nullptr);
-        unsigned char *target = ask.place ? ask.place : pixels;
+        unsigned char *target = ask.place ? ask.place : pixels_;
         matrixRow(frame.planes[0] + (size_t)y * cw, cb, cr, converted, matrix, target);
-        if (black && target != pixels)
+        if (black && target != pixels_)
             memset(target + (size_t)converted * 3, 0, black);
         out.pixels = target;
         info->callback(kHostRow, reinterpret_cast<char *>(&out), nullptr);

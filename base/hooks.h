@@ -44,7 +44,10 @@ using FrameShownHook = Hook<void(int frame)>;
 using MessageBoxHook = Hook<void(const char *text, const char *caption)>;
 
 struct CoreHooks {
-    // Each frame (or field) the decoder hands out; DecoderFrameOut.
+    // Each frame (or field) the decoder hands out; DecoderFrameOut. Its
+    // cookie is the decode run taking the frames, which the run sets for
+    // its Next (null outside a run): a replacement passes it on to
+    // DecoderFrameOut.
     Hook<void(const DecoderFrame &frame, int offset, int stride, int rows, int n)> frameOut;
     // Each picture the decode run decodes; DecoderDecodePicture.
     Hook<void(int n, int k)> decodePicture;

@@ -72,6 +72,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
 
     std::vector<double> ours, alone, conversion, ffms;
     double decodedPictures = 0;
+    PixelOutput pixels;
     for (auto _ : state) {
         double run = 0;
         for (int n : frames) {
@@ -90,7 +91,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             double c0 = Seconds();
             if (kept) {
                 FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
-                SendFrame(*kept);
+                pixels.SendFrame(*kept);
             }
             double c1 = Seconds();
             int pictures = DecodeAlone(stream, index, k, last);

@@ -46,14 +46,14 @@ bool Show(MpegInfo *info, int n)
 }
 
 // The conversion of frame n alone, from its decoded planes in the cache.
-double ConversionSeconds(MpegInfo *info, int n)
+double ConversionSeconds(MpegInfo *info, int n, PixelOutput &pixels)
 {
     const HandedFrame *f = FrameAccessCache().Find(n, info->width, info->height);
     if (!f)
         return -1;
     FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
     double t0 = Seconds();
-    SendFrame(*f);
+    pixels.SendFrame(*f);
     return Seconds() - t0;
 }
 
@@ -102,6 +102,7 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
 
     std::vector<double> forward, forwardLimit, back, backLimit, alonePart;
     double stepPictures = 0;
+    PixelOutput pixels;
     for (auto _ : state) {
         double run = 0;
         for (int n0 : starts) {
@@ -125,7 +126,7 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
                 AloneDecodeTo(decodedTo + pictures);
                 double t2 = Seconds();
                 decodedTo += pictures;
-                double conversion = ConversionSeconds(info, n);
+                double conversion = ConversionSeconds(info, n, pixels);
                 if (!ok || conversion < 0) {
                     state.SkipWithError("a step did not show its frame");
                     break;
@@ -140,7 +141,7 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
                 double t0 = Seconds();
                 bool ok = Show(info, n);
                 double t1 = Seconds();
-                double conversion = ConversionSeconds(info, n);
+                double conversion = ConversionSeconds(info, n, pixels);
                 if (!ok || conversion < 0) {
                     state.SkipWithError("a step back did not show its frame");
                     break;

@@ -105,10 +105,6 @@ struct DecoderFrame {
     int matrixCoefficients;
 };
 
-// Implemented by the pixel output: one frame (or field) of a frame store.
-// offset and stride count luma samples; rows is the number of rows handed over.
-void DecoderFrameOut(const DecoderFrame &frame, int offset, int stride, int rows, int n);
-
 // ---- system layer helpers --------------------------------------------------
 
 // FindPackStartBefore (container/packet_walker.h) and TransportPacketStart

@@ -85,7 +85,7 @@ int Callback(int code, char *text, const char *caption)
 // window must send exactly its rows of width pixels.
 namespace {
 
-void WatchFrameOut(void *, const DecoderFrame &decoded, int offset, int stride, int rows, int n)
+void WatchFrameOut(void *run, const DecoderFrame &decoded, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     inWindow = n == wanted && info->outputMode == kOutputRgbRows;
@@ -104,7 +104,7 @@ void WatchFrameOut(void *, const DecoderFrame &decoded, int offset, int stride, 
         if (info->width != frameWidth || info->height != frameHeight)
             Finding("the picture size changed within one frame");
     }
-    DecoderFrameOut(decoded, offset, stride, rows, n);
+    DecoderFrameOut(static_cast<DecodeRun *>(run), decoded, offset, stride, rows, n);
 }
 
 // The restart picture that the run for frame n starts at.

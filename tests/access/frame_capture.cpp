@@ -93,13 +93,13 @@ namespace {
 
 using namespace zunt_test;
 
-void CaptureFrameOut(void *, const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void CaptureFrameOut(void *run, const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     frameOutLog.calls.push_back(
         {offset, stride, rows, n, frame.codedWidth, frame.chromaFormat, frame.progressiveFrame});
     if (n == frameOutLog.capture)
         Keep(frame, offset, stride, rows, n);
-    DecoderFrameOut(frame, offset, stride, rows, n);
+    DecoderFrameOut(static_cast<DecodeRun *>(run), frame, offset, stride, rows, n);
 }
 
 // Every test of the program sees the hand-outs, from its start.

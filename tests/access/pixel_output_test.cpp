@@ -35,11 +35,7 @@ protected:
         Geometry(16, 16, 1, 0);
         frame.progressiveFrame = 1;
     }
-    void TearDown() override
-    {
-        FreeColorPlanes();
-        currentInfo = saved;
-    }
+    void TearDown() override { currentInfo = saved; }
     void Geometry(int width, int height, int chromaFormat, int mpeg2)
     {
         info.width = width;
@@ -69,6 +65,7 @@ protected:
 
     MpegInfo info;
     MpegInfo *saved;
+    ::PixelOutput out;  // the conversion under test
     unsigned char clip[1024];
     std::vector<unsigned char> luma, chromaB, chromaR;
     DecoderFrame frame{};
@@ -91,7 +88,7 @@ TEST_F(PixelOutput, ColourConversionEdgeValues)
         frame.matrixCoefficients = c.matrix;
         Flat(c.y, c.cb, c.cr);
         hostLog.pixelValues.clear();
-        SendRGB(frame, 0, frame.codedWidth, 1, 0);
+        out.SendRGB(frame, 0, frame.codedWidth, 1, 0);
         EXPECT_EQ(FirstPixel(), c.rgb) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr;
     }
 }
@@ -100,7 +97,7 @@ TEST_F(PixelOutput, BlueUsesItsOwnRoundingAddend)
 {
     frame.matrixCoefficients = 5;
     Flat(74, 126, 128);
-    SendRGB(frame, 0, frame.codedWidth, 1, 0);
+    out.SendRGB(frame, 0, frame.codedWidth, 1, 0);
     EXPECT_EQ(FirstPixel()[2], 64);  // 32768 in place of 32786 gives 63
 }
 
@@ -112,7 +109,7 @@ TEST_F(PixelOutput, MatrixRowFollowsMatrixCoefficients)
     auto red = [&](int matrix) {
         frame.matrixCoefficients = matrix;
         hostLog.pixelValues.clear();
-        SendRGB(frame, 0, frame.codedWidth, 1, 0);
+        out.SendRGB(frame, 0, frame.codedWidth, 1, 0);
         return FirstPixel()[0];
     };
     int y = 76309 * (128 - 16);
@@ -131,7 +128,7 @@ TEST_F(PixelOutput, SendsWidthPixelsOfEachRowHandedOver)
     for (int r = 0; r < frame.codedHeight; r++)  // row number in the luma, the last column brighter
         for (int c = 0; c < frame.codedWidth; c++)
             luma[(size_t)r * frame.codedWidth + c] = (unsigned char)(c < 20 ? 16 + r : 235);
-    SendRGB(frame, frame.codedWidth, 2 * frame.codedWidth, 9, 0);
+    out.SendRGB(frame, frame.codedWidth, 2 * frame.codedWidth, 9, 0);
     ASSERT_EQ(hostLog.pixelValues.size(), 20u * 9 * 3);
     for (int r = 0; r < 9; r++) {
         int expected = ((76309 * (1 + 2 * r) + 32768) >> 16);  // frame row 2r + 1
@@ -328,10 +325,10 @@ TEST_F(PixelOutput, RowsAreThePlainConversionOfRandomPlanes)
         hostLog.keepPixels = true;
         int cw = frame.codedWidth;
         if (c.progressive) {
-            DecoderFrameOut(frame, 0, cw, c.height, 9);
+            DecoderFrameOut(nullptr, frame, 0, cw, c.height, 9);
         } else {  // as the decoder hands out an interlaced frame
-            DecoderFrameOut(frame, 0, 2 * cw, c.height / 2, 9);
-            DecoderFrameOut(frame, cw, 2 * cw, c.height / 2, 9);
+            DecoderFrameOut(nullptr, frame, 0, 2 * cw, c.height / 2, 9);
+            DecoderFrameOut(nullptr, frame, cw, 2 * cw, c.height / 2, 9);
         }
         std::vector<int> want = ReferenceRgb(frame, c.width, c.height);
         ASSERT_EQ(hostLog.rows.size(), (size_t)c.height) << c.width << "x" << c.height;

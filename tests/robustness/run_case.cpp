@@ -121,7 +121,7 @@ namespace robustness {
 namespace {
 
 // Every frame the decoder hands to the pixel output.
-void WatchFrameOut(void *, const DecoderFrame &frame, int offset, int stride, int rows, int n)
+void WatchFrameOut(void *run, const DecoderFrame &frame, int offset, int stride, int rows, int n)
 {
     MpegInfo *info = currentInfo;
     if (firstHandedOut < 0)
@@ -135,7 +135,7 @@ void WatchFrameOut(void *, const DecoderFrame &frame, int offset, int stride, in
         h.width = info->width;
         h.height = info->height;
     }
-    DecoderFrameOut(frame, offset, stride, rows, n);
+    DecoderFrameOut(static_cast<DecodeRun *>(run), frame, offset, stride, rows, n);
 }
 
 // Every picture the decode loop decodes, to bound a run's work.
