@@ -1,11 +1,38 @@
 // The stream information record: one instance for the whole process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // One function through which analysis, frame access and the decoder talk to
-// the user interface, with one of these codes.
-typedef int (*HostCallback)(int code, char *text, const char *caption);
+// the user interface, with one of the codes below: a plain function of
+// code, text and caption, or a function handed back a cookie first (a host
+// with state of its own, such as a frame sink). Called as callback(code,
+// text, caption). Trivial, so that a zeroed record has none.
+struct HostCallback {
+    using Plain = int (*)(int code, char *text, const char *caption);
+    using WithCookie = int (*)(void *cookie, int code, char *text, const char *caption);
+
+    HostCallback() = default;
+    HostCallback(std::nullptr_t) : plain(nullptr), call(nullptr), cookie(nullptr) {}
+    // A function or a lambda without captures.
+    template <typename F, typename = std::enable_if_t<std::is_convertible_v<F, Plain>>>
+    HostCallback(F f) : plain(f), call(nullptr), cookie(nullptr)
+    {
+    }
+    HostCallback(WithCookie f, void *c) : plain(nullptr), call(f), cookie(c) {}
+
+    explicit operator bool() const { return plain || call; }
+    int operator()(int code, char *text, const char *caption) const
+    {
+        return call ? call(cookie, code, text, caption) : plain(code, text, caption);
+    }
+
+    Plain plain;
+    WithCookie call;
+    void *cookie;
+};
 
 enum HostCode : int {
     kHostRunStart = -1,      // a decode run starts; text: the first frame it delivers

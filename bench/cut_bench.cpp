@@ -17,11 +17,14 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 void BM_Cut(benchmark::State &state, const char *name)
 {
     std::string path = StreamPath(name);
     uint64_t bytes = ReadWholeFile(path);
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
     if (bytes == 0 || (info->message[0] && info->message[0] != ' ') || info->picCount < 2) {
         ReleaseMPEG(info);
         state.SkipWithError("stream missing: run scripts/make_bench_streams.sh");

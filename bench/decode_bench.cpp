@@ -22,6 +22,9 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 constexpr int kFrames = 40;
 int shownFrame;
 
@@ -47,7 +50,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
     std::string path = StreamPath(name);
     std::vector<uint8_t> stream = LoadFile(path);
     ElementaryIndex index = IndexElementary(stream);
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
     if (stream.empty() || (info->message[0] && info->message[0] != ' ') ||
         (size_t)info->picCount != index.pictures.size()) {
         ReleaseMPEG(info);
@@ -79,7 +82,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             // A first click: no run to go on with, nothing in the cache, the
             // frame stores and rows made anew (the most a click costs).
             ReleaseFrameAccess();
-            FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+            sink.Receive(kHostShowFrame, CallbackArg(n), nullptr);
             shownFrame = -1;
             picturesDecoded = 0;
             double t0 = Seconds();
@@ -90,7 +93,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
             const HandedFrame *kept = FrameAccessCache().Find(n, info->width, info->height);
             double c0 = Seconds();
             if (kept) {
-                FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
+                sink.Receive(kHostRunStart, CallbackArg(n), nullptr);
                 pixels.SendFrame(*kept);
             }
             double c1 = Seconds();
@@ -112,7 +115,7 @@ void BM_FrameAccess(benchmark::State &state, const char *label, const char *name
         state.SetIterationTime(run);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
     FfmsClose(peer);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 // maxRatio: the slowest loading allowed, as loading time over reading time.
 void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double maxRatio)
 {
@@ -29,7 +32,7 @@ void BM_AnalyzeMPEG(benchmark::State &state, const char *name, double maxRatio)
         double t0 = Seconds();
         ReadWholeFile(path);
         double t1 = Seconds();
-        MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+        MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
         double t2 = Seconds();
         pictures = info->picCount;
         bool failed = info->message[0] && info->message[0] != ' ';
@@ -78,7 +81,7 @@ void BM_PictureSizes(benchmark::State &state, const char *name)
     }
     auto load = [&](bool keep) {
         double t0 = ThreadSeconds();
-        MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback, 0, keep);
+        MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback(), 0, keep);
         double t1 = ThreadSeconds();
         ReleaseMPEG(info);
         return t1 - t0;

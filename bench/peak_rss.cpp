@@ -18,6 +18,9 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 // A field of /proc/self/status in KiB.
 long StatusKiB(const char *key)
 {
@@ -62,7 +65,7 @@ Load Measure(const char *path)
     Load l;
     l.before = StatusKiB("VmRSS");
     ResetPeak();
-    MpegInfo *info = AnalyzeMPEG(path, FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path, sink.Callback());
     l.peak = StatusKiB("VmHWM");
     // Each picture's entry and its size, and each GOP's offset; while the
     // last growth copied them, the old arrays (two thirds of the new) were
@@ -120,7 +123,7 @@ int main(int argc, char **argv)
     int n = info->picCount / 2;
     long before = StatusKiB("VmRSS");
     ResetPeak();
-    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+    sink.Receive(kHostShowFrame, CallbackArg(n), nullptr);
     DecodeMPEG(info, n, n);
     long peak = StatusKiB("VmHWM");
     double cw = decoderCore.allocated.codedWidth, ch = decoderCore.allocated.codedHeight;
@@ -143,7 +146,7 @@ int main(int argc, char **argv)
     size_t mostCached = 0;
     int steps = 0;
     for (int f = from; f <= from + kSteps && f < info->picCount; f++, steps++) {
-        FrameSinkCallback(kHostShowFrame, CallbackArg(f), nullptr);
+        sink.Receive(kHostShowFrame, CallbackArg(f), nullptr);
         DecodeMPEG(info, f, f);
         mostCached = std::max(mostCached, FrameAccessCache().Bytes());
     }
@@ -157,7 +160,7 @@ int main(int argc, char **argv)
                    Format("%.2f", grown / (bound + needed)), "<= 1 (the cache never above its bound)",
                    mostCached <= FrameAccessCache().Bound() && grown <= bound + needed ? Verdict::holds : Verdict::fails};
     PrintRow(step);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     return 0;
 }

@@ -24,6 +24,9 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 std::string Cli() { return BenchProgramDir() + "/../cli/zunt-cli"; }
 std::string Alone() { return BenchProgramDir() + "/zunt_bench_libmpeg2"; }
 std::string Ffms2() { return BenchProgramDir() + "/zunt_bench_ffms2"; }
@@ -135,7 +138,7 @@ void BM_FrameProcess(benchmark::State &state, const char *label, const char *es,
     ElementaryIndex index = IndexElementary(stream);
     ReadWholeFile(path);
     SetLogEnabled(false);
-    MpegInfo *info = AnalyzeMPEG(esPath.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(esPath.c_str(), sink.Callback());
     if (stream.empty() || FileSize(path) == 0 || (info->message[0] && info->message[0] != ' ') ||
         (size_t)info->picCount != index.pictures.size()) {
         ReleaseMPEG(info);

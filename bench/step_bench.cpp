@@ -23,6 +23,9 @@
 
 namespace {
 
+// The benchmark's end of the host callback.
+FrameSink sink;
+
 constexpr int kStarts = 8;  // clicks, each followed by the steps
 constexpr int kSteps = 12;  // a GOP's worth
 
@@ -39,7 +42,7 @@ void CountPicture(void *, int n, int k)
 // Shows frame n as the window does; false when it did not come.
 bool Show(MpegInfo *info, int n)
 {
-    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+    sink.Receive(kHostShowFrame, CallbackArg(n), nullptr);
     shownFrame = -1;
     DecodeMPEG(info, n, n);
     return shownFrame == n;
@@ -51,7 +54,7 @@ double ConversionSeconds(MpegInfo *info, int n, PixelOutput &pixels)
     const HandedFrame *f = FrameAccessCache().Find(n, info->width, info->height);
     if (!f)
         return -1;
-    FrameSinkCallback(kHostRunStart, CallbackArg(n), nullptr);
+    sink.Receive(kHostRunStart, CallbackArg(n), nullptr);
     double t0 = Seconds();
     pixels.SendFrame(*f);
     return Seconds() - t0;
@@ -76,7 +79,7 @@ bool Open(benchmark::State &state, const char *name, Loaded *l)
     std::string path = StreamPath(name);
     l->stream = LoadFile(path);
     l->index = IndexElementary(l->stream);
-    l->info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    l->info = AnalyzeMPEG(path.c_str(), sink.Callback());
     if (l->stream.empty() || (l->info->message[0] && l->info->message[0] != ' ') ||
         (size_t)l->info->picCount != l->index.pictures.size()) {
         ReleaseMPEG(l->info);
@@ -153,7 +156,7 @@ void BM_Step(benchmark::State &state, const char *label, const char *name)
         state.SetIterationTime(run);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     CloseAlone();
     if (forward.empty() || back.empty())
@@ -214,7 +217,7 @@ void BM_Play(benchmark::State &state, const char *label, const char *name)
         state.SetIterationTime(Seconds() - t0);
     }
     Hooks() = DefaultHooks();
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     ReleaseMPEG(info);
     state.counters["skipped"] = skipped;
     AddResult({std::string("Play, ") + label + Format(", %.0f frames at the stream's rate", kPlayed),

@@ -11,7 +11,7 @@
 #include "cli/verbs.h"
 #include "present/frame_sink.h"
 
-int ConsoleCallback(int code, char *text, const char *caption)
+int ConsoleCallback(void *sink, int code, char *text, const char *caption)
 {
     if (code == kHostMessage) {
         fprintf(stderr, "Error: %s", text ? text : "");
@@ -20,13 +20,13 @@ int ConsoleCallback(int code, char *text, const char *caption)
         fflush(stderr);
         return 0;
     }
-    return FrameSinkCallback(code, text, caption);
+    return sink ? static_cast<FrameSink *>(sink)->Receive(code, text, caption) : 0;
 }
 
-MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures)
+MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures, FrameSink *sink)
 {
     ProgressLine progress("Loading video ...");
-    return AnalyzeMPEG(path, ConsoleCallback, enoughPictures);
+    return AnalyzeMPEG(path, HostCallback(ConsoleCallback, sink), enoughPictures);
 }
 
 std::string InputProblem(const char *path)
@@ -44,7 +44,7 @@ std::string InputProblem(const char *path)
     return "";
 }
 
-MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error, int32_t enoughPictures)
+MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error, int32_t enoughPictures, FrameSink *sink)
 {
     std::string problem = InputProblem(path);
     if (!problem.empty()) {
@@ -53,7 +53,7 @@ MpegInfo *AnalyzeForVerb(const char *path, bool warn, std::string *error, int32_
             *error = problem;
         return nullptr;
     }
-    MpegInfo *info = AnalyzeWithProgress(path, enoughPictures);
+    MpegInfo *info = AnalyzeWithProgress(path, enoughPictures, sink);
     size_t n = strlen(info->message);
     if (n && info->message[0] != ' ') {
         fprintf(stderr, "%s%s", info->message, info->message[n - 1] == '\n' ? "" : "\n");

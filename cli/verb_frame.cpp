@@ -23,12 +23,18 @@ namespace {
 
 // One frame or frames verb: where its images go and how far it got.
 struct FrameJob {
+    FrameJob(const char *output, bool many, const char *extension)
+        : outputPath(output), series(many), seriesExtension(extension)
+    {
+    }
+
     const char *outputPath;        // frame: the file; frames: the folder
     bool series;                   // frames: one file per frame
     const char *seriesExtension;   // frames: "tga" or "png"
     int lastWanted = 0;
     int framesWritten = 0;
     bool writeFailed = false;
+    FrameSink sink;  // assembles the frames saved
 
     std::string OutputName(int frame) const
     {
@@ -60,7 +66,7 @@ struct FrameJob {
     {
         std::string path = OutputName(frame);
         if (const char *error =
-                WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd)) {
+                WriteImage(path.c_str(), FrameBuffer, sink.Width(), sink.Height(), DecoderInput().fd)) {
             fprintf(stderr, "zunt-cli: cannot write %s: %s\n", path.c_str(), error);
             writeFailed = true;
             StopDecoding();  // at once; the rest would fail too
@@ -68,7 +74,7 @@ struct FrameJob {
         }
         framesWritten++;
         if (series && frame < lastWanted)
-            FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);
+            sink.Receive(kHostShowFrame, CallbackArg(frame + 1), nullptr);
     }
 
     // Decodes frames first to last (lines of the file) and saves each.
@@ -89,7 +95,7 @@ int FrameJob::Run(const char *file, const char *firstText, const char *lastText)
     // The run needs the index up to its restart picture; the scan goes on to
     // the picture after the last frame's references, so that the frames are
     // the index's (and to the end when the file has fewer, for the count).
-    MpegInfo *info = AnalyzeForVerb(file, true, nullptr, last < INT32_MAX - 3 ? last + 3 : 0);
+    MpegInfo *info = AnalyzeForVerb(file, true, nullptr, last < INT32_MAX - 3 ? last + 3 : 0, &sink);
     if (!info)
         return 1;
     int status = 0;
@@ -107,7 +113,7 @@ int FrameJob::Run(const char *file, const char *firstText, const char *lastText)
         // One pass over the frames, none shown twice: no frame is kept.
         FrameAccessCache().SetBound(1);
         // What a click on a line does: the frame to show, the window, the run.
-        FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
+        sink.Receive(kHostShowFrame, CallbackArg(first), nullptr);
         DecodeMPEG(info, first, last);
         int expected = last - first + 1;
         if (writeFailed) {
@@ -118,28 +124,28 @@ int FrameJob::Run(const char *file, const char *firstText, const char *lastText)
         }
     }
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.FreeBuffer();
     return status;
 }
 
 // Woven frames, or with --fields an interlaced frame's two fields stacked,
 // as the window's "Show fields" shows them.
-void SetLayout(const VerbOptions &options)
+void SetLayout(const VerbOptions &options, FrameSink *sink)
 {
-    SetFieldLayout(options.Has("--fields") ? FieldLayout::Stacked : FieldLayout::Woven);
+    sink->SetFieldLayout(options.Has("--fields") ? FieldLayout::Stacked : FieldLayout::Woven);
 }
 
 int RunFrame(char **args, const VerbOptions &options)
 {
     FrameJob job{args[2], false, nullptr};
-    SetLayout(options);
+    SetLayout(options, &job.sink);
     return job.Run(args[0], args[1], args[1]);
 }
 
 int RunFrames(char **args, const VerbOptions &options)
 {
     FrameJob job{args[3], true, options.Has("--png") ? "png" : "tga"};
-    SetLayout(options);
+    SetLayout(options, &job.sink);
     return job.Run(args[0], args[1], args[2]);
 }
 

@@ -43,8 +43,8 @@ struct RegisterVerb {
 
 // The callback for analysis and decoding without a window: message boxes go
 // to standard error as "Error: text"; pixels and the rest go to the frame
-// sink when one is attached.
-int ConsoleCallback(int code, char *text, const char *caption);
+// sink (the cookie) when one is attached.
+int ConsoleCallback(void *sink, int code, char *text, const char *caption);
 // Why path cannot be read, as the shell says it ("FILE: Permission denied",
 // "-: standard input is not read ..."), or "" when it opens for reading.
 std::string InputProblem(const char *path);
@@ -52,10 +52,13 @@ std::string InputProblem(const char *path);
 // the stream is released and the result is null; a warning goes there too
 // when warn is set. error, when given, gets the error's text.
 // enoughPictures: as for AnalyzeMPEG, a scan that may stop early.
+// sink: the frame sink of a verb that decodes frames.
 struct MpegInfo;
-MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr, int32_t enoughPictures = 0);
+class FrameSink;
+MpegInfo *AnalyzeForVerb(const char *path, bool warn = true, std::string *error = nullptr, int32_t enoughPictures = 0,
+                         FrameSink *sink = nullptr);
 // AnalyzeMPEG with ConsoleCallback and a progress line on a terminal.
-MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures = 0);
+MpegInfo *AnalyzeWithProgress(const char *path, int32_t enoughPictures = 0, FrameSink *sink = nullptr);
 
 // A frame number as a verb takes it: decimal digits, 0 to INT32_MAX.
 bool ParseFrameNumber(const char *text, int *value);

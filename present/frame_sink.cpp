@@ -9,130 +9,106 @@
 unsigned char *FrameBuffer = nullptr;
 int FrameCounter = 0;
 
-namespace {
-
-// What the sink knows of FrameBuffer and the frame going into it.
-struct FrameSinkState {
-    int width = 0;       // the size FrameBuffer was made for
-    int height = 0;
-    int rowsStored = 0;  // rows stored of the frame being assembled
-    bool fields = false;       // the frame being assembled came as two fields
-    bool lastFields = false;   // so did the last complete one
-    int toShow = 0;            // the frame whose completion is shown (-2)
-    FieldLayout layout = FieldLayout::Woven;
-};
-FrameSinkState sink;
-
 // Makes the buffer match the record's picture size; false when there is
 // no picture to hold (or no memory), and rows are then dropped.
-bool FitBuffer()
+bool FrameSink::FitBuffer()
 {
     int width = currentInfo ? currentInfo->width : 0;
     int height = currentInfo ? currentInfo->height : 0;
     if (width <= 0 || height <= 0)
         return false;
-    if (FrameBuffer && width == sink.width && height == sink.height)
+    if (made_ && FrameBuffer == made_ && width == width_ && height == height_)
         return true;
-    FreeFrameBuffer();
-    FrameBuffer = static_cast<unsigned char *>(LargeBufferAlloc((size_t)width * (size_t)height * 3));
-    if (!FrameBuffer)
+    FreeBuffer();
+    made_ = static_cast<unsigned char *>(LargeBufferAlloc((size_t)width * (size_t)height * 3));
+    FrameBuffer = made_;
+    if (!made_)
         return false;
-    sink.width = width;
-    sink.height = height;
+    width_ = width;
+    height_ = height;
     return true;
 }
 
-void StartRun(int first)
+void FrameSink::StartRun(int first)
 {
     FrameCounter = first;
-    sink.rowsStored = 0;
+    rowsStored_ = 0;
     FitBuffer();
 }
 
 // The buffer row that a row of the frame goes to.
-int Place(const HostRow &r)
+int FrameSink::Place(const HostRow &r) const
 {
-    if (sink.layout == FieldLayout::Woven || r.field == 0)
+    if (layout_ == FieldLayout::Woven || r.field == 0)
         return r.row;
-    return r.field == 1 ? r.row / 2 : (sink.height + 1) / 2 + r.row / 2;
+    return r.field == 1 ? r.row / 2 : (height_ + 1) / 2 + r.row / 2;
 }
 
 // Where row r goes in FrameBuffer, once the frame it belongs to has the
 // buffer (a new frame takes the record's size, which a sequence header met
 // during the run may have changed); null for a row that is dropped.
-unsigned char *RowPlace(const HostRow &r)
+unsigned char *FrameSink::RowPlace(const HostRow &r)
 {
-    bool sameSize = currentInfo && currentInfo->width == sink.width && currentInfo->height == sink.height;
-    if (sink.rowsStored == 0 || r.frame != FrameCounter || !sameSize) {
-        sink.rowsStored = 0;
-        sink.fields = false;
+    bool sameSize = currentInfo && currentInfo->width == width_ && currentInfo->height == height_;
+    if (rowsStored_ == 0 || r.frame != FrameCounter || !sameSize || FrameBuffer != made_) {
+        rowsStored_ = 0;
+        fields_ = false;
         FrameCounter = r.frame;
         if (!FitBuffer())
             return nullptr;
     }
-    if (!FrameBuffer || r.row < 0 || r.row >= sink.height)
+    if (!made_ || r.row < 0 || r.row >= height_)
         return nullptr;
-    return FrameBuffer + (size_t)Place(r) * (size_t)sink.width * 3;
+    return made_ + (size_t)Place(r) * (size_t)width_ * 3;
 }
 
-void Row(const HostRow &r)
+void FrameSink::Row(const HostRow &r)
 {
     unsigned char *place = RowPlace(r);
-    sink.fields = sink.fields || r.field != 0;
+    fields_ = fields_ || r.field != 0;
     if (!place || !r.pixels)
         return;
     // A row converted straight into its place needs no copy.
     if (r.pixels != place)
-        memcpy(place, r.pixels, (size_t)sink.width * 3);
-    if (++sink.rowsStored < sink.height)
+        memcpy(place, r.pixels, (size_t)width_ * 3);
+    if (++rowsStored_ < height_)
         return;
-    sink.rowsStored = 0;
-    sink.lastFields = sink.fields;
+    rowsStored_ = 0;
+    lastFields_ = fields_;
     FrameCounter = r.frame + 1;
-    if (r.frame == sink.toShow && Hooks().frameShown)
+    if (r.frame == toShow_ && Hooks().frameShown)
         Hooks().frameShown(r.frame);
 }
 
-}  // namespace
-
-int FrameBufferWidth() { return sink.width; }
-int FrameBufferHeight() { return sink.height; }
-int RowsStored() { return sink.rowsStored; }
-int FrameSinkFrameToShow() { return sink.toShow; }
-bool LastFrameInterlaced() { return sink.lastFields; }
-
-void SetFieldLayout(FieldLayout l)
+void FrameSink::FreeBuffer()
 {
-    sink.layout = l;
+    if (FrameBuffer == made_)
+        FrameBuffer = nullptr;
+    LargeBufferFree(made_);
+    made_ = nullptr;
+    width_ = height_ = 0;
 }
 
-FieldLayout GetFieldLayout()
+int FrameSink::Call(void *sink, int code, char *text, const char *caption)
 {
-    return sink.layout;
+    return static_cast<FrameSink *>(sink)->Receive(code, text, caption);
 }
 
-void FreeFrameBuffer()
-{
-    LargeBufferFree(FrameBuffer);
-    FrameBuffer = nullptr;
-    sink.width = sink.height = 0;
-}
-
-int FrameSinkCallback(int code, char *text, const char *caption)
+int FrameSink::Receive(int code, char *text, const char *caption)
 {
     switch (code) {
     case kHostRunStart:
         StartRun((int)CallbackValue(text));
         break;
     case kHostShowFrame:
-        sink.toShow = (int)CallbackValue(text);
+        toShow_ = (int)CallbackValue(text);
         break;
     case kHostMessage:
         if (Hooks().messageBox)
             Hooks().messageBox(text ? text : "", caption ? caption : "");
         break;
     case kHostReleaseFrame:
-        FreeFrameBuffer();
+        FreeBuffer();
         break;
     case kHostRow:
         if (text)

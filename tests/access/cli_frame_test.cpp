@@ -22,13 +22,16 @@ using namespace zunt_test;
 
 namespace {
 
+// This file's end of the host callback.
+FrameSink sink;
+
 const std::string kCli = ZUNT_CLI;
 const std::string kSample = SamplePath();
 
 std::vector<unsigned char> kept;
 void Keep(void *, int)
 {
-    kept.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
+    kept.assign(FrameBuffer, FrameBuffer + (size_t)sink.Width() * sink.Height() * 3);
 }
 
 // Frame n of path as a click on its line shows it after a whole scan: the
@@ -36,15 +39,15 @@ void Keep(void *, int)
 std::vector<unsigned char> ShownAfterAWholeScan(const std::string &path, int n)
 {
     kept.clear();
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
     {
         ScopedHooks restore;
         Hooks().frameShown = {Keep};
-        FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+        sink.Receive(kHostShowFrame, CallbackArg(n), nullptr);
         DecodeMPEG(info, n, n);
     }
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     return kept;
 }
 

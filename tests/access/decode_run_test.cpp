@@ -23,6 +23,9 @@ using namespace zunt_test;
 
 namespace {
 
+// This file's end of the host callback.
+FrameSink sink;
+
 std::vector<int> HandedOut()
 {
     std::vector<int> numbers;
@@ -180,14 +183,14 @@ double Luma(const unsigned char *bgr)
 std::vector<unsigned char> shown;
 void KeepShown(void *, int)
 {
-    shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
+    shown.assign(FrameBuffer, FrameBuffer + (size_t)sink.Width() * sink.Height() * 3);
 }
 
 TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
 {
     // The two fields of mj_intl come from different moments, so a field row
     // matches only the frame row it was taken from.
-    MpegInfo *info = AnalyzeMPEG(FixturePath("mj_intl.m2v").c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(FixturePath("mj_intl.m2v").c_str(), sink.Callback());
     struct Case {
         FieldLayout layout;
         int (*frameRow)(int y);  // the frame row shown in picture row y
@@ -197,10 +200,10 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
         {FieldLayout::Stacked, [](int y) { return y < 144 ? 2 * y : 2 * (y - 144) + 1; }},
     };
     for (const Case &c : cases) {
-        SetFieldLayout(c.layout);
+        sink.SetFieldLayout(c.layout);
         ScopedHooks restore;
         Hooks().frameShown = {KeepShown};
-        FrameSinkCallback(kHostShowFrame, CallbackArg(7), nullptr);
+        sink.Receive(kHostShowFrame, CallbackArg(7), nullptr);
         ResetFrameOutLog(7);
         shown.clear();
         ReleaseFrameAccess();  // handed out again, not taken from the cache
@@ -221,9 +224,9 @@ TEST(DecodeRun, FieldRowsAreWovenOrStackedInThePicture)
         EXPECT_LT(right, 1.5);
         EXPECT_GT(wrong, 2 * right);
     }
-    SetFieldLayout(FieldLayout::Woven);
+    sink.SetFieldLayout(FieldLayout::Woven);
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(DecodeRun, SystemStreamStartsAtAPackStartBeforeTheRestartPicture)

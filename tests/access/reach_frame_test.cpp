@@ -27,10 +27,13 @@ using namespace zunt_test;
 
 namespace {
 
+// This file's end of the host callback.
+FrameSink sink;
+
 std::vector<unsigned char> shown;
 void KeepShown(void *, int)
 {
-    shown.assign(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3);
+    shown.assign(FrameBuffer, FrameBuffer + (size_t)sink.Width() * sink.Height() * 3);
 }
 
 // The frame as the window shows it after a click on line n.
@@ -39,14 +42,14 @@ std::vector<unsigned char> Show(MpegInfo *info, int n)
     shown.clear();
     ScopedHooks restore;
     Hooks().frameShown = {KeepShown};
-    FrameSinkCallback(kHostShowFrame, CallbackArg(n), nullptr);
+    sink.Receive(kHostShowFrame, CallbackArg(n), nullptr);
     DecodeMPEG(info, n, n);
     return shown;
 }
 
 MpegInfo *LoadFile(const std::string &path)
 {
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
     EXPECT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << path << ": " << info->message;
     return info;
 }
@@ -171,7 +174,7 @@ TEST(ReachFrame, EveryWayGivesTheFrameZuntCliWrites)
             }
         }
         ReleaseMPEG(info);
-        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+        sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     }
 }
 
@@ -204,7 +207,7 @@ TEST(ReachFrame, AfterASequenceChangeAndAfterAnotherFile)
     EXPECT_FALSE(FrameAccessCanContinueTo(23));
     EXPECT_TRUE(Show(info, 23) == CliFrame(grow, 23));
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
@@ -241,7 +244,7 @@ TEST(ReachFrame, GoingOnAfterTheFileWasReadElsewhere)
     ASSERT_TRUE(FrameAccessCanContinueTo(480));
     EXPECT_TRUE(Show(info, 480) == CliFrame(path, 480));
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
 }
 
 // Streams whose frame numbers part from the index entries (a field of a
@@ -285,7 +288,7 @@ TEST(ReachFrame, StreamsWhoseNumbersPartFromTheIndexGoOn)
         }
         ReleaseMPEG(info);
     }
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
 }
 
 TEST(FrameCache, StaysWithinItsBoundAndDropsTheOldestFirst)
@@ -307,7 +310,7 @@ TEST(FrameCache, StaysWithinItsBoundAndDropsTheOldestFirst)
     EXPECT_LE(FrameCacheBound(), (size_t)512 << 20);
     ReleaseMPEG(info);
     EXPECT_EQ(cache.Bytes(), 0u);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
 }
 
 }  // namespace

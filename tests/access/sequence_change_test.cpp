@@ -23,6 +23,9 @@ using namespace zunt_test;
 
 namespace {
 
+// This file's end of the host callback.
+FrameSink sink;
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> bgr;
@@ -32,15 +35,15 @@ std::vector<Picture> kept;
 
 void Keep(void *, int frame)
 {
-    kept.push_back({FrameBufferWidth(), FrameBufferHeight(),
-                    std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)FrameBufferWidth() * FrameBufferHeight() * 3)});
-    FrameSinkCallback(kHostShowFrame, CallbackArg(frame + 1), nullptr);  // the next frame of the run is kept too
+    kept.push_back({sink.Width(), sink.Height(),
+                    std::vector<uint8_t>(FrameBuffer, FrameBuffer + (size_t)sink.Width() * sink.Height() * 3)});
+    sink.Receive(kHostShowFrame, CallbackArg(frame + 1), nullptr);  // the next frame of the run is kept too
 }
 
 MpegInfo *LoadQuietly(const std::string &path)
 {
     SetLogEnabled(false);
-    MpegInfo *info = AnalyzeMPEG(path.c_str(), FrameSinkCallback);
+    MpegInfo *info = AnalyzeMPEG(path.c_str(), sink.Callback());
     EXPECT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << path << ": " << info->message;
     return info;
 }
@@ -51,7 +54,7 @@ std::vector<Picture> OneRun(MpegInfo *info, int first, int last)
     kept.clear();
     ScopedHooks restore;
     Hooks().frameShown = {Keep};
-    FrameSinkCallback(kHostShowFrame, CallbackArg(first), nullptr);
+    sink.Receive(kHostShowFrame, CallbackArg(first), nullptr);
     DecodeMPEG(info, first, last);
     return kept;
 }
@@ -61,7 +64,7 @@ std::vector<Picture> AllFrames(const std::string &path)
     MpegInfo *info = LoadQuietly(path);
     std::vector<Picture> frames = OneRun(info, 0, info->picCount - 1);
     ReleaseMPEG(info);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     return frames;
 }
 
@@ -177,7 +180,7 @@ protected:
             expect(one[0], n, "run of its own:");
         }
         ReleaseMPEG(info);
-        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+        sink.Receive(kHostReleaseFrame, nullptr, nullptr);
     }
 
     TempDir dir;

@@ -25,10 +25,12 @@ void NoteShown(void *, int frame)
     shownFrames.push_back(frame);
 }
 
-class FrameSink : public ::testing::Test {
+// A sink of its own for each test, as a host has.
+class FrameAssembly : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        sink = &own;
         saved = currentInfo;
         info = MpegInfo();
         currentInfo = &info;
@@ -39,9 +41,8 @@ protected:
     void TearDown() override
     {
         placed = false;
-        FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
         Hooks().frameShown = {};
-        SetFieldLayout(FieldLayout::Woven);
+        sink = nullptr;
         currentInfo = saved;
     }
     void Size(int w, int h)
@@ -59,51 +60,53 @@ protected:
         HostRow r{frame, row, field, bytes.data()};
         if (placed) {
             HostRowPlace ask{{frame, row, field, nullptr}, nullptr};
-            FrameSinkCallback(kHostRowPlace, reinterpret_cast<char *>(&ask), nullptr);
+            sink->Receive(kHostRowPlace, reinterpret_cast<char *>(&ask), nullptr);
             ASSERT_NE(ask.place, nullptr);
             memcpy(ask.place, bytes.data(), bytes.size());
             r.pixels = ask.place;
         }
-        FrameSinkCallback(kHostRow, reinterpret_cast<char *>(&r), nullptr);
+        sink->Receive(kHostRow, reinterpret_cast<char *>(&r), nullptr);
     }
     static inline bool placed = false;
+    static inline ::FrameSink *sink = nullptr;  // own, during the test
     static void Frame(int frame, int value)
     {
         for (int row = 0; row < currentInfo->height; row++)
             Row(frame, row, 0, value);
     }
     // Buffer row y's first byte.
-    static int At(int y) { return FrameBuffer[(size_t)y * FrameBufferWidth() * 3]; }
+    static int At(int y) { return FrameBuffer[(size_t)y * sink->Width() * 3]; }
 
     MpegInfo info;
     MpegInfo *saved;
+    ::FrameSink own;
 };
 
-TEST_F(FrameSink, CopiesEachRowToItsPlace)
+TEST_F(FrameAssembly, CopiesEachRowToItsPlace)
 {
-    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
+    sink->Receive(kHostRunStart, CallbackArg(0), nullptr);
     std::vector<unsigned char> bytes(12);
     for (size_t i = 0; i < bytes.size(); i++)
         bytes[i] = (unsigned char)(i + 1);
     Row(0, 2, 0, 0, bytes);
     ASSERT_NE(FrameBuffer, nullptr);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), FrameBuffer + 2 * 12));
-    EXPECT_EQ(RowsStored(), 1);
+    EXPECT_EQ(sink->RowsStored(), 1);
 }
 
-TEST_F(FrameSink, ShowsOnlyTheWantedFrameOfARun)
+TEST_F(FrameAssembly, ShowsOnlyTheWantedFrameOfARun)
 {
-    FrameSinkCallback(kHostShowFrame, CallbackArg(12), nullptr);
-    FrameSinkCallback(kHostRunStart, CallbackArg(10), nullptr);
+    sink->Receive(kHostShowFrame, CallbackArg(12), nullptr);
+    sink->Receive(kHostRunStart, CallbackArg(10), nullptr);
     for (int f = 10; f <= 12; f++)
         Frame(f, f);
     EXPECT_EQ(shownFrames, std::vector<int>{12});
     EXPECT_EQ(FrameCounter, 13);
     EXPECT_EQ(FrameBuffer[0], 12);  // the buffer holds the last frame
-    EXPECT_EQ(RowsStored(), 0);
+    EXPECT_EQ(sink->RowsStored(), 0);
 }
 
-TEST_F(FrameSink, FieldsAreWovenOrStacked)
+TEST_F(FrameAssembly, FieldsAreWovenOrStacked)
 {
     struct Case {
         FieldLayout layout;
@@ -119,11 +122,11 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
     for (bool place : {false, true})
     for (const Case &c : cases) {
         placed = place;
-        SetFieldLayout(c.layout);
+        sink->SetFieldLayout(c.layout);
         Size(2, c.height);
         shownFrames.clear();
-        FrameSinkCallback(kHostShowFrame, CallbackArg(7), nullptr);
-        FrameSinkCallback(kHostRunStart, CallbackArg(7), nullptr);
+        sink->Receive(kHostShowFrame, CallbackArg(7), nullptr);
+        sink->Receive(kHostRunStart, CallbackArg(7), nullptr);
         for (int field = 1; field <= 2; field++)
             for (int row = field - 1; row < c.height; row += 2)
                 Row(7, row, field, 100 + row);
@@ -135,7 +138,7 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
                                << (place ? " placed" : " copied");
         // A progressive frame is the same in both layouts.
         Frame(8, 50);
-        FrameSinkCallback(kHostShowFrame, CallbackArg(9), nullptr);
+        sink->Receive(kHostShowFrame, CallbackArg(9), nullptr);
         for (int row = 0; row < c.height; row++)
             Row(9, row, 0, 100 + row);
         for (int y = 0; y < c.height; y++)
@@ -143,74 +146,74 @@ TEST_F(FrameSink, FieldsAreWovenOrStacked)
     }
 }
 
-TEST_F(FrameSink, RunStartRestartsTheAssembly)
+TEST_F(FrameAssembly, RunStartRestartsTheAssembly)
 {
-    FrameSinkCallback(kHostShowFrame, CallbackArg(5), nullptr);
-    FrameSinkCallback(kHostRunStart, CallbackArg(3), nullptr);
+    sink->Receive(kHostShowFrame, CallbackArg(5), nullptr);
+    sink->Receive(kHostRunStart, CallbackArg(3), nullptr);
     Row(3, 0, 0, 1);  // a run that stopped inside a frame
     unsigned char *buffer = FrameBuffer;
-    FrameSinkCallback(kHostRunStart, CallbackArg(5), nullptr);
+    sink->Receive(kHostRunStart, CallbackArg(5), nullptr);
     EXPECT_EQ(FrameBuffer, buffer);  // same size: the buffer is kept
-    EXPECT_EQ(RowsStored(), 0);
+    EXPECT_EQ(sink->RowsStored(), 0);
     Frame(5, 2);
     EXPECT_EQ(shownFrames, std::vector<int>{5});
 }
 
-TEST_F(FrameSink, ReleaseAndIgnoredCodes)
+TEST_F(FrameAssembly, ReleaseAndIgnoredCodes)
 {
-    FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
+    sink->Receive(kHostRunStart, CallbackArg(0), nullptr);
     ASSERT_NE(FrameBuffer, nullptr);
-    FrameSinkCallback(kHostRow, nullptr, nullptr);
-    FrameSinkCallback(-100, nullptr, nullptr);
-    FrameSinkCallback(7, CallbackArg(1), nullptr);
+    sink->Receive(kHostRow, nullptr, nullptr);
+    sink->Receive(-100, nullptr, nullptr);
+    sink->Receive(7, CallbackArg(1), nullptr);
     EXPECT_NE(FrameBuffer, nullptr);
-    FrameSinkCallback(kHostReleaseFrame, nullptr, nullptr);
+    sink->Receive(kHostReleaseFrame, nullptr, nullptr);
     EXPECT_EQ(FrameBuffer, nullptr);
     // A row without a run start still finds a buffer of the record's size;
     // a row outside the frame is dropped.
     Row(0, 3, 0, 1);
     Row(0, -1, 0, 1);
     ASSERT_NE(FrameBuffer, nullptr);
-    EXPECT_EQ(FrameBufferWidth(), 4);
-    EXPECT_EQ(RowsStored(), 0);
+    EXPECT_EQ(sink->Width(), 4);
+    EXPECT_EQ(sink->RowsStored(), 0);
 }
 
-TEST_F(FrameSink, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
+TEST_F(FrameAssembly, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
 {
     // Rows copied and rows converted in place alike.
     for (bool place : {false, true}) {
         placed = place;
         shownFrames.clear();
         Size(4, 3);
-        FrameSinkCallback(kHostShowFrame, CallbackArg(1), nullptr);
-        FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
+        sink->Receive(kHostShowFrame, CallbackArg(1), nullptr);
+        sink->Receive(kHostRunStart, CallbackArg(0), nullptr);
         Frame(0, 1);
         Size(6, 5);  // a later sequence of another size, met during the run
         Frame(1, 2);
         EXPECT_EQ(shownFrames, std::vector<int>{1});
-        EXPECT_EQ(FrameBufferWidth(), 6);
-        EXPECT_EQ(FrameBufferHeight(), 5);
+        EXPECT_EQ(sink->Width(), 6);
+        EXPECT_EQ(sink->Height(), 5);
         Size(2, 2);
-        FrameSinkCallback(kHostRunStart, CallbackArg(0), nullptr);
-        EXPECT_EQ(FrameBufferWidth(), 2);
+        sink->Receive(kHostRunStart, CallbackArg(0), nullptr);
+        EXPECT_EQ(sink->Width(), 2);
         // A size change inside a frame starts the frame again in the new size:
         // rows never overrun the buffer.
         Row(0, 0, 0, 7);
         Size(3, 100);
         Row(0, 1, 0, 7);
-        EXPECT_EQ(FrameBufferWidth(), 3);
-        EXPECT_EQ(RowsStored(), 1);
+        EXPECT_EQ(sink->Width(), 3);
+        EXPECT_EQ(sink->RowsStored(), 1);
     }
 }
 
-TEST_F(FrameSink, MessageBoxesGoToTheirHook)
+TEST_F(FrameAssembly, MessageBoxesGoToTheirHook)
 {
     std::string seen;
     auto note = [&seen](const char *text, const char *caption) { seen = std::string(caption) + "|" + text; };
     {
         ScopedHooks restore;
         Hooks().messageBox = MessageBoxHook::To(note);
-        FrameSinkCallback(kHostMessage, const_cast<char *>("malloc failed"), "Error");
+        sink->Receive(kHostMessage, const_cast<char *>("malloc failed"), "Error");
     }
     EXPECT_FALSE(Hooks().messageBox);
     EXPECT_EQ(seen, "Error|malloc failed");

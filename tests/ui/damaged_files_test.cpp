@@ -50,8 +50,8 @@ TEST(DamagedFiles, EveryFrameOfADamagedProgramStreamIsShown)
         ASSERT_GE(dlg.m_list.m_nCount, zunt_test::kDamagedVobFrames);
         for (int n = 0; n < dlg.m_list.m_nCount; n++) {
             ClickLine(dlg, n);
-            if (dlg.m_nShownFrame != n || FrameBufferWidth() != zunt_test::kDamagedVobWidth ||
-                FrameBufferHeight() != zunt_test::kDamagedVobHeight)
+            if (dlg.m_nShownFrame != n || g_pMainDlg->m_frameSink.Width() != zunt_test::kDamagedVobWidth ||
+                g_pMainDlg->m_frameSink.Height() != zunt_test::kDamagedVobHeight)
                 missing.push_back(n);
         }
     });

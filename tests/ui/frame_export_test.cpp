@@ -125,7 +125,7 @@ TEST(SaveTga, FailedWriteIsReportedAndTheProgramGoesOn)
         EXPECT_NE(boxes.back().record.text.find("/nonexistent-folder/frame.tga"), std::string::npos);
         // Still working: a click shows another frame.
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 1));
-        EXPECT_EQ(FrameSinkFrameToShow(), 1);
+        EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), 1);
     });
 }
 
@@ -154,7 +154,6 @@ TEST(ShowFields, ChecksAndShowsTheFieldsStackedAndBack)
             EXPECT_EQ(dlg.m_list.m_nSelected, 3);
         }
     });
-    SetFieldLayout(FieldLayout::Woven);
     EXPECT_EQ(checked, (std::vector<bool>{false, true}));
 }
 

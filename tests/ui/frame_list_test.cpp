@@ -168,7 +168,7 @@ TEST(FrameList, ThumbReachesLinesPast65535)
         EXPECT_EQ(dlg.m_list.m_nFirst, pictures - 11);
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 10));
         EXPECT_EQ(dlg.m_list.m_nSelected, pictures - 1);
-        EXPECT_EQ(FrameSinkFrameToShow(), pictures - 1);
+        EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), pictures - 1);
     });
 }
 
@@ -200,10 +200,10 @@ TEST(FrameList, ClicksOnTheFirstPixelsAndBelowTheLastLine)
         // y 0 and 1 belong to the first visible line.
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, top + QPoint(30, 0));
         EXPECT_EQ(dlg.m_list.m_nSelected, 89);
-        EXPECT_EQ(FrameSinkFrameToShow(), 89);
+        EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), 89);
         // The strip below line 99 holds no line: nothing is chosen.
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, top + QPoint(30, 2 + 12 * 11 + 2));
         EXPECT_EQ(dlg.m_list.m_nSelected, 89);
-        EXPECT_EQ(FrameSinkFrameToShow(), 89);
+        EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), 89);
     });
 }

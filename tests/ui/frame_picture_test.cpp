@@ -79,8 +79,8 @@ TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
         int w = dlg.m_pInfo->width, hgt = dlg.m_pInfo->height;
         int created = CreatedBitmapCount(), live = LiveBitmapCount();
         HBITMAP before = dlg.m_picture.GetBitmap();
-        UiHostCallback(kHostShowFrame, CallbackArg(12), nullptr);
-        UiHostCallback(kHostRunStart, CallbackArg(10), nullptr);
+        g_pMainDlg->m_frameSink.Receive(kHostShowFrame, CallbackArg(12), nullptr);
+        g_pMainDlg->m_frameSink.Receive(kHostRunStart, CallbackArg(10), nullptr);
         std::vector<unsigned char> bytes((size_t)w * 3);
         for (int frame = 10; frame <= 12; frame++) {
             for (int i = 0; i < w; i++) {
@@ -90,7 +90,7 @@ TEST(FramePicture, RunFromTenToTwelveShowsOnlyTwelveWithOneBitmap)
             }
             for (int row = 0; row < hgt; row++) {
                 HostRow r{frame, row, 0, bytes.data()};
-                UiHostCallback(kHostRow, reinterpret_cast<char *>(&r), nullptr);
+                g_pMainDlg->m_frameSink.Receive(kHostRow, reinterpret_cast<char *>(&r), nullptr);
             }
         }
         EXPECT_EQ(CreatedBitmapCount(), created + 1);

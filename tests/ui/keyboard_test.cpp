@@ -47,7 +47,7 @@ TEST(Keyboard, KeysMoveTheSelectionAndShowItsFrame)
             Press(c.key);
             EXPECT_EQ(dlg.m_list.m_nSelected, c.selected) << c.key;
             EXPECT_EQ(dlg.m_list.m_nFirst, c.first) << c.key;
-            EXPECT_EQ(FrameSinkFrameToShow(), c.selected) << c.key;
+            EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), c.selected) << c.key;
         }
         // The frame a key chose is what the picture shows.
         Press(Qt::Key_End);
@@ -182,7 +182,7 @@ TEST(Keyboard, GoToFrameTakesANumberOrATimeAsTheLabelsWriteIt)
             Press(Qt::Key_G, Qt::ControlModifier);
             EXPECT_TRUE(asked);
             EXPECT_EQ(dlg.m_list.m_nSelected, c.selected < 0 ? 0 : c.selected) << c.typed;
-            EXPECT_EQ(FrameSinkFrameToShow(), c.selected < 0 ? 0 : c.selected) << c.typed;
+            EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), c.selected < 0 ? 0 : c.selected) << c.typed;
             int first = dlg.m_list.m_nFirst;
             EXPECT_TRUE(dlg.m_list.m_nSelected >= first && dlg.m_list.m_nSelected < first + 11) << c.typed;
         });

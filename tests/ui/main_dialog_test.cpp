@@ -254,9 +254,9 @@ TEST(MainDialog, ErrorBoxLeavesNoLinesAndClicksAreIgnored)
         EXPECT_EQ(dlg.LoadVideo(refused.c_str()), -1);
         EXPECT_EQ(dlg.m_list.m_nCount, 0);
         int toShow = 4711;
-        FrameSinkCallback(kHostShowFrame, CallbackArg(toShow), nullptr);
+        g_pMainDlg->m_frameSink.Receive(kHostShowFrame, CallbackArg(toShow), nullptr);
         QTest::mouseClick(WidgetOf(dlg.m_hWnd), Qt::LeftButton, {}, ListLinePoint(dlg, 0));
-        EXPECT_EQ(FrameSinkFrameToShow(), toShow);
+        EXPECT_EQ(g_pMainDlg->m_frameSink.FrameToShow(), toShow);
         EXPECT_EQ(FrameBuffer, nullptr);
     });
     std::vector<Shown> boxes = h.Of(ModalRecord::MessageBox);

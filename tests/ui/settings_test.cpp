@@ -54,7 +54,6 @@ TEST(Settings, RememberedByTheNextWindow)
         });
     }
     // Written to the settings file at once, as the desktop keeps them.
-    SetFieldLayout(FieldLayout::Woven);
     EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, "zunt", "zunt").value("View/ShowFields").toInt(), 1);
 
     Harness h(false);
@@ -64,7 +63,7 @@ TEST(Settings, RememberedByTheNextWindow)
     FieldLayout layout = FieldLayout::Woven;
     QRect restored;
     h.Run(dlg, [&] {
-        layout = GetFieldLayout();
+        layout = dlg.m_frameSink.GetFieldLayout();
         restored = WidgetOf(dlg.m_hWnd)->frameGeometry();
         recent = RecentItems(ContextMenu(h, dlg));
         QTest::mouseClick(Control(dlg, IDC_LOAD), Qt::LeftButton);
@@ -74,7 +73,6 @@ TEST(Settings, RememberedByTheNextWindow)
         EXPECT_EQ(dlg.m_list.m_nCount, 50);
         EXPECT_EQ(RecentItems(ContextMenu(h, dlg)), (std::vector<std::string>{first, second}));
     });
-    SetFieldLayout(FieldLayout::Woven);
     EXPECT_EQ(layout, FieldLayout::Stacked);
     EXPECT_EQ(restored, place);
     EXPECT_EQ(recent, (std::vector<std::string>{second, first}));

@@ -30,10 +30,10 @@ void CMainDlg::OnContextMenu(CWnd *, CPoint point)
     for (UINT id : {ID_RANGE_CLEAR, ID_RANGE_SAVE})
         pPopup->EnableMenuItem(id, HasRange() ? MF_BYCOMMAND | MF_ENABLED : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     // Only an interlaced frame has fields to show apart.
-    pPopup->EnableMenuItem(ID_SHOW_FIELDS, FrameBuffer && LastFrameInterlaced() ? MF_BYCOMMAND | MF_ENABLED
+    pPopup->EnableMenuItem(ID_SHOW_FIELDS, FrameBuffer && m_frameSink.LastFrameInterlaced() ? MF_BYCOMMAND | MF_ENABLED
                                                                                 : MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
     pPopup->CheckMenuItem(ID_SHOW_FIELDS,
-                          MF_BYCOMMAND | (GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
+                          MF_BYCOMMAND | (m_frameSink.GetFieldLayout() == FieldLayout::Stacked ? MF_CHECKED : MF_UNCHECKED));
     AppendRecentMenu(pPopup);
     pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, pWndPopupOwner);
     menu.DestroyMenu();
@@ -66,19 +66,20 @@ void CMainDlg::OnSaveTga()
     // The buffer's own size: it is what the pixels fill. The loaded file is
     // never replaced, and a failed write leaves the chosen file as it was.
     std::string path(dlg.GetPathName());
-    if (const char *error = WriteImage(path.c_str(), FrameBuffer, FrameBufferWidth(), FrameBufferHeight(), DecoderInput().fd))
+    if (const char *error = WriteImage(path.c_str(), FrameBuffer, m_frameSink.Width(), m_frameSink.Height(), DecoderInput().fd))
         MessageBox(("Cannot write " + path + ":\n" + error).c_str(), "Error", MB_OK);
 }
 
 void CMainDlg::OnCopyFrame()
 {
-    SetClipboardImage(FrameBuffer, FrameBufferWidth(), FrameBufferHeight());
+    SetClipboardImage(FrameBuffer, m_frameSink.Width(), m_frameSink.Height());
 }
 
 void CMainDlg::OnShowFields()
 {
-    SetFieldLayout(GetFieldLayout() == FieldLayout::Stacked ? FieldLayout::Woven : FieldLayout::Stacked);
-    WriteProfileInt("View", "ShowFields", GetFieldLayout() == FieldLayout::Stacked);
+    m_frameSink.SetFieldLayout(m_frameSink.GetFieldLayout() == FieldLayout::Stacked ? FieldLayout::Woven
+                                                                                    : FieldLayout::Stacked);
+    WriteProfileInt("View", "ShowFields", m_frameSink.GetFieldLayout() == FieldLayout::Stacked);
     // The shown frame again, in the other layout.
     if (m_pInfo && m_list.m_nSelected >= 0 && m_list.m_nSelected < m_list.m_nCount)
         m_list.SelectLine(m_list.m_nSelected);

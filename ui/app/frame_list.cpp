@@ -254,7 +254,7 @@ void CFrameList::OnLineChosen()
     auto *info = static_cast<MpegInfo *>(m_pData);
     if (!info)
         return;
-    UiHostCallback(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
+    g_pMainDlg->m_frameSink.Receive(kHostShowFrame, CallbackArg(m_nSelected), nullptr);
     int &shown = g_pMainDlg->m_nShownFrame;
     int before = shown;
     shown = -1;

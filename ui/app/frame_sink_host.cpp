@@ -46,8 +46,8 @@ namespace {
 
 void ShowFrame(void *, int frame)
 {
-    FrameBitmapHeader.biWidth = FrameBufferWidth();
-    FrameBitmapHeader.biHeight = -FrameBufferHeight();
+    FrameBitmapHeader.biWidth = g_pMainDlg->m_frameSink.Width();
+    FrameBitmapHeader.biHeight = -g_pMainDlg->m_frameSink.Height();
     HBITMAP bitmap = MakeFrameBitmap(&FrameBitmapHeader, FrameBuffer);
     CRect before, after;
     g_pMainDlg->m_picture.GetWindowRect(&before);
@@ -79,9 +79,4 @@ void InstallWindowHooks()
     // The platform-free sink assembles the pixels; these show its results.
     Hooks().frameShown = {ShowFrame};
     Hooks().messageBox = {ShowMessage};
-}
-
-int UiHostCallback(int code, char *text, const char *caption)
-{
-    return FrameSinkCallback(code, text, caption);
 }

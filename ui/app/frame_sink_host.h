@@ -1,6 +1,6 @@
-// The frame sink's window side: the callback handed to AnalyzeMPEG, which
-// shows the chosen frame in the picture control and message boxes over
-// the main dialog.
+// The frame sink's window side: the chosen frame shown in the picture
+// control and message boxes over the main dialog (the main dialog's
+// FrameSink is the callback handed to AnalyzeMPEG).
 #pragma once
 
 #include "ui/platform/gdi.h"
@@ -18,7 +18,3 @@ HBITMAP MakeFrameBitmap(const BITMAPINFOHEADER *header, const unsigned char *pix
 // Shows complete frames in the main dialog's picture and the sink's
 // message boxes over it; the main dialog installs them when it is made.
 void InstallWindowHooks();
-
-// -1 starts a run, -2 sets the frame to show, -3 shows a message box,
-// -4 frees the frame buffer, codes >= 0 are pixels. Always returns 0.
-int UiHostCallback(int code, char *text, const char *caption);

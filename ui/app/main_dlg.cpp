@@ -75,8 +75,7 @@ CMainDlg::~CMainDlg()
 {
     if (m_pInfo)
         ReleaseMPEG(m_pInfo);
-    if (FrameBuffer)
-        FreeFrameBuffer();
+    m_frameSink.FreeBuffer();
 }
 
 void CMainDlg::DoDataExchange(CDataExchange *pDX)
@@ -185,7 +184,7 @@ int CMainDlg::LoadVideo(const char *path)
     ClearRange();
     if (m_pInfo) {
         ReleaseMPEG(m_pInfo);
-        UiHostCallback(kHostReleaseFrame, nullptr, nullptr);
+        m_frameSink.Receive(kHostReleaseFrame, nullptr, nullptr);
     }
     ShowNoFile();
     m_strLastPath = path;
@@ -195,7 +194,7 @@ int CMainDlg::LoadVideo(const char *path)
     bool analysed;
     {
         CProgressStatus progress(this, "Loading video ...");
-        analysed = DecoderGuarded([&] { loaded = AnalyzeMPEG(path, UiHostCallback); });
+        analysed = DecoderGuarded([&] { loaded = AnalyzeMPEG(path, m_frameSink.Callback()); });
     }
     m_pInfo = analysed ? loaded : currentInfo;
     if (analysed && !strcmp(m_pInfo->message, kLoadCancelled)) {

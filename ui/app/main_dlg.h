@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/mpeg_info.h"
+#include "present/frame_sink.h"
 #include "ui/app/frame_list.h"
 #include "ui/app/frame_player.h"
 #include "ui/app/picture_view.h"
@@ -37,6 +38,7 @@ public:
     void FitToFrame();
 
     MpegInfo *m_pInfo;
+    FrameSink m_frameSink;  // the host callback's end: assembles the frames shown
     CFrameList m_list;
     CFramePicture m_picture;
     CPictureView m_view;  // holds m_picture; scrolls a frame larger than itself

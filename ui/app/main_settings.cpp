@@ -82,7 +82,7 @@ void RememberLoadedFile(const std::string &path)
 
 void CMainDlg::RestoreSettings()
 {
-    SetFieldLayout(GetProfileInt("View", "ShowFields", 0) ? FieldLayout::Stacked : FieldLayout::Woven);
+    m_frameSink.SetFieldLayout(GetProfileInt("View", "ShowFields", 0) ? FieldLayout::Stacked : FieldLayout::Woven);
     // The client area's size: the frame the window manager adds is not ours.
     int w = GetProfileInt("Window", "ClientWidth", 0), h = GetProfileInt("Window", "ClientHeight", 0);
     int x = GetProfileInt("Window", "X", INT_MIN), y = GetProfileInt("Window", "Y", INT_MIN);
@@ -111,7 +111,7 @@ void CMainDlg::SaveSettings()
     WriteProfileInt("Window", "Y", window.top);
     WriteProfileInt("Window", "ClientWidth", client.Width());
     WriteProfileInt("Window", "ClientHeight", client.Height());
-    WriteProfileInt("View", "ShowFields", GetFieldLayout() == FieldLayout::Stacked);
+    WriteProfileInt("View", "ShowFields", m_frameSink.GetFieldLayout() == FieldLayout::Stacked);
 }
 
 void CMainDlg::OnOK()
