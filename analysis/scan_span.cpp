@@ -79,6 +79,19 @@ char TypeLetter(uint8_t secondByte)
     }
 }
 
+// The decoder's run ends before a sequence header of another shape (size,
+// chroma format, MPEG version, progressive_sequence) as at an end code; one
+// that announces no picture it passes over.
+void SequenceShapeIs(ScanState *s, const ScanShape &shape)
+{
+    if (!SequenceAnnouncesAPicture(shape.sizeBits, shape.sizeExtension))
+        return;
+    if (s->runOpen && !(shape == s->runShape))
+        s->firstField = 0;
+    s->runShape = shape;
+    s->runOpen = 1;
+}
+
 // A start code ending in code, whose first byte lies at offset in the file
 // and at position in the video stream.
 ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
@@ -91,12 +104,14 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
         s->boundary = position;
         s->pictureOpen = 0;
     }
-    if (s->afterPicture && code != kExtensionCode)
-        s->firstField = 0;  // no coding extension: a frame picture
     bool extension = s->afterPicture && code == kExtensionCode;
     s->afterPicture = 0;
-    bool sizeExtension = s->sequenceAwaits && code == kExtensionCode;
-    s->sequenceAwaits = 0;
+    bool sequenceExtension = s->sequenceNext && code == kExtensionCode;
+    if (s->sequenceNext && !sequenceExtension) {
+        SequenceShapeIs(s, {s->sequenceBits, 0, 1, 0, 1});  // no sequence extension: MPEG-1
+        s->sequenceAwaits = 0;
+    }
+    s->sequenceNext = 0;
     switch (code) {
     case kGroupStartCode:
         if (info->gopCount == info->gopCapacity && !GrowGops(info))
@@ -107,12 +122,24 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
         break;
     case kSystemEndCode:
         return kScanEndCode;
+    case kSequenceEndCode:
+        // The decode run ends here: a first field alone is a frame of its own.
+        s->firstField = 0;
+        s->runOpen = 0;
+        break;
     case kPictureStartCode:
-        // Not while the last entry is a first field: this picture may be
-        // its second, which belongs to the entry.
+        // Not while the last entry is a first field: this picture is its
+        // second, which belongs to the entry.
         if (s->enough > 0 && info->picCount >= s->enough && !s->firstField) {
             s->stopped = 1;
             return kScanEnoughPictures;
+        }
+        if (s->firstField) {
+            // Whatever its own parity or structure: the decoder takes the
+            // picture after a first field as its second field, one frame.
+            s->firstField = 0;
+            s->pictureOpen = info->picSize != nullptr;  // the entry's bytes go on
+            break;
         }
         if (info->picCount == info->picCapacity && !GrowPictures(info))
             return kScanNoMemory;
@@ -124,7 +151,7 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
         if (extension) {
             s->skip = 3;  // up to picture_structure
             s->pending = PENDING_PICTURE_EXTENSION;
-        } else if (sizeExtension) {
+        } else if (sequenceExtension) {
             s->skip = 3;  // up to the size extensions
             s->pending = PENDING_SEQUENCE_EXTENSION;
         }
@@ -145,25 +172,14 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
     return kScanGoOn;
 }
 
-// One entry per frame: the second field of a field pair (the opposite
-// parity right after a first field) is not indexed, so that line N of the
-// list is frame N also in streams coded with field pictures.
+// One entry per frame: a field picture (structure top or bottom) that is no
+// second field awaits its second, which is not indexed, so that line N of
+// the list is frame N also in streams coded with field pictures.
 void FieldPictures(ScanState *s)
 {
-    if (((s->reg >> 20) & 0xF) != 8) {  // not a picture coding extension
-        s->firstField = 0;
-        return;
-    }
     int structure = (int)(s->reg & 3);
-    if (structure != 1 && structure != 2) {
-        s->firstField = 0;
-    } else if (s->firstField && s->firstField != structure) {
-        s->info->picCount--;
-        s->firstField = 0;
-        s->lastStart = s->lastButOne;  // the pair's size runs from its first field
-    } else {
-        s->firstField = structure;
-    }
+    bool codingExtension = ((s->reg >> 20) & 0xF) == 8;
+    s->firstField = codingExtension && (structure == 1 || structure == 2) ? structure : 0;
 }
 
 void SetSize(MpegInfo *info, int32_t entry, int64_t bytes)
@@ -181,7 +197,6 @@ void Taken(ScanState *s, uint8_t b)
         if (info->picSize) {
             if (info->picCount > 0)
                 SetSize(info, info->picCount - 1, s->boundary - s->lastStart);
-            s->lastButOne = s->lastStart;
             s->lastStart = s->boundary;
             s->pictureOpen = 1;
         }
@@ -192,6 +207,7 @@ void Taken(ScanState *s, uint8_t b)
     } else if (s->pending == PENDING_SEQUENCE) {
         // A size of zero may still be made up by its sequence extension.
         s->sequenceBits = s->reg & 0xFFFFFF;
+        s->sequenceNext = 1;
         if (SequenceAnnouncesAPicture(s->sequenceBits, 0))
             DecoderNoteSequenceHeader(s->sequenceAt);
         else
@@ -199,8 +215,14 @@ void Taken(ScanState *s, uint8_t b)
     } else if (s->pending == PENDING_SEQUENCE_EXTENSION) {
         uint32_t r = s->reg;
         unsigned sizeExtension = r >> 5 & 0xF;  // the four bits after chroma_format
-        if ((r >> 20 & 0xF) == 1 && SequenceAnnouncesAPicture(s->sequenceBits, sizeExtension))
-            DecoderNoteSequenceHeader(s->sequenceAt);
+        if ((r >> 20 & 0xF) != 1) {
+            SequenceShapeIs(s, {s->sequenceBits, 0, 1, 0, 1});  // another extension: MPEG-1
+        } else {
+            if (s->sequenceAwaits && SequenceAnnouncesAPicture(s->sequenceBits, sizeExtension))
+                DecoderNoteSequenceHeader(s->sequenceAt);
+            SequenceShapeIs(s, {s->sequenceBits, sizeExtension, r >> 9 & 3, 1, r >> 11 & 1});
+        }
+        s->sequenceAwaits = 0;
     }
     s->pending = PENDING_NONE;
 }
@@ -211,7 +233,7 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
                int64_t videoStart, int64_t firstScanned)
 {
     s->es = firstScanned;
-    s->boundary = s->lastStart = s->lastButOne = videoStart;
+    s->boundary = s->lastStart = videoStart;
     s->pictureOpen = 0;
     s->info = info;
     s->reg = firstCode;
@@ -225,6 +247,8 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     s->enough = 0;
     s->stopped = 0;
     s->sequenceAwaits = 0;
+    s->sequenceNext = 0;
+    s->runOpen = 0;
     // An elementary stream's scan starts after its first sequence header's
     // code, which a decode run from the first picture needs too.
     if (firstCode == StartCodeValue(kSequenceHeaderCode)) {

@@ -29,6 +29,10 @@ Sub-commands:
                        or with packets of two reference pictures after the
                        first GOP lost (MODE refs)
   restream IN OUT A B  copy a system stream with stream id A renamed B (hex)
+  setfield IN OUT K=S...
+                       copy a video elementary stream with the
+                       picture_structure of picture K (coding order,
+                       0-based) set to S (1 top, 2 bottom, 3 frame)
   describe DIR FILE... print the expected.txt line of each FILE (FFmpeg's and
                        ffprobe's view beside our own parse)
 
@@ -96,10 +100,11 @@ def scan_es(data):
         "ends_with_seqend": data[-4:] == b"\x00\x00\x01\xb7",
         "first_gop_closed": None,
         "temporal_refs": [],
+        "oneparity": [],     # frames (coding order) whose two fields share a parity
     }
     last = None            # code of the last header seen (for extensions)
     cur_size = None
-    pending_field = None   # picture type of a first field waiting for its pair
+    pending_field = None   # a first field waiting for its pair
     pics = []              # list of dicts per picture header
     for pos, code in start_codes(data):
         p = pos + 4
@@ -190,15 +195,49 @@ def scan_es(data):
                 raise ValueError("unpaired field picture")
             info["frames"].append(pic["type"])
         else:
+            # A decoder pairs a field with the field after it, whatever
+            # the parities; a pair of one parity leaves half its frame
+            # undecoded.
             info["fields"] += 1
             if pending_field is None:
-                pending_field = pic["type"]
+                pending_field = pic
             else:
-                info["frames"].append(pending_field)
+                if pending_field["struct"] == pic["struct"]:
+                    info["oneparity"].append(len(info["frames"]))
+                info["frames"].append(pending_field["type"])
                 pending_field = None
     if pending_field is not None:
         raise ValueError("stream ends with a lone field picture")
     return info
+
+
+def one_parity_frames(info):
+    """The frames (first, last) that field pairs of one parity may spoil:
+    from the first such pair to the frame before the next I-frame after the
+    last one (coding order: these streams have no B-frames)."""
+    frames, pairs = info["frames"], info["oneparity"]
+    if "B" in frames:
+        raise ValueError("field pairs of one parity in a stream with B-frames")
+    last = pairs[-1] + 1
+    while last < len(frames) and frames[last] != "I":
+        last += 1
+    return pairs[0], last - 1
+
+
+def set_field(data, changes):
+    """A copy of a video elementary stream with the picture_structure of
+    some pictures changed: changes maps a picture's number (coding order)
+    to its new structure."""
+    out = bytearray(data)
+    picture = -1
+    for pos, code in start_codes(data):
+        if code == 0x00:
+            picture += 1
+        elif code == 0xB5 and data[pos + 4] >> 4 == 8 and picture in changes:
+            out[pos + 6] = (out[pos + 6] & 0xFC) | changes.pop(picture)
+    if changes:
+        raise ValueError("no picture coding extension for pictures %s" % sorted(changes))
+    return bytes(out)
 
 
 def sequence_parts(data):
@@ -913,6 +952,8 @@ def describe(outdir, path, log):
     else:
         kv.append(("audio", 0))
         kv.append(("md5", md5(data)))
+        if info["oneparity"]:
+            kv.append(("damaged", "%d-%d" % one_parity_frames(info)))
     # Parts a decoder treats apart, and FFmpeg's decode of each on its own
     # (a whole-file decode loses frames where the size changes).
     parts = sequence_parts(video)
@@ -1224,6 +1265,10 @@ def main(argv):
     elif cmd == "tsdamage":
         data = open(argv[2], "rb").read()
         open(argv[3], "wb").write(ts_damage(data, argv[4]))
+    elif cmd == "setfield":
+        data = open(argv[2], "rb").read()
+        changes = dict(tuple(int(x) for x in a.split("=")) for a in argv[4:])
+        open(argv[3], "wb").write(set_field(data, changes))
     elif cmd == "restream":
         data = open(argv[2], "rb").read()
         open(argv[3], "wb").write(restream(data, int(argv[4], 16),

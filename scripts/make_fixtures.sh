@@ -205,6 +205,11 @@ python3 "$TOOLS" fieldpics "$TMP/fld.yuv" 352 288 25 "$OUT/fld_dc.m2v" "$TMP/fld
     -pix_fmt yuv420p "$TMP/fld_dec.yuv"
 cmp -s "$TMP/fld_model.yuv" "$TMP/fld_dec.yuv" ||
     echo "WARNING: fld_dc.m2v: FFmpeg's decode differs from the model" >&2
+# The same with two field pairs of one parity (as damage or an odd encoder
+# leaves them): frame 5 top+top, frame 9 bottom+bottom. A decoder pairs a
+# field with the field after it whatever its parity, so the stream still
+# has 25 frames.
+python3 "$TOOLS" setfield "$OUT/fld_dc.m2v" "$OUT/fld_par.m2v" 11=1 18=2
 
 # VCD: mpeg2enc -f 1 + mplex -f 1 (sectors padded with zero bytes).
 "${FF[@]}" -f lavfi -i "$(src 352x288 2)" -pix_fmt yuv420p -f yuv4mpegpipe "$TMP/vcd.y4m"
@@ -319,7 +324,7 @@ cd "$OUT"
         ps1_p1024.mpg ps1_p2048.mpg ps1_p4096.mpg ps1_p8192.mpg ps1_noaudio.mpg \
         ps2_vob.mpg \
         m2_prog.m2v m2_tff.m2v m2_bff.m2v m2_422.m2v m2_360x240.m2v \
-        m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v mj_vcd.mpg \
+        m2_350x200.m2v m2_bt709.m2v mj_intl.m2v fld_dc.m2v fld_par.m2v mj_vcd.mpg \
         cat_same.m1v cat_grow.m1v cat_size.m1v cat_chroma.m2v alt_size.m1v \
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \

@@ -18,7 +18,7 @@ class PictureSizes : public ::testing::TestWithParam<Fixture> {};
 TEST_P(PictureSizes, EqualTheProbedPacketsInStreamOrder)
 {
     const Fixture &f = GetParam();
-    std::vector<ProbedPacket> probed = ListedPackets(f, ProbedVideoPackets(f.Path()));
+    std::vector<ProbedPacket> probed = ListedPackets(f, ProbedVideoPackets(f.Path(), VideoStream(f)));
     SetLogEnabled(false);
     MpegInfo *info = AnalyzeMPEG(f.Path().c_str(), Quiet);
     ASSERT_EQ(info->picCount, (int)probed.size());
@@ -27,12 +27,13 @@ TEST_P(PictureSizes, EqualTheProbedPacketsInStreamOrder)
     ReleaseMPEG(info);
 }
 
-// A transport stream damaged on purpose loses other bytes in each reader.
+// A transport stream damaged on purpose loses other bytes in each reader
+// (the damage of an elementary stream loses none).
 std::vector<Fixture> Undamaged()
 {
     std::vector<Fixture> all = LoadFixtures(), kept;
     for (const Fixture &f : all)
-        if (!f.Has("damaged"))
+        if (!f.Has("damaged") || f.Get("kind") != "ts")
             kept.push_back(f);
     return kept;
 }

@@ -69,30 +69,6 @@ TEST_F(Scan, OtherPictureTypesNeverReadAsI)
     EXPECT_EQ(info->picIndex[3].type, '?');
 }
 
-TEST_F(Scan, FieldPairsHaveOneEntryAtTheirFirstField)
-{
-    // structure, whether it starts an entry
-    const std::pair<unsigned, bool> pictures[] = {
-        {1, true}, {2, false},  // top then bottom: one frame
-        {2, true}, {1, false},  // bottom first
-        {3, true},              // a frame picture
-        {1, true}, {1, true},   // same parity: the first lost its second field
-        {2, false},
-    };
-    Bytes s = Cat({SequenceHeader(176, 144), SequenceExtension(0, 0, 0, 0, 0, 0), Gop()});
-    std::vector<int64_t> entries;
-    for (auto [structure, starts] : pictures) {
-        if (starts)
-            entries.push_back((int64_t)s.size());
-        Append(s, Mpeg2Picture(entries.size() == 1 ? 1 : 2, structure));
-    }
-    MpegInfo *info = Load(s);
-    ASSERT_EQ(info->picCount, (int)entries.size());
-    for (size_t i = 0; i < entries.size(); i++)
-        EXPECT_EQ(info->picIndex[i].offset, entries[i]) << i;
-    EXPECT_EQ(info->picIndex[0].type, 'I');
-}
-
 TEST_F(Scan, IndexesGrowByHalfTheirSize)
 {
     Bytes s = SequenceHeader(176, 144);
