@@ -536,10 +536,19 @@ def run(cmd):
                           stderr=subprocess.PIPE).stdout
 
 
-def ffprobe_frames(path):
+def video_stream(data):
+    """FFmpeg's stream specifier of the video the program reads: the first
+    video stream, or in a transport stream the video PID of the program it
+    reads (ts_program), which need not be FFmpeg's first video stream."""
+    if not ts_packet_size(data):
+        return "v:0"
+    return "i:0x%x" % [pid for t, pid in ts_program(data) if t in (1, 2)][0]
+
+
+def ffprobe_frames(path, video="v:0"):
     """FFmpeg's frames in output (display) order, as dicts of the fields."""
     txt = run(["ffprobe", "-v", "error", "-threads", "1",
-               "-select_streams", "v:0", "-show_entries",
+               "-select_streams", video, "-show_entries",
                "frame=pict_type,width,height,interlaced_frame,top_field_first,"
                "repeat_pict", "-of", "compact=p=0", path])
     frames = []
@@ -550,18 +559,19 @@ def ffprobe_frames(path):
     return frames
 
 
-def ffmpeg_frame_count(path):
+def ffmpeg_frame_count(path, video="v:0"):
     """How many frames FFmpeg outputs decoding the whole file."""
     txt = run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
-               "-threads", "1", "-i", path, "-map", "0:v:0",
+               "-threads", "1", "-i", path, "-map", "0:" + video,
                "-fps_mode", "passthrough", "-f", "framemd5", "-"])
     return sum(1 for line in txt.decode().splitlines()
                if line and not line.startswith("#"))
 
 
-def ffmpeg_copy(path, what, fmt):
+def ffmpeg_copy(path, stream, fmt):
+    """FFmpeg's copy of one stream (a stream specifier: "v:0", "a:0")."""
     return run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
-                "-i", path, "-map", "0:%s:0" % what, "-c", "copy",
+                "-i", path, "-map", "0:" + stream, "-c", "copy",
                 "-f", fmt, "-"])
 
 
@@ -834,6 +844,7 @@ def describe(outdir, path, log):
     if ts_packet_size(data):
         kind = "ts"
     kv = [("kind", kind)]
+    vspec = video_stream(data)
     notes = []
     dm = None
     if kind == "ts":
@@ -906,7 +917,7 @@ def describe(outdir, path, log):
         kv.append(("splits", len(splits)))
         kv.append(("psplits", sum(1 for s in splits if s[1] == 0x00)))
         vfmt = "mpeg2video" if info["mpeg"] == 2 else "mpeg1video"
-        fv = ffmpeg_copy(path, "v", vfmt)
+        fv = ffmpeg_copy(path, vspec, vfmt)
         kv.append(("vmd5", md5(fv)))
         kv.append(("pesmd5", md5(video)))
         if md5(fv) != md5(video):
@@ -927,10 +938,10 @@ def describe(outdir, path, log):
         kv.append(("psplits", sum(1 for s in splits if s[1] == 0x00)))
         vm, am = md5(video), md5(audio)
         vfmt = "mpeg2video" if info["mpeg"] == 2 else "mpeg1video"
-        fv = ffmpeg_copy(path, "v", vfmt)
+        fv = ffmpeg_copy(path, vspec, vfmt)
         agree = md5(fv) == vm
         if 0xC0 in dm["streams"]:
-            fa = ffmpeg_copy(path, "a", "mp2")
+            fa = ffmpeg_copy(path, "a:0", "mp2")
             agree = agree and md5(fa) == am
             if md5(fa) != am:
                 notes.append("ffmpeg audio copy differs: %d vs %d bytes"
@@ -963,11 +974,11 @@ def describe(outdir, path, log):
     kv = [(k, parts[0][k] if k in ("mpeg", "chroma") else v) for k, v in kv]
     if kind != "es" and len(parts) > 1:
         raise ValueError("%s: a program stream of several parts" % name)
-    whole = ffmpeg_frame_count(path)
+    whole = ffmpeg_frame_count(path, vspec)
     probe, listed, counts = [], [], []
     for i, (part, matrix) in enumerate(zip(parts, matrix_per_part(parts))):
         if len(parts) == 1:
-            pprobe = ffprobe_frames(path)
+            pprobe = ffprobe_frames(path, vspec)
         else:
             end = parts[i + 1]["offset"] if i + 1 < len(parts) else len(data)
             tmp = os.path.join(outdir, ".part.tmp")

@@ -118,6 +118,13 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
     -map 0:a -map 1:v -map 2:a -map 3:v -c:a mp2 -b:a 64k -ac 1 "${M2[@]}" -q:v 10 -g 12 -bf 2 \
     -flags +bitexact "${BX[@]}" -program title=Radio:st=0 -program title=TV:st=1:st=2 \
     -program title=TV2:st=3 -f mpegts "$OUT/ts_prog2.ts"
+# H.264 first in the PAT (an HD service), MPEG-2 video with MP2 in the
+# second program: the video read is the second program's, which is not
+# FFmpeg's first video stream.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.2)" -f lavfi -i "$(src 176x144 0.5)" -f lavfi -i "$(sine 0.5)" \
+    -map 0:v -map 1:v -map 2:a -c:v:0 libx264 -preset ultrafast -c:v:1 mpeg2video -threads 1 \
+    -sc_threshold 1000000000 -q:v:1 10 -g 12 -bf 2 -c:a mp2 -b:a 64k -ac 1 \
+    -flags +bitexact "${BX[@]}" -program title=HD:st=0 -program title=SD:st=1:st=2 -f mpegts "$OUT/ts_h264first.ts"
 # H.264 alone in 192-byte packets, as a camcorder's .mts: refused by name.
 "${FF[@]}" -f lavfi -i "$(src 176x144 0.4)" -c:v libx264 -preset ultrafast -threads 1 \
     -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_h264.mts"
@@ -329,7 +336,7 @@ cd "$OUT"
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts ts_lostref.ts \
-        ts_m2ts_mp2.m2ts ts_prog2.ts \
+        ts_m2ts_mp2.m2ts ts_prog2.ts ts_h264first.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
         ps2_dvd_3a.mpg ts_mj_open.ts ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"

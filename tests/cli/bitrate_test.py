@@ -36,8 +36,8 @@ def run(*args):
     return p.returncode, p.stdout.decode(), p.stderr.decode()
 
 
-def probe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+def probe(path, stream):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
                           "packet=size,flags:stream=avg_frame_rate", "-of", "json", path],
                          stdout=subprocess.PIPE, check=True).stdout
     data = json.loads(out)
@@ -74,7 +74,9 @@ def listed_packets(name, packets):
 
 def check_file(path):
     name = os.path.basename(path)
-    packets, rate = probe(path)
+    # Of a transport stream, the video of the program zunt-cli reads.
+    keys = expected_keys(name)
+    packets, rate = probe(path, "i:0x" + keys["pid"] if "pid" in keys else "v:0")
     packets = listed_packets(name, packets)
     fps = float(rate)
     sizes = [s for s, _ in packets]

@@ -91,6 +91,13 @@ def check_info(path, expected):
     return info
 
 
+def video_stream(expected):
+    """ffprobe's stream specifier of the video zunt-cli reads: of a transport
+    stream the video PID of the program it chose (which need not hold
+    ffprobe's first video stream), else the first video stream."""
+    return "i:0x" + expected["pid"] if expected and "pid" in expected else "v:0"
+
+
 def ffprobe(path, *entries):
     p = subprocess.run(["ffprobe", "-v", "error", "-of", "json", *entries, path], stdout=subprocess.PIPE, timeout=120)
     return json.loads(p.stdout)
@@ -104,7 +111,8 @@ def check_against_ffprobe(path, info, expected):
     name = os.path.basename(path)
     probed = ffprobe(path, "-show_streams", "-show_programs")
     streams = probed["streams"]
-    video = next(s for s in streams if s["codec_type"] == "video")
+    pid = int(expected["pid"], 16) if expected and "pid" in expected else None
+    video = next(s for s in streams if s["codec_type"] == "video" and (pid is None or int(s["id"], 16) == pid))
     # Of a multiplex, the streams of the program that holds that video.
     for program in probed.get("programs", []):
         if any(s["index"] == video["index"] for s in program.get("streams", [])):
@@ -126,8 +134,8 @@ def check_against_ffprobe(path, info, expected):
     check_shape(path, info, expected, video if one_part else None)
 
 
-def first_frame(path):
-    frames = ffprobe(path, "-select_streams", "v:0", "-show_entries",
+def first_frame(path, expected):
+    frames = ffprobe(path, "-select_streams", video_stream(expected), "-show_entries",
                      "frame=interlaced_frame,top_field_first,sample_aspect_ratio")["frames"]
     return frames[0] if frames else {}
 
@@ -144,7 +152,7 @@ def check_shape(path, info, expected, video):
     and ffprobe's stream values where the file is one part (of several,
     ffprobe's stream describes whichever part it probed last)."""
     name = os.path.basename(path)
-    frame = first_frame(path)
+    frame = first_frame(path, expected)
     order = "progressive" if not frame.get("interlaced_frame") else "tt" if frame.get("top_field_first") else "bb"
     check(info["fieldOrder"] == order, f"{name}: fieldOrder {info['fieldOrder']} vs ffprobe's first frame {frame}")
     sar = ratio(frame.get("sample_aspect_ratio"))

@@ -31,7 +31,7 @@ TEST_P(LabelTypes, EveryLabelCarriesTheTypeOfTheFrameItShows)
     std::vector<std::string> inputs = PartInputs(fx, parts, dir);
     std::string ours = fx.Get("types"), expected;
     for (size_t i = 0; i < parts.size(); i++) {
-        std::string error, shown = FFprobeTypes(inputs[i], &error);
+        std::string error, shown = FFprobeTypes(inputs[i], &error, VideoStream(fx));
         ASSERT_TRUE(error.empty()) << error;
         ASSERT_EQ((int)shown.size(), parts[i].frames - parts[i].dropped) << fx.name << " part " << i;
         expected += ours.substr(expected.size(), parts[i].dropped) + shown;

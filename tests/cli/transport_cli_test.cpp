@@ -62,7 +62,7 @@ TEST(CliTransport, CountersThatStayZeroLoseNoPicture)
         TempDir dir;
         std::string path = dir.Write(std::string("zero") + (size == 192 ? ".m2ts" : ".ts"), file);
         std::string error;
-        std::string expected = FFprobeTypes(path, &error);
+        std::string expected = FFprobeTypes(path, &error, VideoStream(f));
         ASSERT_EQ(error, "");
         ASSERT_FALSE(expected.empty());
         CommandResult list = RunCommand(Cli("list " + Quote(path)));

@@ -37,6 +37,11 @@ struct Fixture {
     }
 };
 
+// FFmpeg's stream specifier of the video the program reads: in a transport
+// stream the video PID of the program it chose (key "pid"), which need not
+// be FFmpeg's first video stream; else the first video stream.
+inline std::string VideoStream(const Fixture &f) { return f.Has("pid") ? "i:0x" + f.Get("pid") : "v:0"; }
+
 // What a failing test prints for its fixture.
 inline void PrintTo(const Fixture &f, std::ostream *os) { *os << f.name; }
 

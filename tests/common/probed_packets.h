@@ -20,10 +20,11 @@ struct ProbedPacket {
     bool key;  // ffprobe's K flag: an I-picture
 };
 
-inline std::vector<ProbedPacket> ProbedVideoPackets(const std::string &path)
+// stream: FFmpeg's stream specifier of the video (VideoStream).
+inline std::vector<ProbedPacket> ProbedVideoPackets(const std::string &path, const std::string &stream = "v:0")
 {
-    CommandResult r = RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size,flags -of csv=p=0 " +
-                                 Quote(path));
+    CommandResult r = RunCommand("ffprobe -v error -select_streams " + stream +
+                                 " -show_entries packet=size,flags -of csv=p=0 " + Quote(path));
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<ProbedPacket> packets;
     std::istringstream lines(r.out);

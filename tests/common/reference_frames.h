@@ -92,7 +92,7 @@ inline std::vector<ReferenceFrame> DecodeReference(const Fixture &fx, std::strin
         const char *format = part.chroma == 420 ? "yuv420p" : part.chroma == 422 ? "yuv422p" : "yuv444p";
         std::string raw = dir.File("raw");
         CommandResult r = RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i " + Quote(input) +
-                                     " -map 0:v:0 -fps_mode passthrough -autoscale 0 -f rawvideo -pix_fmt " +
+                                     " -map 0:" + VideoStream(fx) + " -fps_mode passthrough -autoscale 0 -f rawvideo -pix_fmt " +
                                      format + " -y " + Quote(raw));
         if (r.status != 0) {
             *error = "ffmpeg failed on " + fx.name + ": " + r.err;
