@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "common/paths.h"
 #include "common/expected.h"
+#include "common/quiet.h"
 #include "common/run_command.h"
 #include "demux_run.h"
 #include "md5.h"
@@ -17,8 +18,6 @@
 using namespace zunt_test;
 
 namespace {
-
-int SilentCallback(int, char *, const char *) { return 0; }
 
 Fixture Expected(const std::string &name)
 {
@@ -52,7 +51,7 @@ void Split(const std::string &copy, bool cli)
         EXPECT_EQ(r.err, "");
         return;
     }
-    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+    MpegInfo *info = AnalyzeMPEG(copy.c_str(), Quiet);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
     DemuxResult split = DemuxMPEG();
     ReleaseMPEG(info);
@@ -149,7 +148,7 @@ TEST(DemuxFixturesStatus, TheStatusNamesEveryFileWritten)
 {
     TempDir dir;
     std::string copy = CopyOf(dir, Expected("ps2_dvd_ac3.mpg"));
-    MpegInfo *info = AnalyzeMPEG(copy.c_str(), SilentCallback);
+    MpegInfo *info = AnalyzeMPEG(copy.c_str(), Quiet);
     DemuxResult split = DemuxMPEG();
     ASSERT_EQ(split.Text(), nullptr);
     EXPECT_EQ(SplitStatus(split.written), "Wrote ps2_dvd_ac3.m2v (" + SizeText((int64_t)ReadAll(Stem(copy) + ".m2v").size()) +

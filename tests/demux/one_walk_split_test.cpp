@@ -8,14 +8,13 @@
 #include <optional>
 
 #include "analysis/analysis.h"
+#include "common/quiet.h"
 #include "common/run_command.h"
 #include "demux_run.h"
 
 using namespace zunt_test;
 
 namespace {
-
-int SilentCallback(int, char *, const char *) { return 0; }
 
 Bytes V(const Bytes &payload) { return Unit(0xE0, {0x0F}, payload); }
 Bytes A(uint8_t id, const Bytes &payload) { return Unit(id, {0x0F}, payload); }
@@ -59,7 +58,7 @@ TEST_P(OneWalkSplit, WritesWhatTheSplitAfterAWholeScanWrites)
     const Case &c = GetParam();
     DemuxRun run;
     run.dir().Write("in.mpg", c.file);
-    MpegInfo *info = AnalyzeMPEG(run.Source().c_str(), SilentCallback);
+    MpegInfo *info = AnalyzeMPEG(run.Source().c_str(), Quiet);
     ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << info->message;
     DemuxResult split = DemuxMPEG();
     ReleaseMPEG(info);

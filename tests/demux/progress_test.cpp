@@ -8,6 +8,7 @@
 #include "analysis/analysis.h"
 #include "base/progress.h"
 #include "common/paths.h"
+#include "common/quiet.h"
 #include "demux/program_split.h"
 #include "demux_run.h"
 
@@ -81,7 +82,7 @@ TEST(DemuxProgress, AStoppedSplitOfEveryContainerLeavesNoOutput)
         TempDir tmp;
         std::string source = tmp.File(name);
         std::filesystem::copy_file(FixturePath(name), source);
-        MpegInfo *info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+        MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
         ASSERT_TRUE(info->message[0] == 0 || info->message[0] == ' ') << name << ": " << info->message;
         std::vector<SplitStream> outputs;
         ASSERT_EQ(ListDemuxOutputs(&outputs).Text(), nullptr) << name;
@@ -137,13 +138,13 @@ TEST(DemuxProgress, ReportsByTheBytesPassedOverWhateverTheyHold)
             Reports load, split;
             load.stopAt = split.stopAt = stopAt;
             ProgressHook previous = SetProgressHook(ProgressHook{Reports::Callback, &load});
-            MpegInfo *info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+            MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
             SetProgressHook(previous);
             if (stopAt) {
                 EXPECT_STREQ(info->message, "Loading cancelled");
                 EXPECT_EQ(load.done.size(), stopAt);
                 ReleaseMPEG(info);
-                info = AnalyzeMPEG(source.c_str(), [](int, char *, const char *) { return 0; });
+                info = AnalyzeMPEG(source.c_str(), Quiet);
             }
             ASSERT_GT(info->picCount, 0) << info->message;
             SetProgressHook(ProgressHook{Reports::Callback, &split});

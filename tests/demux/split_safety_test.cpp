@@ -11,6 +11,7 @@
 #include "base/progress.h"
 #include "common/other_user.h"
 #include "common/paths.h"
+#include "common/quiet.h"
 #include "demux_run.h"
 #include "output/safe_output.h"
 
@@ -18,8 +19,6 @@ using namespace zunt_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-int Quiet(int, char *, const char *) { return 0; }
 
 // The split's error text for source, or "" when it succeeded.
 std::string Split(const std::string &source)
