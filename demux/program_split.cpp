@@ -97,17 +97,53 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, ProgressMeter *pr
         PesBegin(&pes[i], pids[i], false);
         slot[(size_t)pids[i] % kPids] = (int)i;
     }
-    const uint8_t *packet;
-    int64_t at;
-    while (TransportNextPacket(&t, &packet, &at)) {
-        if (progress->Report(at))
-            return false;
-        TsPacket pk;
-        if (!TsParsePacket(packet, &pk) || slot[(size_t)pk.pid % kPids] < 0)
-            continue;
+    const size_t size = (size_t)t.packetSize, sync = size - kTsPacket;
+    // The payload of a packet of a listed PID to the sink; false stops.
+    auto take = [&](const uint8_t *packet) {
+        int at = slot[(size_t)TsPid(packet) % kPids];
+        if (at < 0)
+            return true;
+        PesAssembler *a = &pes[(size_t)at];
         const uint8_t *data;
-        size_t n = PesFeed(&pes[(size_t)slot[(size_t)pk.pid % kPids]], pk, &data);
-        if (n > 0 && !sink(pk.pid, data, n))
+        size_t n;
+        if (PesTakesPlainPacket(a, packet)) {
+            // What PesFeed keeps of such a packet, for a duplicate after it.
+            memcpy(a->last, packet + 4, sizeof a->last);
+            a->lastSize = sizeof a->last;
+            data = packet + 4;
+            n = sizeof a->last;
+        } else {
+            TsPacket pk;
+            if (!TsParsePacket(packet, &pk))
+                return true;
+            n = PesFeed(a, pk, &data);
+        }
+        return n == 0 || sink(a->pid, data, n);
+    };
+    for (;;) {
+        // The packets in the buffer that the next one follows are walked in
+        // place, as TransportNextPacket would give them: a call per packet
+        // costs more than reading it. The rest (a buffer's last packet, a
+        // lost step) goes the careful way.
+        const uint8_t *p = RawPtr(r);
+        size_t avail = RawAvail(r), k = 0;
+        bool going = true;
+        while (t.suspectAt < 0 && k + 2 * size <= avail && p[k + sync] == 0x47 && p[k + size + sync] == 0x47) {
+            const uint8_t *packet = p + k + sync;
+            k += size;
+            if (progress->Report(RawOffset(r) + (int64_t)(packet - p)) || !take(packet)) {
+                going = false;
+                break;
+            }
+        }
+        RawSkip(r, k);
+        if (!going)
+            return false;
+        const uint8_t *packet;
+        int64_t at;
+        if (!TransportNextPacket(&t, &packet, &at))
+            break;
+        if (progress->Report(at) || !take(packet))
             return false;
     }
     return !t.stopped && r->state >= 0;
