@@ -16,3 +16,17 @@ void ConcealPictureAssigned(bool intra);
 void ConcealSliceFed();
 // True until a slice of the picture (field) is fed.
 bool ConcealNoSliceYet();
+
+// The second field of a frame whose first field is an I-picture begins
+// (predicted: it is not an I-picture itself). A run that starts at that
+// frame, as every run from an I-picture does, has not decoded the
+// reference before it, and an intact stream's I-frame does not depend on
+// it; damage can make the field refer to it all the same. That store reads
+// as mid-grey while the field decodes, in every run, and is put back
+// (ConcealSecondFieldDone) before anything else uses it.
+void ConcealSecondFieldBegin(bool predicted);
+// The field is decoded, or the decoder starts afresh: the store put aside
+// is as it was.
+void ConcealSecondFieldDone();
+// The stores are made anew or freed: nothing put aside stays.
+void ConcealForgetHeld();

@@ -87,6 +87,10 @@ struct DecoderCore {
     // ---- what a damaged picture lacks (decoder/concealment.cpp) --------------
     bool runPicture[3];      // the store holds a reference decoded since the decoder's reset
     bool sliceFed;           // a slice of the picture (field) being decoded was fed
+    // The reference store put aside while the second field of an I-frame
+    // decodes (-1: none), and its planes as they were.
+    int heldStore = -1;
+    std::vector<unsigned char> heldPlanes;
 
     // ---- the frame stores -----------------------------------------------------
     FrameStore stores[3];

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decoder/concealment.h"
 #include "decoder/decoder.h"
 #include "decoder/decoder_core.h"
 #include "decoder/large_buffer.h"
@@ -124,6 +125,7 @@ void EnsureFrameStores()
         if (!core.storesStale)
             return;  // the pictures they hold keep their own geometry
         // Left by a sequence run before: black again, as if made anew.
+        ConcealForgetHeld();
         for (FrameStore &s : core.stores) {
             ClearPlanes(s.frame.planes, g);
             Describe(s.frame, g);
@@ -173,6 +175,7 @@ DecoderFrame BlankFrame()
 
 void FreeFrameStores()
 {
+    ConcealForgetHeld();
     FreePlanes(core.blank.planes);
     for (FrameStore &s : core.stores)
         FreePlanes(s.frame.planes);

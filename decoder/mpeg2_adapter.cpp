@@ -104,11 +104,27 @@ void OnPicture()
                        !mpeg2Stream || (seq->flags & SEQ_FLAG_PROGRESSIVE_SEQUENCE));
 }
 
+bool IsIntra(const mpeg2_picture_t *pic)
+{
+    return pic && (pic->flags & PIC_MASK_CODING_TYPE) == PIC_FLAG_CODING_TYPE_I;
+}
+
+// The second field of an I-frame takes nothing from the picture before it.
+void OnSecondField()
+{
+    const mpeg2_info_t *info = mpeg2_info(core.mpeg2);
+    if (IsIntra(info->current_picture))
+        ConcealSecondFieldBegin(!IsIntra(info->current_picture_2nd));
+}
+
 void Parse(const uint8_t *p, size_t n)
 {
     mpeg2_buffer(core.mpeg2, const_cast<uint8_t *>(p), const_cast<uint8_t *>(p) + n);
     for (;;) {
-        switch (mpeg2_parse(core.mpeg2)) {
+        mpeg2_state_t state = mpeg2_parse(core.mpeg2);
+        if (state != STATE_BUFFER && state != STATE_PICTURE_2ND)
+            ConcealSecondFieldDone();  // the second field's slices are behind
+        switch (state) {
         case STATE_BUFFER:
             return;
         case STATE_SEQUENCE:
@@ -120,6 +136,9 @@ void Parse(const uint8_t *p, size_t n)
         case STATE_PICTURE:
             OnPicture();
             break;
+        case STATE_PICTURE_2ND:
+            OnSecondField();
+            break;
         default:
             break;
         }
@@ -129,6 +148,7 @@ void Parse(const uint8_t *p, size_t n)
 // libmpeg2 starts afresh, with no sequence and no references.
 void ResetDecoder()
 {
+    ConcealSecondFieldDone();
     mpeg2_reset(core.mpeg2, 1);
     core.storesKnown = 0;
     core.restartWanted = false;
@@ -508,6 +528,7 @@ void DecoderEndLoneField(int n, int k)
 
 void DecoderEndPicture(int n, int k)
 {
+    ConcealSecondFieldDone();
     core.secondFieldPending = 0;
     if (k > 0) {
         // This B-picture, or the reference decoded before this one (which a

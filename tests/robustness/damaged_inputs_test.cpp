@@ -323,34 +323,57 @@ TEST(Findings, EndInAMessageOrWholeFrames)
     EXPECT_GT(files, 0);
 }
 
-// What a damaged picture shows depends on the file alone: each listed
-// frame of a finding, asked for alone, is the frame one run of them all
-// gives (the runs begin at different pictures, and decode different ones
-// before it).
-TEST(Findings, AFrameAloneEqualsThatFrameOfOneRun)
+// Frame n of the file at path, asked for alone, is frame n of one run of
+// frames 0 .. frames - 1 (the runs begin at different pictures, and decode
+// different ones before it).
+void ExpectEachFrameAloneAsInOneRun(const std::string &path, int frames)
 {
     using zunt_test::Quote;
     using zunt_test::RunCommand;
     const std::string cli = ZUNT_CLI;
+    ASSERT_GT(frames, 0);
+    zunt_test::TempDir dir;
+    zunt_test::CommandResult run =
+        RunCommand(cli + " frames " + Quote(path) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (int n = 0; n < frames; n++) {
+        std::string single = dir.File("single.tga");
+        zunt_test::CommandResult r =
+            RunCommand(cli + " frame " + Quote(path) + " " + std::to_string(n) + " " + Quote(single));
+        ASSERT_EQ(r.status, 0) << "frame " << n << ": " << r.err;
+        char name[16];
+        snprintf(name, sizeof name, "%06d.tga", n);
+        EXPECT_TRUE(zunt_test::ReadAll(single) == zunt_test::ReadAll(dir.File(name))) << "frame " << n;
+    }
+}
+
+// What a damaged picture shows depends on the file alone.
+TEST(Findings, AFrameAloneEqualsThatFrameOfOneRun)
+{
     for (const auto &entry : std::filesystem::directory_iterator(ZUNT_FINDINGS)) {
         const std::string path = entry.path().string();
         SCOPED_TRACE(entry.path().filename().string());
-        int frames = RunCase(path, RunOptions{}).picCount;
-        ASSERT_GT(frames, 0);
-        zunt_test::TempDir dir;
-        zunt_test::CommandResult run = RunCommand(cli + " frames " + Quote(path) + " 0 " +
-                                                  std::to_string(frames - 1) + " " + Quote(dir.path()));
-        ASSERT_EQ(run.status, 0) << run.err;
-        for (int n = 0; n < frames; n++) {
-            std::string single = dir.File("single.tga");
-            zunt_test::CommandResult r =
-                RunCommand(cli + " frame " + Quote(path) + " " + std::to_string(n) + " " + Quote(single));
-            ASSERT_EQ(r.status, 0) << "frame " << n << ": " << r.err;
-            char name[16];
-            snprintf(name, sizeof name, "%06d.tga", n);
-            EXPECT_TRUE(zunt_test::ReadAll(single) == zunt_test::ReadAll(dir.File(name))) << "frame " << n;
-        }
+        ExpectEachFrameAloneAsInOneRun(path, RunCase(path, RunOptions{}).picCount);
     }
+}
+
+// fld_dc's I-frames are an I-field and a P-field that predicts from it. A
+// bit flipped in such a P-field can make it predict from the frame before,
+// which a run that starts at the I-frame has not decoded (frames 12 and 24
+// alone differed from the same frames of a run from frame 0).
+TEST(DamagedFieldPairs, AFrameAloneEqualsThatFrameOfOneRun)
+{
+    Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("fld_dc.m2v"));
+    std::vector<size_t> fields = CodesOf(Analyse(b, false), 0x00);
+    ASSERT_EQ(fields.size(), 50u);
+    struct Flip {
+        size_t field, offset;  // the picture start code, the byte after it
+        uint8_t bits;
+    };
+    for (const Flip &flip : {Flip{25, 775, 0x10}, Flip{49, 839, 0x10}})
+        b[fields[flip.field] + flip.offset] ^= flip.bits;
+    zunt_test::TempDir dir;
+    ExpectEachFrameAloneAsInOneRun(dir.Write("damaged.m2v", b), 25);
 }
 
 // The damage cases follow the packet layer of elementary and program streams;
