@@ -63,9 +63,11 @@ struct PmtEntry {
     Bytes descriptors;
 };
 
-inline Bytes PmtPacket(int pmtPid, const std::vector<PmtEntry> &streams, int cc = 0)
+inline Bytes PmtPacket(int pmtPid, const std::vector<PmtEntry> &streams, int cc = 0, const Bytes &programDescriptors = {})
 {
-    Bytes body = {0xE1, 0x00, 0xF0, 0x00};  // PCR PID 0x100, no program descriptors
+    // PCR PID 0x100, then the program's descriptors.
+    Bytes body = {0xE1, 0x00, (uint8_t)(0xF0 | (programDescriptors.size() >> 8)), (uint8_t)programDescriptors.size()};
+    Append(body, programDescriptors);
     for (const PmtEntry &e : streams) {
         Append(body, {(uint8_t)e.type, (uint8_t)(0xE0 | (e.pid >> 8)), (uint8_t)e.pid,
                       (uint8_t)(0xF0 | (e.descriptors.size() >> 8)), (uint8_t)e.descriptors.size()});

@@ -55,10 +55,14 @@ TEST(TransportDetect, TheSyncByteMustRepeatAtPacketDistance)
 
 TEST(TransportTables, StreamTypesAndDescriptorsSayWhatAStreamIs)
 {
+    // A Blu-ray (HDMV) program: its registration descriptor gives the
+    // types from 0x80 on their Blu-ray meaning, as FFmpeg's .m2ts muxer writes it.
+    const Bytes hdmv = {0x05, 0x04, 'H', 'D', 'M', 'V'};
     struct Row {
         int type;
         Bytes descriptors;
         TsStreamKind kind;
+        Bytes program = {};
     } rows[] = {
         {0x01, {}, TS_VIDEO},
         {0x02, {}, TS_VIDEO},
@@ -71,10 +75,16 @@ TEST(TransportTables, StreamTypesAndDescriptorsSayWhatAStreamIs)
         {0x06, {0x7B, 0x00}, TS_DTS},
         {0x06, {0x59, 0x00}, TS_OTHER},  // subtitles
         {0x1B, {}, TS_OTHER},            // H.264: not decoded
+        {0x82, {}, TS_DTS, hdmv},
+        {0x85, {}, TS_DTS, hdmv},  // DTS-HD: its core as DTS
+        {0x86, {}, TS_DTS, hdmv},
+        {0x81, {}, TS_AC3, hdmv},
+        {0x82, {}, TS_OTHER},  // without the descriptor: no Blu-ray type
+        {0x82, {}, TS_OTHER, {0x05, 0x04, 'H', 'D', 'M', 'W'}},
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.type);
-        Bytes packet = PmtPacket(0x1000, {{r.type, 0x200, r.descriptors}, {0x02, 0x100, {}}});
+        SCOPED_TRACE("row " + std::to_string(&r - rows));
+        Bytes packet = PmtPacket(0x1000, {{r.type, 0x200, r.descriptors}, {0x02, 0x100, {}}}, 0, r.program);
         TsPacket pk;
         ASSERT_TRUE(TsParsePacket(packet.data(), &pk));
         TsSectionReader reader;
