@@ -140,6 +140,15 @@ void PrintJson(const char *path, const MpegInfo *info, const char *message, bool
     json.Key("message").String(message, MessageLength(message));
     {
         json.Key("container").String(Container());
+        // Of a transport stream, the PID of the video read (the first
+        // program with MPEG video), in hex as the audio ids are.
+        if (DecoderInput().transportStream) {
+            char pid[8];
+            snprintf(pid, sizeof pid, "%x", (unsigned)DecoderInput().transportFormat.videoPid);
+            json.Key("videoPid").String(pid);
+        } else {
+            json.Key("videoPid").Null();
+        }
         json.Key("codec").String(Codec());
         json.Key("systemStream").Integer(systemStream);
         json.Key("width").Integer(info->width);
@@ -195,5 +204,5 @@ int RunInfo(char **args, const VerbOptions &options)
 
 static RegisterVerb info_verb({"info", "FILE", "print the stream's properties", 1, RunInfo, "--json",
                                "  --json  one JSON object: the same values, with container, codec, fieldOrder,\n"
-                               "          sample/displayAspectRatio, frameRateRational, bitRateMode, duration\n"
-                               "          and audioStreams (see zunt-cli(1))\n"});
+                               "          sample/displayAspectRatio, frameRateRational, bitRateMode, duration,\n"
+                               "          videoPid and audioStreams (see zunt-cli(1))\n"});

@@ -111,8 +111,29 @@ def check_against_ffprobe(path, info, expected):
     name = os.path.basename(path)
     probed = ffprobe(path, "-show_streams", "-show_programs")
     streams = probed["streams"]
-    pid = int(expected["pid"], 16) if expected and "pid" in expected else None
-    video = next(s for s in streams if s["codec_type"] == "video" and (pid is None or int(s["id"], 16) == pid))
+    # The video read: of a transport stream the PID info names, else the first MPEG video.
+    mpeg = [s for s in streams if s.get("codec_name") in ("mpeg1video", "mpeg2video")]
+    if info["container"] == "transport":
+        mpeg = [s for s in mpeg if int(s["id"], 16) == int(info["videoPid"], 16)]
+        check(not expected or int(info["videoPid"], 16) == int(expected["pid"], 16),
+              f"{name}: videoPid {info['videoPid']} vs expected.txt's {expected and expected['pid']}")
+        # ffprobe lists the programs in the PAT's order.
+        first = next((p for p in probed.get("programs", [])
+                      if any(s.get("codec_name") in ("mpeg1video", "mpeg2video") for s in p.get("streams", []))), None)
+        check(first is None or bool(mpeg) and any(s["index"] == mpeg[0]["index"] for s in first["streams"]),
+              f"{name}: videoPid {info['videoPid']} is not in the first program with MPEG video")
+    else:
+        check(info["videoPid"] is None, f"{name}: videoPid {info['videoPid']} outside a transport stream")
+    check(len(mpeg) > 0, f"{name}: ffprobe has no MPEG video stream of PID {info['videoPid']}")
+    if not mpeg:
+        return
+    video = mpeg[0]
+    # Of a stream of several parts, ffprobe's stream describes whichever part it probed last.
+    one_part = not expected or "," not in expected.get("parts", "")
+    if one_part:
+        check(info["codec"] == video["codec_name"], f"{name}: codec {info['codec']} vs ffprobe {video['codec_name']}")
+        check((info["width"], info["height"]) == (video["width"], video["height"]),
+              f"{name}: size {info['width']}x{info['height']} vs ffprobe {video['width']}x{video['height']}")
     # Of a multiplex, the streams of the program that holds that video.
     for program in probed.get("programs", []):
         if any(s["index"] == video["index"] for s in program.get("streams", [])):
@@ -121,7 +142,6 @@ def check_against_ffprobe(path, info, expected):
     check(info["frameRateRational"] in (video["avg_frame_rate"], video["r_frame_rate"]),
           f"{name}: frameRateRational {info['frameRateRational']} vs ffprobe {video['avg_frame_rate']}")
     # ffprobe reads the first sequence header; a stream of several parts may change the rate later.
-    one_part = not expected or "," not in expected.get("parts", "")
     if one_part and video.get("bit_rate", "N/A") != "N/A" and int(video["bit_rate"]) != 0x3FFFF * 400:
         check(info["bitRate"] == int(video["bit_rate"]), f"{name}: bitRate {info['bitRate']} vs ffprobe {video['bit_rate']}")
     # ffprobe names a program stream's MPEG audio 0x1c0 where the stream id is c0.
