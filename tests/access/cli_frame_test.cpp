@@ -98,22 +98,28 @@ TEST(CliFrame, FramesWritesOneNumberedFilePerFrame)
 TEST(CliFrame, AScanThatStopsEarlyGivesTheWholeScansFramesAndCount)
 {
     TempDir dir;
-    std::vector<uint8_t> one = ReadAll(FixturePath("m1_closed.m1v")), four;
-    for (int copy = 0; copy < 4; copy++)
-        four.insert(four.end(), one.begin(), one.end());
+    auto fourTimes = [&](const char *name) {
+        std::vector<uint8_t> one = ReadAll(FixturePath(name)), four;
+        for (int copy = 0; copy < 4; copy++)
+            four.insert(four.end(), one.begin(), one.end());
+        return dir.Write(std::string("long_") + name, four);
+    };
     struct Case {
         std::string path;
         int count;  // expected.txt's pics
     };
     const Case cases[] = {
-        {dir.Write("long.m1v", four), 4 * 50},
+        {fourTimes("m1_closed.m1v"), 4 * 50},
+        // Seven B-pictures: frame 9 is a leading B-picture of the second
+        // GOP, whose run needs the index well past frame 9's own entry.
+        {fourTimes("m2_bf7.m2v"), 4 * 30},
         {FixturePath("mj_dvd.mpg"), 10},
         {FixturePath("ts_m2v_mp2.ts"), 25},
         {FixturePath("fld_dc.m2v"), 25},  // field pairs: one entry each
     };
     std::string out = dir.File("frame.tga");
     for (const Case &c : cases) {
-        for (int n : {1, 4}) {
+        for (int n : {1, 4, 9}) {
             SCOPED_TRACE(c.path + " frame " + std::to_string(n));
             CommandResult r = RunCommand(kCli + " frame " + Quote(c.path) + " " + std::to_string(n) + " " + Quote(out));
             ASSERT_EQ(r.status, 0) << r.err;
