@@ -83,6 +83,20 @@ TEST_P(OneWalkSplit, WritesWhatTheSplitAfterAWholeScanWrites)
 // 0xC5 is neither stuffing nor a header form).
 const Bytes kDamagedC2 = Unit(0xC2, {0xC5}, a3);
 
+// Longer than the split's read block (1 MiB): payloads written from the
+// block must be out before it moves on.
+Case LongerThanTheReadBlock()
+{
+    Case c{"LongerThanTheReadBlock", Pack(), Bytes{}, nullptr, Bytes{}};
+    for (int i = 0; i < 700; i++) {
+        Bytes v = i == 0 ? kVideo : Filled(1500, (uint8_t)i), a = Filled(300, (uint8_t)(i + 7));
+        Append(c.file, Cat({i % 10 == 0 ? Pack() : Bytes{}, V(v), A(0xC0, a)}));
+        Append(*c.video, v);
+        Append(*c.audio, a);
+    }
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, OneWalkSplit,
     testing::Values(
@@ -112,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DamagedHeaderOfAnotherStream", Cat({Pack(), A(0xC0, a1), V(v1), kDamagedC2, V(v2), A(0xC0, a2)}),
              Cat({a1, a2})},
         Case{"DamagedUnit", Cat({Pack(), A(0xC1, a1), V(v1), StartCode(0xB8), A(0xC0, a2), V(v2)}), Bytes{},
-             "No SYSTEM_START_CODE", v1}),
+             "No SYSTEM_START_CODE", v1},
+        LongerThanTheReadBlock()),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.what); });
 
 }  // namespace
