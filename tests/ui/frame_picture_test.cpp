@@ -1,6 +1,7 @@
 // The frame picture: what a load and a click show, pixel for pixel against
 // zunt-cli frame, on the screen too (also run with two device pixels per
 // pixel), and the bitmaps a run makes.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,7 +35,7 @@ void ExpectShows(CMainDlg &dlg, const QImage &reference, const char *what)
     // The window may cut off the bottom rows, as it does at 1 device pixel
     // per pixel with the frame's top-left corner at (7, 115) dialog units.
     QImage screen = OnScreen(dlg, reference.size());
-    EXPECT_GE(screen.height(), 200) << what;
+    EXPECT_GE(screen.height(), std::min(200, reference.height())) << what;
     EXPECT_EQ(screen, reference.copy(QRect(QPoint(0, 0), screen.size()))) << what << ": screen";
 }
 
@@ -48,9 +49,11 @@ TEST(FramePicture, LoadShowsFrameZeroAndAClickShowsItsLine)
         int line;      // visible line clicked
         const char *status;  // after the click (types as ffprobe lists them)
     };
-    // 350 pixels wide: rows that are no multiple of 4 bytes.
+    // 350 pixels wide: rows that are no multiple of 4 bytes. A DVD file cut
+    // inside a GOP: frame 0 is the first I-frame after its first sequence header.
     for (const Case &c : {Case{"sample.mpg", 0, 5, "Frame 5 of 100, B, 0:00:00.05"},
                          Case{"m2_350x200.m2v", 0, 7, "Frame 7 of 25, B, 0:00:00.07"},
+                         Case{"ps2_cutpack.mpg", 0, 4, "Frame 4 of 13, B, 0:00:00.04"},
                          Case{"sample.mpg", 20, 3, "Frame 23 of 100, P, 0:00:00.23"}}) {
         std::string file = std::string(c.file) == "sample.mpg" ? SamplePath() : FixturePath(c.file);
         zunt_test::TempDir tmp;
