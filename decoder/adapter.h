@@ -13,3 +13,7 @@ bool AdapterPassOver(int64_t unitOffset);
 // True when the picture whose header was just parsed (starting at
 // unitOffset) is to be passed over whole: a B-picture the run does not list.
 bool AdapterPassOverPicture(int64_t unitOffset);
+// The MPEG-2 picture header just fed has no picture coding extension
+// (damage took its start code): the picture is not decoded but concealed
+// whole, the same whichever pictures the run decoded before.
+void AdapterPictureWithoutExtension();

@@ -87,6 +87,7 @@ struct DecoderCore {
     // ---- what a damaged picture lacks (decoder/concealment.cpp) --------------
     bool runPicture[3];      // the store holds a reference decoded since the decoder's reset
     bool sliceFed;           // a slice of the picture (field) being decoded was fed
+    bool pictureConcealed;   // the picture (field) being decoded is concealed whole: its slices go unread
     // The reference store put aside while the second field of an I-frame
     // decodes (-1: none), and its planes as they were.
     int heldStore = -1;

@@ -178,6 +178,23 @@ void PictureHeader(const uint8_t *u, size_t n)
     core.stream.progressiveFrame = 1;
 }
 
+// True when a picture coding extension follows the picture header of n
+// bytes at the input position (after user data, as the parse takes it).
+bool CodingExtensionFollows(size_t n)
+{
+    for (size_t skip = n;;) {
+        size_t m;
+        const uint8_t *e = InputUnitAfter(skip, &m);
+        if (m < 5 || e[0] != 0 || e[1] != 0 || e[2] != 1)
+            return false;
+        if (e[3] == kExtensionCode)
+            return e[4] >> 4 == 8;
+        if (e[3] != kUserDataCode)
+            return false;
+        skip += m;
+    }
+}
+
 // Parses and feeds the unit at the input position; returns its code.
 uint8_t TakeUnit()
 {
@@ -200,6 +217,8 @@ uint8_t TakeUnit()
     }
     if (!IsSliceCode(code) && !IsUnusualCode(code))
         AdapterFeed(u, n);
+    if (code == kPictureStartCode && core.stream.mpeg2 && !CodingExtensionFollows(n))
+        AdapterPictureWithoutExtension();
     InputConsume(n);
     return code;
 }

@@ -358,10 +358,25 @@ void AdapterFeed(const uint8_t *unit, size_t length)
 void AdapterPictureHeader()
 {
     ConcealPictureBegin();
+    core.pictureConcealed = false;
     if (!core.secondFieldPending) {  // a second field shares its first field's store
         core.assigned = false;
         core.currentIsB = core.stream.pictureCodingType == 3;
     }
+}
+
+// What the decoder is given in place of a lost picture coding extension:
+// a progressive frame picture (as our own parse takes such a picture) with
+// f_codes 1, 8-bit intra DC and frame prediction and DCT, so that nothing
+// is left of an earlier picture's values.
+constexpr uint8_t kFramePictureExtension[9] = {0x00, 0x00, 0x01, kExtensionCode, 0x81, 0x11, 0x13, 0x41, 0x80};
+
+void AdapterPictureWithoutExtension()
+{
+    if (!core.feeding || core.passingPicture)
+        return;
+    Pump(kFramePictureExtension, sizeof kFramePictureExtension);
+    core.pictureConcealed = true;
 }
 
 bool AdapterPassOver(int64_t unitOffset)
@@ -467,7 +482,7 @@ void DecoderDecodePicture(int n, int k)
         if (IsSliceCode(code)) {
             // A slice that lost bytes is not decoded: its row is concealed
             // as a missing one, rather than written from bytes of another.
-            if (core.feeding && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
+            if (core.feeding && !core.pictureConcealed && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
                 FeedSlice(u, len);
             }
             InputConsume(len);

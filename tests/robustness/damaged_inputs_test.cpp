@@ -357,23 +357,42 @@ TEST(Findings, AFrameAloneEqualsThatFrameOfOneRun)
     }
 }
 
-// fld_dc's I-frames are an I-field and a P-field that predicts from it. A
-// bit flipped in such a P-field can make it predict from the frame before,
-// which a run that starts at the I-frame has not decoded (frames 12 and 24
-// alone differed from the same frames of a run from frame 0).
-TEST(DamagedFieldPairs, AFrameAloneEqualsThatFrameOfOneRun)
+// Damage that made what a picture shows depend on the pictures a run
+// decoded before it (frame N alone differed from frame N of a run from
+// frame 0), each as bits flipped at an offset from a picture start code.
+TEST(DamagedPictures, AFrameAloneEqualsThatFrameOfOneRun)
 {
-    Bytes b = zunt_test::ReadAll(zunt_test::FixturePath("fld_dc.m2v"));
-    std::vector<size_t> fields = CodesOf(Analyse(b, false), 0x00);
-    ASSERT_EQ(fields.size(), 50u);
     struct Flip {
-        size_t field, offset;  // the picture start code, the byte after it
+        size_t picture, offset;  // the picture start code, the byte after it
         uint8_t bits;
     };
-    for (const Flip &flip : {Flip{25, 775, 0x10}, Flip{49, 839, 0x10}})
-        b[fields[flip.field] + flip.offset] ^= flip.bits;
-    zunt_test::TempDir dir;
-    ExpectEachFrameAloneAsInOneRun(dir.Write("damaged.m2v", b), 25);
+    struct Damage {
+        const char *fixture;
+        int frames;
+        std::vector<Flip> flips;
+    };
+    const Damage cases[] = {
+        // fld_dc's I-frames are an I-field and a P-field that predicts from
+        // it; a bit flipped in such a P-field made it predict from the frame
+        // before, which a run that starts at the I-frame has not decoded
+        // (frames 12 and 24).
+        {"fld_dc.m2v", 25, {{25, 775, 0x10}, {49, 839, 0x10}}},
+        // The start code of the second GOP's I-picture's coding extension
+        // lost (00 00 01 became 00 00 03): the picture was decoded with the
+        // values of the one before (frames 15-24).
+        {"mj_intl.m2v", 25, {{15, 10, 0x02}}},
+    };
+    for (const Damage &d : cases) {
+        SCOPED_TRACE(d.fixture);
+        Bytes b = zunt_test::ReadAll(zunt_test::FixturePath(d.fixture));
+        std::vector<size_t> pictures = CodesOf(Analyse(b, false), 0x00);
+        for (const Flip &flip : d.flips) {
+            ASSERT_LT(flip.picture, pictures.size());
+            b[pictures[flip.picture] + flip.offset] ^= flip.bits;
+        }
+        zunt_test::TempDir dir;
+        ExpectEachFrameAloneAsInOneRun(dir.Write("damaged.m2v", b), d.frames);
+    }
 }
 
 // The damage cases follow the packet layer of elementary and program streams;
