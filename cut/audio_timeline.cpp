@@ -16,7 +16,7 @@ bool FrameAt(const AudioStretch &s, size_t i, AudioFrame *f)
 // begins (or at the end of the bytes).
 bool Synced(const AudioStretch &s, size_t i)
 {
-    AudioFrame f, g;
+    AudioFrame f;
     if (!FrameAt(s, i, &f))
         return false;
     return i + f.length == s.bytes.size() || AudioFrameAt(s.coding, s.bytes.data() + i + f.length,

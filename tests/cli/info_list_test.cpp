@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sys/stat.h>
 
 #include "common/paths.h"
@@ -103,8 +102,13 @@ TEST(CliUsage, VersionAndOptionsEndedByTwoDashes)
     CommandResult version = RunCommand(Cli("--version"));
     EXPECT_EQ(version.status, 0);
     // The release, and the commits of the build where it is built from git.
-    EXPECT_TRUE(std::regex_match(version.out, std::regex(std::string("zunt-cli ") + ZUNT_VERSION + "(\\+git[0-9]+)?\n")))
-        << version.out;
+    const std::string release = std::string("zunt-cli ") + ZUNT_VERSION;
+    std::string rest = version.out.substr(0, release.size()) == release ? version.out.substr(release.size()) : "";
+    if (rest.rfind("+git", 0) == 0) {
+        size_t digits = rest.find_first_not_of("0123456789", 4);
+        rest = digits > 4 && digits != std::string::npos ? rest.substr(digits) : "";
+    }
+    EXPECT_EQ(rest, "\n") << version.out;
     // After "--" a file named like an option is a file.
     TempDir dir;
     std::filesystem::copy_file(std::string(ZUNT_SAMPLES) + "/sample.mpg", dir.File("--json"));
