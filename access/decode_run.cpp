@@ -133,11 +133,21 @@ void DecodeRun::Step()
         state_ = State::AfterPicture;
         break;
     case State::AfterPicture:
-        if (DecoderReadHeaders() == 0) {
+        switch (DecoderReadHeaders()) {
+        case 0:
             state_ = State::Flush;
-        } else {
+            break;
+        case 2:
+            // A first field alone before a GOP header: a frame of its own,
+            // as the index lists it; the headers are read on next step.
+            DecoderEndLoneField(number_, inSequence_);
+            number_++;
+            inSequence_++;
+            break;
+        default:
             picture_ = PictureReadLast();
             state_ = State::Picture;
+            break;
         }
         break;
     case State::Flush:

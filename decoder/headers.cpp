@@ -327,6 +327,11 @@ int DecoderReadHeaders()
         if (core.sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !DamagedSequenceHeader() &&
             !(PeekSequenceShape() == core.runShape))
             return 0;
+        // libmpeg2 begins a frame after a GOP header, whatever came before
+        // it: a first field still waiting for its second ends there, before
+        // the GOP header is taken.
+        if (core.secondFieldPending && PeekCode() == kGroupStartCode)
+            return 2;
         uint8_t code = TakeUnit();
         if (code == kSequenceEndCode)
             return 0;
