@@ -206,6 +206,41 @@ TEST_F(FrameAssembly, BufferFollowsTheRecordsSizeAtRunAndFrameStarts)
     }
 }
 
+// Two hosts in one process (test files, benchmarks): each sink writes only
+// into the buffer it made, so one of another size never takes the other's
+// rows past its end, and a sink that ends frees only its own.
+TEST_F(FrameAssembly, EachSinkFillsOnlyTheBufferItMade)
+{
+    for (bool place : {false, true}) {
+        placed = place;
+        Size(4, 3);
+        sink->Receive(kHostRunStart, CallbackArg(0), nullptr);
+        Frame(0, 1);
+        {
+            ::FrameSink other;
+            ::FrameSink *mine = sink;
+            sink = &other;
+            Size(2, 2);
+            other.Receive(kHostRunStart, CallbackArg(0), nullptr);
+            Frame(0, 9);
+            const unsigned char *its = FrameBuffer;
+            ASSERT_EQ(other.Width(), 2);
+            sink = mine;
+            // The first sink's next frame, in its own size, after the other filled FrameBuffer.
+            Size(4, 3);
+            Row(1, 0, 0, 5);
+            EXPECT_NE(FrameBuffer, its);
+            EXPECT_EQ(sink->Width(), 4);
+            EXPECT_EQ(At(0), 5);
+            EXPECT_TRUE(std::all_of(its, its + 2 * 2 * 3, [](unsigned char b) { return b == 9; }));
+        }
+        ASSERT_NE(FrameBuffer, nullptr);  // the other's end left this sink's buffer
+        Row(1, 1, 0, 6);
+        EXPECT_EQ(At(0), 5);
+        EXPECT_EQ(At(1), 6);
+    }
+}
+
 TEST_F(FrameAssembly, MessageBoxesGoToTheirHook)
 {
     std::string seen;
