@@ -138,8 +138,9 @@ void DecodeRun::Step()
             state_ = State::Flush;
             break;
         case 2:
-            // A first field alone before a GOP header: a frame of its own,
-            // as the index lists it; the headers are read on next step.
+            // A first field alone before a GOP or sequence header: a frame
+            // of its own, as the index lists it; the headers are read on
+            // next step.
             DecoderEndLoneField(number_, inSequence_);
             number_++;
             inSequence_++;

@@ -79,19 +79,6 @@ char TypeLetter(uint8_t secondByte)
     }
 }
 
-// The decoder's run ends before a sequence header of another shape (size,
-// chroma format, MPEG version, progressive_sequence) as at an end code; one
-// that announces no picture it passes over.
-void SequenceShapeIs(ScanState *s, const ScanShape &shape)
-{
-    if (!SequenceAnnouncesAPicture(shape.sizeBits, shape.sizeExtension))
-        return;
-    if (s->runOpen && !(shape == s->runShape))
-        s->firstField = 0;
-    s->runShape = shape;
-    s->runOpen = 1;
-}
-
 // A start code ending in code, whose first byte lies at offset in the file
 // and at position in the video stream.
 ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t position)
@@ -106,12 +93,14 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
     }
     bool extension = s->afterPicture && code == kExtensionCode;
     s->afterPicture = 0;
-    bool sequenceExtension = s->sequenceNext && code == kExtensionCode;
-    if (s->sequenceNext && !sequenceExtension) {
-        SequenceShapeIs(s, {s->sequenceBits, 0, 1, 0, 1});  // no sequence extension: MPEG-1
-        s->sequenceAwaits = 0;
-    }
-    s->sequenceNext = 0;
+    bool sizeExtension = s->sequenceAwaits && code == kExtensionCode;
+    s->sequenceAwaits = 0;
+    // A first field followed by a GOP header or a sequence end (or a
+    // sequence header, below) stays alone: libmpeg2 begins a frame with the
+    // picture after it, and the decoder ends the lone field as a frame of
+    // its own.
+    if (code == kGroupStartCode || code == kSequenceEndCode)
+        s->firstField = 0;
     switch (code) {
     case kGroupStartCode:
         if (info->gopCount == info->gopCapacity && !GrowGops(info))
@@ -122,11 +111,6 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
         break;
     case kSystemEndCode:
         return kScanEndCode;
-    case kSequenceEndCode:
-        // The decode run ends here: a first field alone is a frame of its own.
-        s->firstField = 0;
-        s->runOpen = 0;
-        break;
     case kPictureStartCode:
         // Not while the last entry is a first field: this picture is its
         // second, which belongs to the entry.
@@ -151,7 +135,7 @@ ScanOutcome StartCode(ScanState *s, uint8_t code, int64_t offset, int64_t positi
         if (extension) {
             s->skip = 3;  // up to picture_structure
             s->pending = PENDING_PICTURE_EXTENSION;
-        } else if (sequenceExtension) {
+        } else if (sizeExtension) {
             s->skip = 3;  // up to the size extensions
             s->pending = PENDING_SEQUENCE_EXTENSION;
         }
@@ -182,6 +166,14 @@ void FieldPictures(ScanState *s)
     s->firstField = codingExtension && (structure == 1 || structure == 2) ? structure : 0;
 }
 
+// A sequence header that announces a picture: the decoder takes it (one
+// that does not, it passes over), and a first field before it stays alone.
+void SequenceHeaderTaken(ScanState *s)
+{
+    DecoderNoteSequenceHeader(s->sequenceAt);
+    s->firstField = 0;
+}
+
 void SetSize(MpegInfo *info, int32_t entry, int64_t bytes)
 {
     info->picSize[entry] = bytes < 0 ? 0 : bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes;
@@ -207,22 +199,15 @@ void Taken(ScanState *s, uint8_t b)
     } else if (s->pending == PENDING_SEQUENCE) {
         // A size of zero may still be made up by its sequence extension.
         s->sequenceBits = s->reg & 0xFFFFFF;
-        s->sequenceNext = 1;
         if (SequenceAnnouncesAPicture(s->sequenceBits, 0))
-            DecoderNoteSequenceHeader(s->sequenceAt);
+            SequenceHeaderTaken(s);
         else
             s->sequenceAwaits = 1;
     } else if (s->pending == PENDING_SEQUENCE_EXTENSION) {
         uint32_t r = s->reg;
         unsigned sizeExtension = r >> 5 & 0xF;  // the four bits after chroma_format
-        if ((r >> 20 & 0xF) != 1) {
-            SequenceShapeIs(s, {s->sequenceBits, 0, 1, 0, 1});  // another extension: MPEG-1
-        } else {
-            if (s->sequenceAwaits && SequenceAnnouncesAPicture(s->sequenceBits, sizeExtension))
-                DecoderNoteSequenceHeader(s->sequenceAt);
-            SequenceShapeIs(s, {s->sequenceBits, sizeExtension, r >> 9 & 3, 1, r >> 11 & 1});
-        }
-        s->sequenceAwaits = 0;
+        if ((r >> 20 & 0xF) == 1 && SequenceAnnouncesAPicture(s->sequenceBits, sizeExtension))
+            SequenceHeaderTaken(s);
     }
     s->pending = PENDING_NONE;
 }
@@ -247,8 +232,6 @@ void ScanBegin(ScanState *s, MpegInfo *info, uint32_t firstCode, int64_t firstOf
     s->enough = 0;
     s->stopped = 0;
     s->sequenceAwaits = 0;
-    s->sequenceNext = 0;
-    s->runOpen = 0;
     // An elementary stream's scan starts after its first sequence header's
     // code, which a decode run from the first picture needs too.
     if (firstCode == StartCodeValue(kSequenceHeaderCode)) {

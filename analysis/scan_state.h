@@ -7,14 +7,6 @@
 
 #include "analysis/analysis.h"
 
-// What makes a sequence header end the decoder's run when it differs.
-struct ScanShape {
-    uint32_t sizeBits;       // horizontal and vertical size
-    unsigned sizeExtension;  // their extension bits (MPEG-2)
-    unsigned chromaFormat, mpeg2, progressiveSequence;
-    bool operator==(const ScanShape &) const = default;
-};
-
 struct ScanState {
     MpegInfo *info;
     uint32_t reg;        // the last four bytes seen
@@ -23,9 +15,6 @@ struct ScanState {
     int64_t sequenceAt;  // where the sequence header awaiting its sizes starts
     uint32_t sequenceBits;  // its size bits
     int sequenceAwaits;  // its size is zero unless the next unit, a sequence extension, makes it up
-    int sequenceNext;    // the unit after a sequence header: its extension, or none (MPEG-1)
-    ScanShape runShape;  // of the decode run's sequence, when runOpen
-    int runOpen;
     int64_t tail[3];     // file offsets of the three bytes before the current span
     int countAudio;      // 0x000001C0 sets hasAudio (elementary streams)
     int afterPicture;    // the last start code was a counted picture's

@@ -32,8 +32,9 @@ int64_t DecoderInputOffset();
 void DecoderInitIdct();
 // Reads sequence, extension and GOP headers up to and including a picture
 // header with its extensions (returns 1) or a sequence end code (returns 0).
-// Returns 2 before a GOP header that follows a first field alone: that
-// field is a frame of its own (DecoderEndLoneField), then reading goes on.
+// Returns 2 before a GOP or sequence header that follows a first field
+// alone: that field is a frame of its own (DecoderEndLoneField), then
+// reading goes on.
 int DecoderReadHeaders();
 
 // Stream-level state from our own header parsing (held by the decoder core,

@@ -327,10 +327,11 @@ int DecoderReadHeaders()
         if (core.sequenceRunOpen && PeekCode() == kSequenceHeaderCode && !DamagedSequenceHeader() &&
             !(PeekSequenceShape() == core.runShape))
             return 0;
-        // libmpeg2 begins a frame after a GOP header, whatever came before
-        // it: a first field still waiting for its second ends there, before
-        // the GOP header is taken.
-        if (core.secondFieldPending && PeekCode() == kGroupStartCode)
+        // libmpeg2 begins a frame after a GOP header or a sequence header
+        // (one it is given), whatever came before: a first field still
+        // waiting for its second ends there, before the header is taken.
+        if (core.secondFieldPending && (PeekCode() == kGroupStartCode || (PeekCode() == kSequenceHeaderCode &&
+                                                                          !DamagedSequenceHeader())))
             return 2;
         uint8_t code = TakeUnit();
         if (code == kSequenceEndCode)

@@ -1,11 +1,12 @@
 // Field pictures are listed as the decoder pairs them: one line per frame
 // that libmpeg2 starts (a picture it reports as a first picture, not as the
-// second field of the one before), and a decode run hands out exactly the
-// listed frames. The streams are the committed field-picture fixture with
+// second field of the one before), a decode run hands out exactly the
+// listed frames, and each frame alone is that frame of the run. The streams are the committed field-picture fixture with
 // picture structures changed, as damage or an odd encoder leaves them.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ extern "C" {
 #include "base/hooks.h"
 #include "common/analysis_fixture.h"
 #include "common/paths.h"
+#include "common/run_command.h"
 #include "common/temp_file.h"
 #include "decoder/decoder.h"
 
@@ -95,8 +97,10 @@ TEST_F(FieldPairs, OneLinePerFrameTheDecoderStartsAndEachIsDecoded)
         {"the I-frame's fields both top", {{1, 1}}},
         {"two pairs of one parity in a GOP", {{11, 1}, {18, 2}}},
         {"a field then a frame picture", {{11, 3}}},
+        {"a frame picture, then fields paired across frames up to a GOP header", {{10, 3}}},
         {"a first field alone at a sequence end", {}, 23},
         {"a first field alone before a sequence of another size", {}, 23, "m2_prog.m2v", false},
+        {"a first field alone before a sequence header of the same size", {}, 23, "fld_dc.m2v", false},
     };
     // Each case on its own: a failed assertion ends only its case.
     auto check = [&](const Case &c) {
@@ -135,7 +139,24 @@ TEST_F(FieldPairs, OneLinePerFrameTheDecoderStartsAndEachIsDecoded)
             EXPECT_EQ(handOuts.begin()->first, 0);
             EXPECT_EQ(handOuts.rbegin()->first, info->picCount - 1);
         }
+        int frames = info->picCount;
         ReleaseMPEG(info);
+
+        // And frame N alone is frame N of that run, as zunt-cli gives them.
+        std::string path = dir.File("fields.m2v"), cli = ZUNT_CLI;
+        CommandResult run =
+            RunCommand(cli + " frames " + Quote(path) + " 0 " + std::to_string(frames - 1) + " " + Quote(dir.path()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string differ;
+        for (int n = 0; n < frames; n++) {
+            std::string single = dir.File("single.tga");
+            CommandResult r = RunCommand(cli + " frame " + Quote(path) + " " + std::to_string(n) + " " + Quote(single));
+            char name[16];
+            snprintf(name, sizeof name, "%06d.tga", n);
+            if (r.status != 0 || ReadAll(single) != ReadAll(dir.File(name)))
+                differ += " " + std::to_string(n);
+        }
+        EXPECT_EQ(differ, "") << "frames alone unlike the run's";
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
