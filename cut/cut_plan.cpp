@@ -103,6 +103,8 @@ std::string WriteCutPlan(const CutPlan &plan, int sourceFd, const char *target)
         OutputDiscard(&out);
         return text;
     };
+    if (!OutputReserve(&out, (uint64_t)total))
+        return fail(OutputFailureText(out));
     for (const CutPiece &p : plan.pieces) {
         if (!p.bytes.empty()) {
             if (!OutputWrite(&out, p.bytes.data(), p.bytes.size()))

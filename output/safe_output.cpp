@@ -356,6 +356,17 @@ OutputStatus OutputOpen(SafeOutput *out, const char *target, int sourceFd)
     return OutputStatus::ok;
 }
 
+bool OutputReserve(SafeOutput *out, uint64_t n)
+{
+    if (out->fd < 0 || out->status != OutputStatus::ok)
+        return false;
+    if (n > 0 && fallocate(out->fd, FALLOC_FL_KEEP_SIZE, 0, (off_t)n) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        Fail(out, OutputStatus::failed, errno);
+        return false;
+    }
+    return true;
+}
+
 bool OutputWrite(SafeOutput *out, const void *bytes, size_t n)
 {
     if (out->fd < 0 || out->status != OutputStatus::ok)

@@ -68,6 +68,10 @@ OutputStatus CheckOutputTargets(std::span<const std::string> targets, int source
 // Checks target and creates the file that will replace it. Returns
 // out->status; on anything but ok nothing was created.
 OutputStatus OutputOpen(SafeOutput *out, const char *target, int sourceFd);
+// Takes room on the disk for the n bytes the output will have: a disk
+// without it fails here, before a byte is written. False (out->error set)
+// then; file systems that cannot reserve room write as without.
+bool OutputReserve(SafeOutput *out, uint64_t n);
 // Appends n bytes; false (out->error set) when they could not all be written.
 bool OutputWrite(SafeOutput *out, const void *bytes, size_t n);
 // Appends n bytes without copying them: they are written from where they

@@ -137,6 +137,31 @@ TEST(SafeOutput, AFullDiskLeavesTheTargetAndNoTemporaryFile)
     EXPECT_EQ(FolderNames(disk.path()), std::vector<std::string>{"out"});
 }
 
+// Room taken ahead: more than the disk has fails before a byte is written,
+// as a full disk does; room taken but not filled never reaches the file.
+TEST(SafeOutput, RoomTakenAheadFailsOnAFullDiskAndAddsNoBytes)
+{
+    SmallDisk disk(16 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string target = disk.File("out");
+    TempDir::WriteTo(target, kOld);
+    SafeOutput out;
+    ASSERT_EQ(OutputOpen(&out, target.c_str(), -1), OutputStatus::ok);
+    EXPECT_FALSE(OutputReserve(&out, 64 * 1024));
+    EXPECT_EQ(out.error, ENOSPC);
+    EXPECT_FALSE(OutputWrite(&out, kNew.data(), kNew.size()));
+    OutputDiscard(&out);
+    EXPECT_EQ(ReadAll(target), kOld);
+    EXPECT_EQ(FolderNames(disk.path()), std::vector<std::string>{"out"});
+
+    ASSERT_EQ(OutputOpen(&out, target.c_str(), -1), OutputStatus::ok);
+    ASSERT_TRUE(OutputReserve(&out, 8 * 1024));
+    ASSERT_TRUE(OutputWrite(&out, kNew.data(), kNew.size()));
+    ASSERT_EQ(OutputCommit(&out), OutputStatus::ok);
+    EXPECT_EQ(ReadAll(target), kNew);
+}
+
 mode_t Mode(const std::string &path)
 {
     struct stat st;
