@@ -86,8 +86,12 @@ struct AudioCensus {
 // before it is kept.
 struct SystemSplit {
     // dry: nothing is written (the listing, which must fail exactly where
-    // the split does).
-    SystemSplit(int fd, bool dry) : walker(fd, 0), dryRun(dry), progress(FileSize(fd)) {}
+    // the split does). The walk starts where the load found the first unit,
+    // as the scan's does: the first pack of a file cut at any byte.
+    SystemSplit(int fd, bool dry)
+        : walker(fd, std::max<int64_t>(currentInfo->findings.firstOffset, 0)), dryRun(dry), progress(FileSize(fd))
+    {
+    }
 
     // With census, the payload of stream 0xC0 goes to audio and that of the
     // first other MPEG audio stream to firstAudio (audioStream unused), and
@@ -331,9 +335,7 @@ DemuxResult DemuxMPEGAfterFirstPicture(bool *decided)
     if (!currentInfo || IsProgramOrTransportStream())
         return DemuxMPEG();
     *decided = false;
-    // The scan's walk begins at the file's first unit, the split's at its
-    // first byte: they read alike from byte 0 only.
-    if (!systemStream || currentInfo->findings.firstOffset != 0 || DecoderInput().fd < 0)
+    if (!systemStream || DecoderInput().fd < 0)
         return nullptr;
     // A refused name, or an output that cannot be made, is left to the
     // classic way (which says first when the file has no audio).

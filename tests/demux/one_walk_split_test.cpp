@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
              Cat({a1, a2})},
         Case{"DamagedUnit", Cat({Pack(), A(0xC1, a1), V(v1), StartCode(0xB8), A(0xC0, a2), V(v2)}), Bytes{},
              "No SYSTEM_START_CODE", v1},
+        // A file cut at any byte: the split starts at its first pack, as the load does.
+        Case{"CutInsideAUnit", Cat({Filled(57, 3), Pack(), V(v1), A(0xC0, a1), V(v2), A(0xC0, a2)}), Cat({a1, a2})},
         LongerThanTheReadBlock()),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.what); });
 
