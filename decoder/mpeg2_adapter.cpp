@@ -483,6 +483,12 @@ void DecoderDecodePicture(int n, int k)
             // A slice that lost bytes is not decoded: its row is concealed
             // as a missing one, rather than written from bytes of another.
             if (core.feeding && !core.pictureConcealed && SliceInPicture(u, len) && !InputUnitCutShort(len)) {
+                // The decoder drops a picture whose first slice is not of
+                // the first row: when that row's slices were lost, a slice
+                // of it with no macroblock goes first (the rows before are
+                // concealed).
+                if (ConcealNoSliceYet() && SliceRow(mpeg2_info(core.mpeg2)->sequence, u, len) != 0)
+                    FeedSlice(kEmptySlice, sizeof kEmptySlice);
                 FeedSlice(u, len);
             }
             InputConsume(len);

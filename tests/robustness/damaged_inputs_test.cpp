@@ -381,6 +381,12 @@ TEST(DamagedPictures, AFrameAloneEqualsThatFrameOfOneRun)
         // lost (00 00 01 became 00 00 03): the picture was decoded with the
         // values of the one before (frames 15-24).
         {"mj_intl.m2v", 25, {{15, 10, 0x02}}},
+        // The start code of the first slice of a P-picture (coded after the
+        // third GOP's I-picture) lost (00 00 01 01 became 00 00 11 01): the
+        // decoder dropped the picture, and the B-pictures after it took the
+        // picture before that I-picture as their forward reference (frames
+        // 21 and 22).
+        {"mj_open.m2v", 40, {{21, 20, 0x10}}},
     };
     for (const Damage &d : cases) {
         SCOPED_TRACE(d.fixture);
