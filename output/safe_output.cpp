@@ -124,9 +124,27 @@ OutputStatus Fail(SafeOutput *out, OutputStatus status, int error)
 // goes on.
 constexpr uint64_t kWritebackStep = 8u << 20;
 
+// Room taken on the disk ahead of a growing output, once it has passed a
+// writeback step: the file system then allocates a block of it at once
+// rather than page by page. What is left over goes at the commit.
+constexpr uint64_t kRoomAhead = 64u << 20;
+
+void TakeRoomAhead(SafeOutput *out)
+{
+    if (out->noRoomAhead || out->onFile < kWritebackStep || out->onFile + kRoomAhead / 2 <= out->reserved)
+        return;
+    uint64_t from = std::max(out->reserved, out->onFile);
+    // Only a help: a disk without the room shows at the writes as before.
+    if (fallocate(out->fd, FALLOC_FL_KEEP_SIZE, (off_t)from, (off_t)kRoomAhead) == 0)
+        out->reserved = from + kRoomAhead;
+    else
+        out->noRoomAhead = true;
+}
+
 void Appended(SafeOutput *out, size_t n)
 {
     out->onFile += n;
+    TakeRoomAhead(out);
     if (out->onFile - out->writingFrom < kWritebackStep)
         return;
     // Only a hint: a failure shows again at the commit's fsync.
@@ -260,6 +278,8 @@ SafeOutput &SafeOutput::operator=(SafeOutput &&other) noexcept
     pending = std::move(other.pending);
     onFile = other.onFile;
     writingFrom = other.writingFrom;
+    reserved = other.reserved;
+    noRoomAhead = other.noRoomAhead;
     other.fd = -1;
     other.temp.clear();
     other.buffered = 0;
@@ -360,10 +380,15 @@ bool OutputReserve(SafeOutput *out, uint64_t n)
 {
     if (out->fd < 0 || out->status != OutputStatus::ok)
         return false;
-    if (n > 0 && fallocate(out->fd, FALLOC_FL_KEEP_SIZE, 0, (off_t)n) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-        Fail(out, OutputStatus::failed, errno);
-        return false;
+    if (n > 0 && fallocate(out->fd, FALLOC_FL_KEEP_SIZE, 0, (off_t)n) != 0) {
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            Fail(out, OutputStatus::failed, errno);
+            return false;
+        }
+        out->noRoomAhead = true;
+        return true;
     }
+    out->reserved = std::max(out->reserved, n);
     return true;
 }
 
@@ -459,6 +484,11 @@ bool OutputFlush(SafeOutput *out)
         return false;
     if (!FlushBuffer(out))
         return false;
+    // Room taken beyond the bytes written goes back.
+    if (out->reserved > out->size && ftruncate(out->fd, (off_t)out->size) != 0) {
+        Fail(out, OutputStatus::failed, errno);
+        return false;
+    }
     // A full disk on some file systems shows only here.
     if (fsync(out->fd) != 0 && errno != EINVAL && errno != EROFS) {
         Fail(out, OutputStatus::failed, errno);

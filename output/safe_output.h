@@ -45,6 +45,8 @@ struct SafeOutput {
     std::vector<iovec> pending;  // OutputWriteInPlace's spans, after the buffer's bytes
     uint64_t onFile = 0;         // bytes appended to the file so far
     uint64_t writingFrom = 0;    // where the bytes not yet sent to the disk begin
+    uint64_t reserved = 0;       // disk room taken from the start
+    bool noRoomAhead = false;    // the file system gave none: no more asked
 
     SafeOutput() = default;
     SafeOutput(SafeOutput &&) noexcept;

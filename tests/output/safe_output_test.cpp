@@ -162,6 +162,33 @@ TEST(SafeOutput, RoomTakenAheadFailsOnAFullDiskAndAddsNoBytes)
     EXPECT_EQ(ReadAll(target), kNew);
 }
 
+// A growing output takes disk room ahead of its writes: what it did not
+// fill is given back at the commit, and a disk without room for it takes
+// the bytes all the same as long as they fit.
+TEST(SafeOutput, RoomTakenAheadOfALargeOutputIsGivenBack)
+{
+    Bytes big(10u << 20);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = (uint8_t)(i * 7 + (i >> 12));
+    TempDir dir;
+    SmallDisk disk(12u << 20);
+    std::vector<std::string> targets = {dir.File("out")};
+    if (disk.available())
+        targets.push_back(disk.File("out"));
+    for (const std::string &target : targets) {
+        SCOPED_TRACE(target);
+        SafeOutput out;
+        ASSERT_EQ(OutputOpen(&out, target.c_str(), -1), OutputStatus::ok);
+        for (size_t at = 0; at < big.size(); at += 100000)
+            ASSERT_TRUE(OutputWrite(&out, big.data() + at, std::min<size_t>(100000, big.size() - at)));
+        ASSERT_EQ(OutputCommit(&out), OutputStatus::ok);
+        EXPECT_TRUE(ReadAll(target) == big);
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_LE((uint64_t)st.st_blocks * 512, big.size() + (1u << 20)) << "room past the end kept";
+    }
+}
+
 mode_t Mode(const std::string &path)
 {
     struct stat st;
