@@ -272,13 +272,26 @@ bool SliceInPicture(const uint8_t *u, size_t n)
 // the run decoded before. Zero bytes after every slice (stuffing that an
 // intact slice ends in anyway) end such a slice on bits of the stream's
 // own, the same whichever run decodes it.
-constexpr uint8_t kSliceEnd[32] = {};
+// The same holds for a sequence header whose load flags damage set: the
+// decoder reads its quantiser matrices (up to 128 bytes) past the unit's
+// end, and zero bytes after every sequence header make that the same in
+// every run.
+constexpr uint8_t kZeros[128] = {};
+constexpr size_t kSliceEnd = 32;
 
 void FeedSlice(const uint8_t *u, size_t n)
 {
     ConcealSliceFed();
     Pump(u, n);
-    Pump(kSliceEnd, sizeof kSliceEnd);
+    Pump(kZeros, kSliceEnd);
+}
+
+// A header unit (from skip on: the bytes before were given early).
+void FeedHeader(const uint8_t *u, size_t n, size_t skip)
+{
+    Pump(u + skip, n - skip);
+    if (n >= 4 && u[3] == kSequenceHeaderCode)
+        Pump(kZeros, sizeof kZeros);
 }
 
 // libmpeg2 leaves parts of its own state unset until a stream sets them,
@@ -352,7 +365,7 @@ void AdapterFeed(const uint8_t *unit, size_t length)
         return;
     size_t skip = core.alreadyFed < length ? core.alreadyFed : length;
     core.alreadyFed = 0;
-    Pump(unit + skip, length - skip);
+    FeedHeader(unit, length, skip);
 }
 
 void AdapterPictureHeader()
@@ -437,7 +450,7 @@ void DecoderRestartAt(int64_t pictureOffset)
                 break;
             // Parsed like any header (the record follows it), then fed.
             ParseHeaderUnit(u, n);
-            Pump(u, n);
+            FeedHeader(u, n, 0);
             InputConsume(n);
             first = false;
         }

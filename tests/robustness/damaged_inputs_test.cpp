@@ -359,11 +359,12 @@ TEST(Findings, AFrameAloneEqualsThatFrameOfOneRun)
 
 // Damage that made what a picture shows depend on the pictures a run
 // decoded before it (frame N alone differed from frame N of a run from
-// frame 0), each as bits flipped at an offset from a picture start code.
+// frame 0), each as bits flipped at an offset from a start code.
 TEST(DamagedPictures, AFrameAloneEqualsThatFrameOfOneRun)
 {
     struct Flip {
-        size_t picture, offset;  // the picture start code, the byte after it
+        uint8_t code;
+        size_t nth, offset;  // the nth start code of that code, the byte after it
         uint8_t bits;
     };
     struct Damage {
@@ -376,28 +377,33 @@ TEST(DamagedPictures, AFrameAloneEqualsThatFrameOfOneRun)
         // it; a bit flipped in such a P-field made it predict from the frame
         // before, which a run that starts at the I-frame has not decoded
         // (frames 12 and 24).
-        {"fld_dc.m2v", 25, {{25, 775, 0x10}, {49, 839, 0x10}}},
+        {"fld_dc.m2v", 25, {{0x00, 25, 775, 0x10}, {0x00, 49, 839, 0x10}}},
         // The start code of the second GOP's I-picture's coding extension
         // lost (00 00 01 became 00 00 03): the picture was decoded with the
         // values of the one before (frames 15-24).
-        {"mj_intl.m2v", 25, {{15, 10, 0x02}}},
+        {"mj_intl.m2v", 25, {{0x00, 15, 10, 0x02}}},
         // The start code of the first slice of a P-picture (coded after the
         // third GOP's I-picture) lost (00 00 01 01 became 00 00 11 01): the
         // decoder dropped the picture, and the B-pictures after it took the
         // picture before that I-picture as their forward reference (frames
         // 21 and 22).
-        {"mj_open.m2v", 40, {{21, 20, 0x10}}},
+        {"mj_open.m2v", 40, {{0x00, 21, 20, 0x10}}},
+        // The third sequence header's load_intra_quantiser_matrix set: the
+        // decoder read the matrix past the header's end, from bytes of
+        // earlier headers in a longer run (frames 28 and 29).
+        {"m1_bf3.m1v", 30, {{0xB3, 2, 11, 0x02}}},
     };
     for (const Damage &d : cases) {
         SCOPED_TRACE(d.fixture);
         Bytes b = zunt_test::ReadAll(zunt_test::FixturePath(d.fixture));
-        std::vector<size_t> pictures = CodesOf(Analyse(b, false), 0x00);
+        Layout layout = Analyse(b, false);
         for (const Flip &flip : d.flips) {
-            ASSERT_LT(flip.picture, pictures.size());
-            b[pictures[flip.picture] + flip.offset] ^= flip.bits;
+            std::vector<size_t> codes = CodesOf(layout, flip.code);
+            ASSERT_LT(flip.nth, codes.size());
+            b[codes[flip.nth] + flip.offset] ^= flip.bits;
         }
         zunt_test::TempDir dir;
-        ExpectEachFrameAloneAsInOneRun(dir.Write("damaged.m2v", b), d.frames);
+        ExpectEachFrameAloneAsInOneRun(dir.Write("damaged.mpg", b), d.frames);
     }
 }
 
