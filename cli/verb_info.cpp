@@ -90,6 +90,8 @@ const char *AudioCodec(const SplitStream &s)
     case SplitKind::dts: return "dts";
     case SplitKind::aac: return "aac";
     case SplitKind::lpcm: return "lpcm";
+    case SplitKind::eac3: return "eac3";
+    case SplitKind::truehd: return "truehd";
     default: return "";
     }
 }

@@ -233,6 +233,20 @@ TsStreamKind Classify(int type, const uint8_t *desc, size_t n)
     }
 }
 
+// Blu-ray's audio stream types, read where the program says "HDMV".
+TsStreamKind HdmvKind(int type, TsStreamKind kind)
+{
+    switch (type) {
+    case 0x82:
+    case 0x85:  // DTS-HD: its core as DTS
+    case 0x86:
+        return TS_DTS;
+    case 0x83: return TS_TRUEHD;
+    case 0x84: return TS_EAC3;
+    default: return kind;
+    }
+}
+
 }  // namespace
 
 bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *streams)
@@ -254,8 +268,8 @@ bool TsParsePmt(const std::vector<uint8_t> &s, std::vector<TsElementary> *stream
         if (i + 5 + length > end)
             return false;
         TsStreamKind kind = Classify(type, &s[i + 5], length);
-        if (hdmv && (type == 0x82 || type == 0x85 || type == 0x86))
-            kind = TS_DTS;
+        if (hdmv)
+            kind = HdmvKind(type, kind);
         streams->push_back({pid, type, kind});
         i += 5 + length;
     }

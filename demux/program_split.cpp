@@ -210,6 +210,8 @@ bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
             case TS_AC3: s->kind = SplitKind::ac3; s->ext = "ac3"; return true;
             case TS_DTS: s->kind = SplitKind::dts; s->ext = "dts"; return true;
             case TS_AAC: s->kind = SplitKind::aac; s->ext = "aac"; return true;
+            case TS_EAC3: s->kind = SplitKind::eac3; s->ext = "eac3"; return true;
+            case TS_TRUEHD: s->kind = SplitKind::truehd; s->ext = "thd"; return true;
             default: return false;
             }
         }

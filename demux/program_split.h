@@ -8,13 +8,13 @@
 
 #include "demux/demux.h"
 
-enum class SplitKind { video, mpegAudio, ac3, dts, aac, lpcm };
+enum class SplitKind { video, mpegAudio, ac3, dts, aac, lpcm, eac3, truehd };
 
 struct SplitStream {
     int key;          // stream id (0xE0, 0xC0-0xDF), 0xBD00 | sub-stream id, or the PID
     SplitKind kind;
     std::string id;   // the key as the name shows it, in hex ("c0", "80", "1100")
-    std::string ext;  // m2v, m1v, mp2, mp3, ac3, dts, aac, wav
+    std::string ext;  // m2v, m1v, mp2, mp3, ac3, dts, aac, eac3, thd, wav
     std::string path;
     // LPCM: from the first packet's header.
     int bits = 0, rate = 0, channels = 0;

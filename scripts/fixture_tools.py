@@ -774,7 +774,7 @@ def restream(data, old, new):
 
 
 AUDIO_EXT = {"mp2": "mp2", "mp3": "mp3", "ac3": "ac3", "dts": "dts",
-             "aac": "aac", "pcm_dvd": "wav"}
+             "aac": "aac", "pcm_dvd": "wav", "eac3": "eac3", "truehd": "thd"}
 
 
 def ffprobe_audio(path):
@@ -821,6 +821,10 @@ def audio_keys(path, kind, pids=None):
         if kind == "ps":
             sid &= 0xFF  # FFmpeg names stream 0xC1 0x1c1
         if pids is not None and sid not in pids:
+            continue
+        # FFmpeg lists a TrueHD PID twice, the second time as its AC-3
+        # core; the split writes the PID once, as FFmpeg copies the first.
+        if any(key.startswith("%x." % sid) for _, key in kv):
             continue
         ext = AUDIO_EXT.get(codec, codec)
         kv.append(("a%d" % len(kv), "%x.%s:%s" % (sid, ext,

@@ -104,7 +104,7 @@ def ffprobe(path, *entries):
 
 
 AUDIO_CODECS = {"mpeg-audio": ("mp1", "mp2", "mp3"), "ac3": ("ac3",), "dts": ("dts",), "aac": ("aac",),
-                "lpcm": ("pcm_dvd",)}
+                "lpcm": ("pcm_dvd",), "eac3": ("eac3",), "truehd": ("truehd",)}
 
 
 def check_against_ffprobe(path, info, expected):
@@ -147,6 +147,8 @@ def check_against_ffprobe(path, info, expected):
     # ffprobe names a program stream's MPEG audio 0x1c0 where the stream id is c0.
     theirs = sorted((int(s["id"], 16) & ~0x100 if int(s["id"], 16) & 0x1c0 == 0x1c0 else int(s["id"], 16), s["codec_name"])
                     for s in streams if s["codec_type"] == "audio")
+    # FFmpeg lists a TrueHD PID a second time as its AC-3 core: one stream of the file.
+    theirs = [t for k, t in enumerate(theirs) if not any(u[0] == t[0] for u in theirs[:k])]
     ours = sorted((int(a["id"], 16), a["codec"]) for a in info["audioStreams"])
     check([i for i, _ in ours] == [i for i, _ in theirs], f"{name}: audio {ours} vs ffprobe {theirs}")
     for (_, codec), (_, their_codec) in zip(ours, theirs):

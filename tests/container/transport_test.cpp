@@ -79,6 +79,12 @@ TEST(TransportTables, StreamTypesAndDescriptorsSayWhatAStreamIs)
         {0x85, {}, TS_DTS, hdmv},  // DTS-HD: its core as DTS
         {0x86, {}, TS_DTS, hdmv},
         {0x81, {}, TS_AC3, hdmv},
+        {0x83, {}, TS_TRUEHD, hdmv},
+        {0x84, {0x05, 0x04, 'E', 'A', 'C', '3'}, TS_EAC3, hdmv},  // FFmpeg's E-AC-3
+        {0x80, {}, TS_OTHER, hdmv},  // Blu-ray LPCM: not read
+        {0x80, {}, TS_OTHER},
+        {0x83, {}, TS_OTHER},
+        {0x84, {}, TS_OTHER},
         {0x82, {}, TS_OTHER},  // without the descriptor: no Blu-ray type
         {0x82, {}, TS_OTHER, {0x05, 0x04, 'H', 'D', 'M', 'W'}},
     };
