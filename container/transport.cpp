@@ -241,6 +241,7 @@ TsStreamKind HdmvKind(int type, TsStreamKind kind)
     case 0x85:  // DTS-HD: its core as DTS
     case 0x86:
         return TS_DTS;
+    case 0x80: return TS_BD_LPCM;
     case 0x83: return TS_TRUEHD;
     case 0x84: return TS_EAC3;
     default: return kind;

@@ -14,7 +14,7 @@ constexpr int kTsPacket = 188;
 constexpr int kTsPacketStamped = 192;  // a 4-byte time stamp before each packet
 constexpr int kTsPatPid = 0;
 
-enum TsStreamKind { TS_OTHER, TS_VIDEO, TS_MPEG_AUDIO, TS_AC3, TS_DTS, TS_AAC, TS_EAC3, TS_TRUEHD };
+enum TsStreamKind { TS_OTHER, TS_VIDEO, TS_MPEG_AUDIO, TS_AC3, TS_DTS, TS_AAC, TS_EAC3, TS_TRUEHD, TS_BD_LPCM };
 
 struct TsElementary {
     int pid;

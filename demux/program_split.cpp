@@ -30,12 +30,14 @@ const char kReadError[] = "read error in the source file";
 const char kNoMemory[] = "not enough memory to split the file";
 const char kLpcmSize[] = "LPCM audio of 20 or 24 bits is not split";
 const char kLpcmReserved[] = "LPCM audio with a reserved sample size code is not split";
+const char kLpcmLayout[] = "Blu-ray LPCM audio other than stereo is not split";
 
 constexpr size_t kBlock = 1u << 20;
 constexpr size_t kPids = 1u << 13;  // a transport packet's PID has 13 bits
 
-// A payload of stream key; false stops the walk.
-using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n)>;
+// A payload of stream key; start: it begins a PES packet's payload. False
+// stops the walk.
+using PayloadSink = std::function<bool(int key, const uint8_t *data, size_t n, bool start)>;
 
 // Program stream: the payload of each video and audio packet; a malformed
 // packet is passed over to the next start code.
@@ -77,7 +79,7 @@ bool WalkProgram(PacketWalker *w, ProgressMeter *progress, const PayloadSink &si
                 n -= skip;
             }
         }
-        if (!sink(key, p, n))
+        if (!sink(key, p, n, true))
             return false;
     }
 }
@@ -93,6 +95,7 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, ProgressMeter *pr
     // per packet, five million a gigabyte.
     std::vector<PesAssembler> pes(pids.size());
     std::vector<int> slot(kPids, -1);
+    std::vector<char> starting(pids.size(), 0);  // a PES packet began, none of its payload given yet
     for (size_t i = 0; i < pids.size(); i++) {
         PesBegin(&pes[i], pids[i], false);
         slot[(size_t)pids[i] % kPids] = (int)i;
@@ -116,9 +119,15 @@ bool WalkTransport(RawReader *r, const std::vector<int> &pids, ProgressMeter *pr
             TsPacket pk;
             if (!TsParsePacket(packet, &pk))
                 return true;
+            if (pk.unitStart)
+                starting[(size_t)at] = 1;
             n = PesFeed(a, pk, &data);
         }
-        return n == 0 || sink(a->pid, data, n);
+        if (n == 0)
+            return true;
+        bool start = starting[(size_t)at];
+        starting[(size_t)at] = 0;
+        return sink(a->pid, data, n, start);
     };
     for (;;) {
         // The packets in the buffer that the next one follows are walked in
@@ -184,6 +193,22 @@ void ReadLpcmHeader(SplitStream *s, const uint8_t *p, size_t n)
     s->channels = (p[4] & 7) + 1;
 }
 
+// Blu-ray LPCM header (at the start of each PES payload): payload size (2),
+// channel assignment (4 bits) and rate (4 bits), sample size (2 bits).
+// Only stereo is read: mono is stored padded to two channels and the other
+// layouts in an order a WAV file does not have.
+void ReadBdLpcmHeader(SplitStream *s, const uint8_t *p, size_t n)
+{
+    s->header = 4;
+    if (n < 4)
+        return;
+    static const int bits[4] = {0, 16, 20, 24};
+    s->bits = bits[p[3] >> 6];
+    int rate = p[2] & 15;
+    s->rate = rate == 1 ? 48000 : rate == 4 ? 96000 : rate == 5 ? 192000 : 0;
+    s->channels = (p[2] >> 4) == 3 ? 2 : 0;
+}
+
 void NameStreams(std::vector<SplitStream> *streams)
 {
     for (SplitStream &s : *streams)
@@ -212,6 +237,7 @@ bool Describe(int key, const uint8_t *p, size_t n, SplitStream *s)
             case TS_AAC: s->kind = SplitKind::aac; s->ext = "aac"; return true;
             case TS_EAC3: s->kind = SplitKind::eac3; s->ext = "eac3"; return true;
             case TS_TRUEHD: s->kind = SplitKind::truehd; s->ext = "thd"; return true;
+            case TS_BD_LPCM: s->kind = SplitKind::lpcm; s->ext = "wav"; ReadBdLpcmHeader(s, p, n); return true;
             default: return false;
             }
         }
@@ -340,14 +366,18 @@ struct Output {
     std::vector<uint8_t> swapped;
 };
 
-bool WriteLpcm(Output *o, const uint8_t *p, size_t n)
+bool WriteLpcm(Output *o, const uint8_t *p, size_t n, bool start)
 {
-    // The packet's LPCM header (6 bytes after the sub-stream id) precedes
-    // big-endian 16-bit samples; WAV wants them little-endian.
-    if (n < 6)
-        return true;
-    p += 6;
-    n -= 6;
+    // The LPCM header at the start of a packet's payload (DVD: 6 bytes
+    // after the sub-stream id; Blu-ray: 4) precedes big-endian 16-bit
+    // samples; WAV wants them little-endian.
+    if (start) {
+        size_t header = (size_t)o->stream.header;
+        if (n < header)
+            return true;
+        p += header;
+        n -= header;
+    }
     o->swapped.clear();
     size_t i = 0;
     if (o->pendingByte >= 0 && n > 0) {
@@ -388,7 +418,7 @@ const char *ListSplitStreams(std::vector<SplitStream> *streams)
         return kNoFile;
     streams->clear();
     std::map<int, bool> known;
-    const char *error = Walk([&](int key, const uint8_t *p, size_t n) {
+    const char *error = Walk([&](int key, const uint8_t *p, size_t n, bool) {
         if (known.count(key))
             return true;
         SplitStream s;
@@ -406,6 +436,8 @@ DemuxResult CheckSplitStreams(const std::vector<SplitStream> &streams)
     for (const SplitStream &s : streams) {
         if (s.kind == SplitKind::lpcm && s.bits != 16)
             return s.bits ? kLpcmSize : kLpcmReserved;
+        if (s.kind == SplitKind::lpcm && (!s.channels || !s.rate))
+            return kLpcmLayout;
         names.push_back(s.path);
     }
     // Every name is checked before the first byte is written.
@@ -466,7 +498,7 @@ DemuxResult SplitProgramStreams()
             if (o.out.fd >= 0 && !OutputWritePending(&o.out) && !failed)
                 failed = &o.out;
     };
-    const char *walked = Walk([&](int key, const uint8_t *p, size_t n) {
+    const char *walked = Walk([&](int key, const uint8_t *p, size_t n, bool start) {
         if (failed)
             return false;
         if (key != lastKey) {
@@ -481,7 +513,7 @@ DemuxResult SplitProgramStreams()
             if (!(o = last = open(key, p, n)))
                 return !refused.Text() && !failed;
         }
-        bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n) : OutputWriteInPlace(&o->out, p, n);
+        bool ok = o->stream.kind == SplitKind::lpcm ? WriteLpcm(o, p, n, start) : OutputWriteInPlace(&o->out, p, n);
         if (!ok)
             failed = &o->out;
         return ok;

@@ -16,8 +16,8 @@ struct SplitStream {
     std::string id;   // the key as the name shows it, in hex ("c0", "80", "1100")
     std::string ext;  // m2v, m1v, mp2, mp3, ac3, dts, aac, eac3, thd, wav
     std::string path;
-    // LPCM: from the first packet's header.
-    int bits = 0, rate = 0, channels = 0;
+    // LPCM: from the first packet's header, and that header's size.
+    int bits = 0, rate = 0, channels = 0, header = 6;
 };
 
 // True when the loaded file is an MPEG-2 program stream or a transport

@@ -774,7 +774,7 @@ def restream(data, old, new):
 
 
 AUDIO_EXT = {"mp2": "mp2", "mp3": "mp3", "ac3": "ac3", "dts": "dts",
-             "aac": "aac", "pcm_dvd": "wav", "eac3": "eac3", "truehd": "thd"}
+             "aac": "aac", "pcm_dvd": "wav", "pcm_bluray": "wav", "eac3": "eac3", "truehd": "thd"}
 
 
 def ffprobe_audio(path):
@@ -795,9 +795,10 @@ def ffprobe_audio(path):
 
 
 def ffmpeg_audio(path, k, codec):
-    """Audio stream k as FFmpeg copies it; DVD LPCM cannot be copied into a
-    WAV file, so it is converted (16-bit samples, losslessly) instead."""
-    if codec == "pcm_dvd":
+    """Audio stream k as FFmpeg copies it; DVD and Blu-ray LPCM cannot be
+    copied into a WAV file, so it is converted (16-bit samples, losslessly)
+    instead."""
+    if codec in ("pcm_dvd", "pcm_bluray"):
         # Into a file: on a pipe the WAV muxer cannot go back to write the
         # sizes into the header.
         with tempfile.TemporaryDirectory() as tmp:

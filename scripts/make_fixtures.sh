@@ -116,6 +116,11 @@ sine48() { echo "sine=frequency=440:sample_rate=48000:duration=$1"; }
     -map 0:v -map 1:a -map 1:a "${M2[@]}" -q:v 10 -g 12 -bf 2 -c:a:0 eac3 -b:a:0 96k \
     -c:a:1 truehd -strict -2 -ac 2 \
     -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_m2ts_hd.m2ts"
+# Blu-ray LPCM (0x80 under "HDMV"): 16-bit stereo, a 4-byte header in
+# front of each PES payload; split into a WAV file.
+"${FF[@]}" -f lavfi -i "$(src 176x144 0.4)" -f lavfi -i "$(sine48 0.2)" \
+    -map 0:v -map 1:a "${M2[@]}" -q:v 10 -g 12 -bf 2 -c:a pcm_bluray -ac 2 \
+    -flags +bitexact "${BX[@]}" -mpegts_m2ts_mode 1 -f mpegts "$OUT/ts_m2ts_lpcm.m2ts"
 # A multiplex of three programs: radio (MP2 alone), MPEG-2 video with MP2,
 # and another MPEG-2 video; the video read is the second program's.
 "${FF[@]}" -f lavfi -i "$(sine 0.5)" -f lavfi -i "$(src 176x144 0.5)" \
@@ -342,7 +347,7 @@ cd "$OUT"
         mix_i2m1.m2v mix_m1i2.m2v mj_dvd.mpg mj_svcd.mpg mj_pulldown.m2v \
         mj_mixed.m2v m2_tff287.m2v m2_422i.m2v \
         ts_m2v_mp2.ts ts_m1v_ac3.ts ts_m2ts.m2ts ts_lost.ts ts_badcc.ts ts_lostref.ts \
-        ts_m2ts_mp2.m2ts ts_m2ts_hd.m2ts ts_prog2.ts ts_h264first.ts \
+        ts_m2ts_mp2.m2ts ts_m2ts_hd.m2ts ts_m2ts_lpcm.m2ts ts_prog2.ts ts_h264first.ts \
         ts_m2v_aac.ts ps2_dvd_ac3.mpg ps2_dvd_lpcm.mpg ps2_dvd_dts.mpg ps1_c1.mpg \
         ps2_dvd_3a.mpg ts_mj_open.ts ps2_cutpack.mpg ps2_cutodd.mpg ts_cutodd.ts ts_noaudio.ts ps2_noaudio.mpg
     python3 "$TOOLS" describe "$OUT" "$ROOT/samples/sample.mpg"

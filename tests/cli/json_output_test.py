@@ -104,7 +104,7 @@ def ffprobe(path, *entries):
 
 
 AUDIO_CODECS = {"mpeg-audio": ("mp1", "mp2", "mp3"), "ac3": ("ac3",), "dts": ("dts",), "aac": ("aac",),
-                "lpcm": ("pcm_dvd",), "eac3": ("eac3",), "truehd": ("truehd",)}
+                "lpcm": ("pcm_dvd", "pcm_bluray"), "eac3": ("eac3",), "truehd": ("truehd",)}
 
 
 def check_against_ffprobe(path, info, expected):

@@ -81,7 +81,7 @@ TEST(TransportTables, StreamTypesAndDescriptorsSayWhatAStreamIs)
         {0x81, {}, TS_AC3, hdmv},
         {0x83, {}, TS_TRUEHD, hdmv},
         {0x84, {0x05, 0x04, 'E', 'A', 'C', '3'}, TS_EAC3, hdmv},  // FFmpeg's E-AC-3
-        {0x80, {}, TS_OTHER, hdmv},  // Blu-ray LPCM: not read
+        {0x80, {}, TS_BD_LPCM, hdmv},
         {0x80, {}, TS_OTHER},
         {0x83, {}, TS_OTHER},
         {0x84, {}, TS_OTHER},

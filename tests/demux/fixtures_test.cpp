@@ -128,13 +128,14 @@ TEST_P(ProgramSplit, WritesEveryStreamAsFFmpegCopiesIt)
 
 // FFmpeg's transport streams (MPEG-2 + MP2, MPEG-1 + AC-3, 192-byte
 // packets, a lost packet, a wrong continuity counter, AAC, MP2 of stream
-// type 0x06 in 192-byte packets, Blu-ray E-AC-3 and TrueHD, the second of
+// type 0x06 in 192-byte packets, Blu-ray E-AC-3, TrueHD and LPCM, the second of
 // three programs, the second of two programs after an H.264 one), its DVD
 // streams (MP2, AC-3, LPCM, DTS), mplex's DVD and SVCD streams, and a
 // transport and a program stream without audio (their video alone).
 INSTANTIATE_TEST_SUITE_P(Containers, ProgramSplit,
                          testing::Values("ts_m2v_mp2.ts", "ts_m1v_ac3.ts", "ts_m2ts.m2ts", "ts_lost.ts",
-                                         "ts_badcc.ts", "ts_m2v_aac.ts", "ts_m2ts_mp2.m2ts", "ts_m2ts_hd.m2ts", "ts_prog2.ts",
+                                         "ts_badcc.ts", "ts_m2v_aac.ts", "ts_m2ts_mp2.m2ts", "ts_m2ts_hd.m2ts", "ts_m2ts_lpcm.m2ts",
+                                         "ts_prog2.ts",
                                          "ts_h264first.ts",
                                          "ps2_vob.mpg", "ps2_dvd_ac3.mpg", "ps2_dvd_lpcm.mpg", "ps2_dvd_dts.mpg",
                                          "mj_dvd.mpg", "mj_svcd.mpg", "ts_noaudio.ts", "ps2_noaudio.mpg"),

@@ -6,6 +6,7 @@
 #include "analysis/analysis.h"
 #include "base/progress.h"
 #include "common/quiet.h"
+#include "common/ts_builder.h"
 #include "demux/program_split.h"
 #include "demux_run.h"
 
@@ -91,6 +92,40 @@ TEST(ProgramStreamSplit, LpcmThatIsNotSixteenBitsIsRefusedByName)
         EXPECT_STREQ(split.Text(), c.error);
         EXPECT_STREQ(list.Text(), c.error);
         EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.vob"});
+    }
+}
+
+// Blu-ray LPCM is split as 16-bit stereo only: other layouts and sample
+// sizes are refused before anything is written.
+TEST(TransportSplit, BluRayLpcmThatIsNotSixteenBitStereoIsRefusedByName)
+{
+    const struct {
+        uint8_t layoutRate, bits;  // the third and fourth header byte
+        const char *error;
+    } cases[] = {
+        {0x11, 0x40, "Blu-ray LPCM audio other than stereo is not split"},  // mono, stored padded
+        {0x91, 0x40, "Blu-ray LPCM audio other than stereo is not split"},  // 5.1
+        {0x31, 0xC0, "LPCM audio of 20 or 24 bits is not split"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        TsWriter w;
+        w.Raw(PatPacket(0x1000));
+        w.Raw(PmtPacket(0x1000, {{0x02, 0x100, {}}, {0x80, 0x101, {}}}, 0, {0x05, 0x04, 'H', 'D', 'M', 'V'}));
+        w.Pes(0x100, PesBytes(0xE0, Cat({SequenceHeader(176, 144), Gop(), Picture(1)})));
+        w.Pes(0x101, PesBytes(0xBD, {0x00, 0x08, c.layoutRate, c.bits, 1, 2, 3, 4, 5, 6, 7, 8}));
+        w.Pes(0x100, PesBytes(0xE0, Picture(2)));
+        TempDir dir;
+        std::string source = dir.Write("clip.m2ts", w.Out());
+        MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
+        ASSERT_EQ(info->hasAudio, 1);
+        std::vector<SplitStream> listed;
+        DemuxResult list = ListDemuxOutputs(&listed);
+        DemuxResult split = DemuxMPEG();
+        ReleaseMPEG(info);
+        EXPECT_STREQ(split.Text(), c.error);
+        EXPECT_STREQ(list.Text(), c.error);
+        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.m2ts"});
     }
 }
 
