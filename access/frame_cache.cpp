@@ -31,7 +31,7 @@ void FrameCache::SetBound(size_t bytes)
 {
     bound_ = bytes ? bytes : FrameCacheBound();
     while (bytes_ > bound_ && !entries_.empty()) {
-        bytes_ -= entries_.front().planes.size();
+        bytes_ -= entries_.front().planes.size;
         entries_.pop_front();
     }
 }
@@ -39,7 +39,7 @@ void FrameCache::SetBound(size_t bytes)
 void FrameCache::Clear()
 {
     entries_.clear();
-    spare_ = std::vector<unsigned char>();
+    spare_ = Planes();
     bytes_ = 0;
 }
 
@@ -65,17 +65,20 @@ void FrameCache::Put(const HandedFrame &frame)
         return;
     while (bytes_ + total > bound_) {
         // The oldest frame goes; its memory serves the next of its size.
-        bytes_ -= entries_.front().planes.size();
-        spare_.swap(entries_.front().planes);
+        bytes_ -= entries_.front().planes.size;
+        spare_ = std::move(entries_.front().planes);
         entries_.pop_front();
     }
     Entry e;
-    if (spare_.size() == total)
-        e.planes.swap(spare_);
-    else
-        e.planes.resize(total);
+    if (spare_.size == total) {
+        e.planes = std::move(spare_);
+        spare_ = Planes();
+    } else {
+        e.planes.data = std::make_unique_for_overwrite<unsigned char[]>(total);
+        e.planes.size = total;
+    }
     e.frame = frame;
-    unsigned char *at = e.planes.data();
+    unsigned char *at = e.planes.data.get();
     for (int p = 0; p < 3; p++) {
         memcpy(at, f.planes[p], sizes[p]);
         memset(at + sizes[p], 0, kSlack);

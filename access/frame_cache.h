@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <vector>
+#include <memory>
 
 #include "access/decode_run.h"
 
@@ -27,12 +27,19 @@ public:
     void SetBound(size_t bytes);
 
 private:
+    // Bytes left as they come: every byte is written by Put, so a fresh
+    // frame's memory is not zero-filled first (a 1920x1080 frame is 3 MB,
+    // new memory on every step until the cache is full).
+    struct Planes {
+        std::unique_ptr<unsigned char[]> data;
+        size_t size = 0;
+    };
     struct Entry {
         HandedFrame frame;
-        std::vector<unsigned char> planes;
+        Planes planes;
     };
     std::deque<Entry> entries_;
-    std::vector<unsigned char> spare_;  // the planes of the frame last evicted, for reuse
+    Planes spare_;  // the planes of the frame last evicted, for reuse
     size_t bytes_ = 0;
     size_t bound_;
 };
