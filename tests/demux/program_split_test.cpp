@@ -23,6 +23,23 @@ Bytes Pes(uint8_t id, const Bytes &payload) { return Unit(id, {0x80, 0x00, 0x00}
 // 16-bit samples, 48 kHz, 2 channels.
 Bytes Lpcm(const Bytes &samples) { return Pes(0xBD, Cat({{0xA0, 0x01, 0x00, 0x04, 0x00, 0x01, 0x80}, samples})); }
 
+// Loads NAME with BYTES in a folder of its own, and expects both the list
+// of outputs and the split to refuse with ERROR, writing nothing.
+void ExpectRefusedBeforeWriting(const char *name, const Bytes &bytes, const char *error)
+{
+    TempDir dir;
+    std::string source = dir.Write(name, bytes);
+    MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
+    ASSERT_EQ(info->hasAudio, 1);
+    std::vector<SplitStream> listed;
+    DemuxResult list = ListDemuxOutputs(&listed);
+    DemuxResult split = DemuxMPEG();
+    ReleaseMPEG(info);
+    EXPECT_STREQ(split.Text(), error);
+    EXPECT_STREQ(list.Text(), error);
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{name});
+}
+
 uint32_t Le(const Bytes &b, size_t at, int n)
 {
     uint32_t v = 0;
@@ -81,17 +98,7 @@ TEST(ProgramStreamSplit, LpcmThatIsNotSixteenBitsIsRefusedByName)
     for (const auto &c : cases) {
         Bytes video = Cat({SequenceHeader(176, 144), Gop(), Picture(1)});
         Bytes lpcm = Pes(0xBD, {0xA0, 0x01, 0x00, 0x04, 0x00, c.sizeRateChannels, 0x80, 1, 2, 3, 4, 5, 6});
-        TempDir dir;
-        std::string source = dir.Write("clip.vob", Cat({Mpeg2Pack(), Pes(0xE0, video), lpcm, StartCode(0xB9)}));
-        MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
-        ASSERT_EQ(info->hasAudio, 1);
-        std::vector<SplitStream> listed;
-        DemuxResult list = ListDemuxOutputs(&listed);
-        DemuxResult split = DemuxMPEG();
-        ReleaseMPEG(info);
-        EXPECT_STREQ(split.Text(), c.error);
-        EXPECT_STREQ(list.Text(), c.error);
-        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.vob"});
+        ExpectRefusedBeforeWriting("clip.vob", Cat({Mpeg2Pack(), Pes(0xE0, video), lpcm, StartCode(0xB9)}), c.error);
     }
 }
 
@@ -115,17 +122,7 @@ TEST(TransportSplit, BluRayLpcmThatIsNotSixteenBitStereoIsRefusedByName)
         w.Pes(0x100, PesBytes(0xE0, Cat({SequenceHeader(176, 144), Gop(), Picture(1)})));
         w.Pes(0x101, PesBytes(0xBD, {0x00, 0x08, c.layoutRate, c.bits, 1, 2, 3, 4, 5, 6, 7, 8}));
         w.Pes(0x100, PesBytes(0xE0, Picture(2)));
-        TempDir dir;
-        std::string source = dir.Write("clip.m2ts", w.Out());
-        MpegInfo *info = AnalyzeMPEG(source.c_str(), Quiet);
-        ASSERT_EQ(info->hasAudio, 1);
-        std::vector<SplitStream> listed;
-        DemuxResult list = ListDemuxOutputs(&listed);
-        DemuxResult split = DemuxMPEG();
-        ReleaseMPEG(info);
-        EXPECT_STREQ(split.Text(), c.error);
-        EXPECT_STREQ(list.Text(), c.error);
-        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"clip.m2ts"});
+        ExpectRefusedBeforeWriting("clip.m2ts", w.Out(), c.error);
     }
 }
 
